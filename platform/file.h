@@ -1,0 +1,56 @@
+#pragma once
+// An open file with the share modes of Windows. On POSIX the share modes are
+// emulated with OFD locks, so a conflicting open is refused within one process
+// as well as between processes (only among openers that use this class).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class Access { Read, Write, ReadWrite };
+
+// What other openers may do while this handle is open.
+enum class Share : unsigned { None = 0, Read = 1, Write = 2, Delete = 4, ReadWrite = 3, All = 7 };
+constexpr Share operator|(Share a, Share b) { return Share(unsigned(a) | unsigned(b)); }
+constexpr bool Has(Share s, Share bit) { return (unsigned(s) & unsigned(bit)) != 0; }
+
+enum class Disposition {
+  OpenExisting,   // fails with NotFound when missing
+  CreateNew,      // fails when it exists
+  CreateAlways,   // creates or truncates
+  OpenAlways,     // opens or creates, keeps content
+};
+
+class File {
+ public:
+  // Throws PlatformError; a conflicting share mode gives ErrorKind::SharingViolation.
+  static File Open(const std::string& path, Access access, Share share, Disposition disposition);
+
+  File() = default;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  bool IsOpen() const;
+  // Reads up to `size` bytes at the current position; 0 means end of file.
+  std::size_t Read(void* buffer, std::size_t size);
+  void Write(const void* data, std::size_t size);
+  void Write(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
+  void Seek(std::int64_t offset);
+  void Truncate();  // cuts the file at the current position
+  void Flush();
+  std::int64_t Size() const;
+  void Close();
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+};
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+// Whole-file and folder operations. Paths are UTF-8; every failure throws
+// PlatformError with its kind and the platform's message.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "text/datetime.h"
+
+namespace platform {
+
+bool Exists(const std::string& path);  // file or folder
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
+// Absolute and normalised against the current folder ("." and ".." resolved).
+std::string FullPath(const std::string& path);
+
+struct DirEntry {
+  std::string name;  // the bare name, not the path
+  bool isDirectory = false;
+  bool operator==(const DirEntry&) const = default;
+};
+// Entries of one folder, "." and ".." left out, in the platform's order.
+std::vector<DirEntry> ListDirectory(const std::string& path);
+
+std::int64_t FileSize(const std::string& path);
+text::Ticks LastWriteTimeUtc(const std::string& path);
+void SetLastWriteTimeUtc(const std::string& path, text::Ticks utc);
+
+void CreateDirectories(const std::string& path);  // no error when it exists
+void RemoveDirectory(const std::string& path);    // empty folder only
+void DeleteFile(const std::string& path);          // no error when missing
+// Deletes a folder and everything in it; links and junctions are removed,
+// never followed.
+void DeleteTree(const std::string& path);
+void CopyFileNoOverwrite(const std::string& from, const std::string& to);
+void CopyFileOverwrite(const std::string& from, const std::string& to);
+// A rename that refuses an existing target (across volumes: copy, then delete).
+void MoveNoOverwrite(const std::string& from, const std::string& to);
+
+// Raw bytes; text is UTF-8 without byte-order mark.
+std::string ReadAllBytes(const std::string& path);
+void WriteAllBytes(const std::string& path, const std::string& bytes);
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+// A shared library loaded by bare name through the platform's ordinary search.
+#include <string>
+
+namespace platform {
+
+class Library {
+ public:
+  // `stem` "xdwapi" loads "xdwapi.dll" on Windows, "libxdwapi.so" elsewhere.
+  // Throws PlatformError with the platform's message.
+  static Library Load(const std::string& stem);
+  // Throws PlatformError when the library has no such export.
+  void* Symbol(const char* name) const;
+
+  Library() = default;
+  Library(Library&& other) noexcept;
+  Library& operator=(Library&& other) noexcept;
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+  ~Library();  // the library stays loaded for the rest of the process
+
+ private:
+  void* handle_ = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+// Path text in the platform's own form ("\" on Windows, "/" on POSIX). Pure
+// string work: nothing here touches the file system.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+bool IsPathSeparator(char c);
+bool IsAbsolutePath(std::string_view path);
+// Joins with one separator; an absolute `rest` wins.
+std::string CombinePath(std::string_view base, std::string_view rest);
+std::string FileNameOf(std::string_view path);               // "a/b.c" -> "b.c"
+std::string StemOf(std::string_view path);                   // "a/b.c" -> "b"
+std::string ExtensionOf(std::string_view path);              // "a/b.c" -> ".c"
+std::string ParentOf(std::string_view path);                 // "a/b.c" -> "a"
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+// Ordinal comparison without regard to case, as Windows compares names: per
+// UTF-16 code unit after simple upper-casing (full-width letters included,
+// surrogates compared as they are).
+#include <string>
+#include <string_view>
+
+namespace text {
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+int CompareIgnoreCase(std::string_view a, std::string_view b);  // <0, 0, >0
+std::string ToUpperOrdinal(std::string_view s);
+
+struct LessIgnoreCase {
+  bool operator()(std::string_view a, std::string_view b) const { return CompareIgnoreCase(a, b) < 0; }
+};
+
+}  // namespace text
