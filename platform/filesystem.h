@@ -38,6 +38,8 @@ void CopyFileNoOverwrite(const std::string& from, const std::string& to);
 void CopyFileOverwrite(const std::string& from, const std::string& to);
 // A rename that refuses an existing target (across volumes: copy, then delete).
 void MoveNoOverwrite(const std::string& from, const std::string& to);
+// A rename onto `to` that replaces it in one step (a saved file put into place).
+void MoveReplace(const std::string& from, const std::string& to);
 
 // Raw bytes; text is UTF-8 without byte-order mark.
 std::string ReadAllBytes(const std::string& path);

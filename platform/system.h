@@ -1,5 +1,6 @@
 #pragma once
 // Facts about the running process and machine.
+#include <optional>
 #include <string>
 
 #include "text/datetime.h"
@@ -12,6 +13,9 @@ std::string MachineName();
 std::string UserName();
 // A fresh GUID as 32 lower-case hexadecimal digits.
 std::string NewGuid();
+
+std::optional<std::string> GetEnv(const std::string& name);
+void SetEnv(const std::string& name, const std::string& value);  // inherited by children
 
 text::Ticks UtcNow();                   // 100 ns resolution where the platform has it
 text::Ticks ToLocalTime(text::Ticks utc);  // the same instant in local wall-clock time
