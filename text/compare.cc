@@ -1,0 +1,39 @@
+#include "text/compare.h"
+
+#include <algorithm>
+
+#include "text/unicode.h"
+#include "text/utf.h"
+
+namespace text {
+
+namespace {
+
+char16_t UpperUnit(char16_t unit) {
+  if (unit >= 0xD800 && unit <= 0xDFFF) return unit;  // halves of a pair stay as they are
+  char32_t upper = SimpleUpper(unit);
+  return upper <= 0xFFFF ? char16_t(upper) : unit;
+}
+
+std::u16string UpperUnits(std::string_view utf8) {
+  std::u16string units = Utf8ToUtf16(utf8);
+  std::transform(units.begin(), units.end(), units.begin(), UpperUnit);
+  return units;
+}
+
+}  // namespace
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  return UpperUnits(a) == UpperUnits(b);
+}
+
+int CompareIgnoreCase(std::string_view a, std::string_view b) {
+  std::u16string ua = UpperUnits(a), ub = UpperUnits(b);
+  int c = ua.compare(ub);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+std::string ToUpperOrdinal(std::string_view s) { return Utf16ToUtf8(UpperUnits(s)); }
+
+}  // namespace text

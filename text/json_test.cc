@@ -1,0 +1,174 @@
+#include "text/json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace text {
+namespace {
+
+JsonError ParseError(const std::string& text) {
+  try {
+    ParseJson(text);
+  } catch (const JsonError& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no error for: " << text;
+  return JsonError("", -1, -1);
+}
+
+std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(ParseJson, BuildsTheTreeInStoredOrder) {
+  JsonValue v = ParseJson(" {\"b\": [1, \"x\", null, true, false], \"a\": {\"c\": -2.5e3}}\r\n");
+  ASSERT_TRUE(v.IsObject());
+  ASSERT_EQ(v.Members().size(), 2u);
+  EXPECT_EQ(v.Members()[0].first, "b");
+  EXPECT_EQ(v.Members()[1].first, "a");
+  const JsonValue* b = v.Find("b");
+  ASSERT_TRUE(b && b->IsArray());
+  ASSERT_EQ(b->Items().size(), 5u);
+  EXPECT_EQ(b->Items()[0].AsInt32(), 1);
+  EXPECT_EQ(b->Items()[1].AsString(), "x");
+  EXPECT_TRUE(b->Items()[2].IsNull());
+  EXPECT_TRUE(b->Items()[3].IsBool() && b->Items()[3].AsBool());
+  EXPECT_TRUE(b->Items()[4].IsBool() && !b->Items()[4].AsBool());
+  EXPECT_EQ(v.Find("a")->Find("c")->NumberText(), "-2.5e3");
+  EXPECT_EQ(v.Find("a")->Find("c")->AsDouble(), -2500.0);
+}
+
+TEST(ParseJson, NamesMatchExactly) {
+  JsonValue v = ParseJson("{\"pathMode\":\"rel\"}");
+  EXPECT_NE(v.Find("pathMode"), nullptr);
+  EXPECT_EQ(v.Find("PathMode"), nullptr);
+  EXPECT_EQ(v.Find("pathmode"), nullptr);
+}
+
+TEST(ParseJson, EscapedNamesAreResolved) {
+  JsonValue v = ParseJson("{\"\\u0061ccore\":1}");
+  EXPECT_NE(v.Find("accore"), nullptr);
+}
+
+TEST(ParseJson, DuplicateNameKeepsLastValueInFirstPlace) {
+  JsonValue v = ParseJson("{\"a\":1,\"b\":2,\"a\":{\"x\":3}}");
+  ASSERT_EQ(v.Members().size(), 2u);
+  EXPECT_EQ(v.Members()[0].first, "a");
+  EXPECT_EQ(v.Members()[0].second.Find("x")->AsInt32(), 3);
+  EXPECT_EQ(v.Members()[1].first, "b");
+}
+
+TEST(ParseJson, ScalarRoots) {
+  EXPECT_TRUE(ParseJson("null").IsNull());
+  EXPECT_EQ(ParseJson(" \"s\" ").AsString(), "s");
+  EXPECT_EQ(ParseJson("7").AsInt32(), 7);
+}
+
+TEST(ParseJson, KeepsNumberText) {
+  const char* texts[] = {"1.50", "1e5", "-0", "0", "-12", "1E+2", "18446744073709551615",
+                         "123456789012345678901234567890", "0.000"};
+  for (const char* t : texts) {
+    EXPECT_EQ(ParseJson(t).NumberText(), t);
+    EXPECT_EQ(ParseJson(std::string("[") + t + "]").Items()[0].NumberText(), t);
+    EXPECT_EQ(ParseJson(std::string("{\"n\": ") + t + " }").Find("n")->NumberText(), t);
+  }
+}
+
+TEST(JsonValue, AsInt32OnlyForIntegerTextInRange) {
+  const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
+      {"0", 0},           {"-0", 0},           {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
+      {"2147483648", {}}, {"-2147483649", {}}, {"3000000000", {}},         {"60.0", {}},
+      {"6e1", {}},        {"1.5", {}},         {"1E2", {}},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(ParseJson(text).AsInt32(), expected) << text;
+  EXPECT_EQ(ParseJson("\"3\"").AsInt32(), std::nullopt);
+  EXPECT_EQ(ParseJson("null").AsInt32(), std::nullopt);
+  EXPECT_EQ(ParseJson("9223372036854775807").AsInt64(), INT64_MAX);
+  EXPECT_EQ(ParseJson("9223372036854775808").AsInt64(), std::nullopt);
+}
+
+TEST(JsonValue, AsDouble) {
+  EXPECT_EQ(ParseJson("3.5").AsDouble(), 3.5);
+  EXPECT_EQ(ParseJson("-1e-3").AsDouble(), -0.001);
+  EXPECT_EQ(ParseJson("100").AsDouble(), 100.0);
+  EXPECT_EQ(ParseJson("\"1\"").AsDouble(), std::nullopt);
+}
+
+TEST(JsonValue, SetReplacesInPlaceOrAppends) {
+  JsonValue o = JsonValue::Object();
+  o.Set("a", JsonValue::Int(1));
+  o.Set("b", JsonValue::Int(2));
+  o.Set("a", JsonValue::String("x"));
+  ASSERT_EQ(o.Members().size(), 2u);
+  EXPECT_EQ(o.Members()[0], JsonValue::Member("a", JsonValue::String("x")));
+  EXPECT_EQ(o.Members()[1].first, "b");
+  EXPECT_TRUE(o.Remove("a"));
+  EXPECT_EQ(o.Find("a"), nullptr);
+  ASSERT_EQ(o.Members().size(), 1u);
+}
+
+TEST(ParseJson, RejectsWhatStrictJsonForbids) {
+  const char* bad[] = {
+      "",
+      "   ",
+      "{\"a\":1} // note",
+      "// note\n{}",
+      "/* note */ {}",
+      "{\"a\":1,}",
+      "[1,2,]",
+      "1 2",
+      "{} {}",
+      "{'a':1}",
+      "{a:1}",
+      "[01]",
+      "[1.]",
+      "[.5]",
+      "[+1]",
+      "[NaN]",
+      "[Infinity]",
+      "\"tab\tinside\"",
+      "\"\\x41\"",
+      "\"\\uD800\"",
+      "\"bad \xC3\x28 utf8\"",
+      "\"overlong \xC0\xAF\"",
+      "\"cut \xE3\x81\"",
+      "[1] \xFF",
+  };
+  for (const char* text : bad) EXPECT_THROW(ParseJson(text), JsonError) << text;
+}
+
+TEST(ParseJson, NestingAtMost64) {
+  EXPECT_NO_THROW(ParseJson(Nested(64)));
+  JsonError e = ParseError(Nested(65));
+  EXPECT_EQ(e.Line(), 0);
+  EXPECT_EQ(e.BytePositionInLine(), 64);
+
+  std::string objects;
+  for (int i = 0; i < 64; ++i) objects += "{\"a\":";
+  EXPECT_NO_THROW(ParseJson(objects + "1" + std::string(64, '}')));
+  EXPECT_THROW(ParseJson(objects + "{}" + std::string(64, '}')), JsonError);
+}
+
+TEST(ParseJson, ErrorCarriesZeroBasedLineAndBytePosition) {
+  struct Case {
+    std::string text;
+    long line, byte;
+  };
+  const Case cases[] = {
+      {"{\n  \"a\": 1,\n}", 2, 0},
+      {"{\n  \"a\": 1\n  // c\n}", 2, 2},
+      {"{\r\n  \"a\": 1,\r\n  /* c */\r\n}", 2, 2},
+      {"{\"a\": tru}", 0, 9},
+      {"\n\n\n[1,,2]", 3, 3},
+      {"", 0, 0},
+      {"{\n\"a\":", 1, 4},
+  };
+  for (const auto& c : cases) {
+    JsonError e = ParseError(c.text);
+    EXPECT_EQ(e.Line(), c.line) << c.text;
+    EXPECT_EQ(e.BytePositionInLine(), c.byte) << c.text;
+    EXPECT_FALSE(std::string(e.what()).empty());
+  }
+}
+
+}  // namespace
+}  // namespace text
