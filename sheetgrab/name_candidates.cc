@@ -1,0 +1,69 @@
+#include "sheetgrab/name_candidates.h"
+
+#include "platform/path.h"
+#include "text/compare.h"
+#include "text/unicode.h"
+#include "text/utf.h"
+
+namespace sheetgrab::Program {
+
+namespace {
+
+// U+2011 and U+2012 are left out on purpose: printers never put them in names.
+bool IsDash(char32_t c) {
+  switch (c) {
+    case U'\u002D': case U'\u2010': case U'\u2013': case U'\u2014':
+    case U'\u2015': case U'\u2212': case U'\uFF0D':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string_view TrimWhiteSpace(std::string_view s) {
+  std::size_t begin = 0, pos = 0;
+  std::size_t end = 0;  // one past the last non-blank character
+  bool seenText = false;
+  while (pos < s.size()) {
+    std::size_t at = pos;
+    char32_t c = text::NextCodePoint(s, pos);
+    if (text::IsWhiteSpace(c)) continue;
+    if (!seenText) begin = at;
+    seenText = true;
+    end = pos;
+  }
+  return seenText ? s.substr(begin, end - begin) : std::string_view();
+}
+
+// Upper-cased UTF-8 keeps code point boundaries, so a byte prefix of the
+// upper-cased texts is a character prefix.
+bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix) {
+  return text::ToUpperOrdinal(s).starts_with(text::ToUpperOrdinal(prefix));
+}
+
+}  // namespace
+
+std::vector<std::string> NameCandidates(std::string_view baseName) {
+  std::vector<std::string> candidates{std::string(baseName)};
+  std::size_t afterDash = std::string_view::npos;
+  for (std::size_t pos = 0; pos < baseName.size();) {
+    if (IsDash(text::NextCodePoint(baseName, pos))) afterDash = pos;
+  }
+  if (afterDash == std::string_view::npos) return candidates;
+  std::string_view tail = TrimWhiteSpace(baseName.substr(afterDash));
+  // Length as Windows counts it, in UTF-16 code units.
+  if (text::Utf8ToUtf16(tail).size() >= 3 && !text::EqualsIgnoreCase(tail, baseName)) {
+    candidates.emplace_back(tail);
+  }
+  return candidates;
+}
+
+int MatchKind(std::string_view documentPath, const std::vector<std::string>& candidates) {
+  std::string name = platform::StemOf(documentPath);
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (StartsWithIgnoreCase(name, candidates[i])) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace sheetgrab::Program
