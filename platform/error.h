@@ -21,4 +21,14 @@ class PlatformError : public std::runtime_error {
   long code_;
 };
 
+// The system's own text for a native code (GetLastError or errno), without the
+// trailing line end.
+std::string SystemMessage(long code);
+ErrorKind KindOfCode(long code);
+// The error for a native code; its message is the system's text, then " : " and
+// `subject` (the path or name concerned) when there is one.
+PlatformError ErrorFromCode(long code, const std::string& subject = {});
+// ErrorFromCode for the calling thread's last error (GetLastError or errno).
+[[noreturn]] void ThrowLastError(const std::string& subject = {});
+
 }  // namespace platform

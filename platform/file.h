@@ -46,6 +46,7 @@ class File {
   void Close();
 
  private:
+  std::string path_;  // for the messages of later failures
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else

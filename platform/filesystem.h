@@ -7,6 +7,14 @@
 
 #include "text/datetime.h"
 
+// <windows.h> turns these names into macros; include it before this header.
+#ifdef DeleteFile
+#undef DeleteFile
+#endif
+#ifdef RemoveDirectory
+#undef RemoveDirectory
+#endif
+
 namespace platform {
 
 bool Exists(const std::string& path);  // file or folder

@@ -1,0 +1,11 @@
+#include "platform/error.h"
+
+namespace platform {
+
+PlatformError ErrorFromCode(long code, const std::string& subject) {
+  std::string message = SystemMessage(code);
+  if (!subject.empty()) message += " : " + subject;
+  return PlatformError(KindOfCode(code), message, code);
+}
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/posix/share_locks.h"
+
+namespace platform {
+
+File File::Open(const std::string& path, Access access, Share share, Disposition disposition) {
+  // Writers also read: the share locks need a readable descriptor.
+  int flags = O_CLOEXEC | O_NOCTTY | (access == Access::Read ? O_RDONLY : O_RDWR);
+  switch (disposition) {
+    case Disposition::OpenExisting: break;
+    case Disposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
+    case Disposition::CreateAlways:
+    case Disposition::OpenAlways: flags |= O_CREAT; break;
+  }
+  int fd;
+  do fd = ::open(path.c_str(), flags, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) ThrowLastError(path);
+  File file;
+  file.path_ = path;
+  file.fd_ = fd;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) ThrowLastError(path);
+  if (S_ISDIR(st.st_mode)) throw ErrorFromCode(EISDIR, path);
+  posix::TakeShareLocks(fd, access != Access::Read, access, share, path);
+  // Truncate only once the share modes allow this open.
+  if (disposition == Disposition::CreateAlways && access != Access::Read && ::ftruncate(fd, 0) != 0)
+    ThrowLastError(path);
+  return file;
+}
+
+File::File(File&& other) noexcept : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    path_ = std::move(other.path_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+File::~File() { Close(); }
+
+bool File::IsOpen() const { return fd_ >= 0; }
+
+std::size_t File::Read(void* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer, size);
+    if (n >= 0) return std::size_t(n);
+    if (errno != EINTR) ThrowLastError(path_);
+  }
+}
+
+void File::Write(const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = ::write(fd_, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowLastError(path_);
+    }
+    p += n;
+    size -= std::size_t(n);
+  }
+}
+
+void File::Seek(std::int64_t offset) {
+  if (::lseek(fd_, off_t(offset), SEEK_SET) < 0) ThrowLastError(path_);
+}
+
+void File::Truncate() {
+  off_t at = ::lseek(fd_, 0, SEEK_CUR);
+  if (at < 0 || ::ftruncate(fd_, at) != 0) ThrowLastError(path_);
+}
+
+void File::Flush() {
+  if (::fsync(fd_) != 0) ThrowLastError(path_);
+}
+
+std::int64_t File::Size() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) ThrowLastError(path_);
+  return st.st_size;
+}
+
+void File::Close() {
+  // Closing the descriptor releases its share locks.
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+#include <windows.h>
+
+#include <utility>
+
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/win32/wide_path.h"
+
+namespace platform {
+
+File File::Open(const std::string& path, Access access, Share share, Disposition disposition) {
+  DWORD desired = access == Access::Read    ? GENERIC_READ
+                  : access == Access::Write ? GENERIC_WRITE
+                                            : GENERIC_READ | GENERIC_WRITE;
+  DWORD shareFlags = (Has(share, Share::Read) ? FILE_SHARE_READ : 0) |
+                     (Has(share, Share::Write) ? FILE_SHARE_WRITE : 0) |
+                     (Has(share, Share::Delete) ? FILE_SHARE_DELETE : 0);
+  DWORD creation = disposition == Disposition::OpenExisting ? OPEN_EXISTING
+                   : disposition == Disposition::CreateNew  ? CREATE_NEW
+                   : disposition == Disposition::CreateAlways ? CREATE_ALWAYS
+                                                               : OPEN_ALWAYS;
+  HANDLE h = ::CreateFileW(win32::WidePath(path).c_str(), desired, shareFlags, nullptr, creation,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) ThrowLastError(path);
+  File file;
+  file.path_ = path;
+  file.handle_ = h;
+  return file;
+}
+
+File::File(File&& other) noexcept : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, nullptr)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    path_ = std::move(other.path_);
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+File::~File() { Close(); }
+
+bool File::IsOpen() const { return handle_ != nullptr; }
+
+std::size_t File::Read(void* buffer, std::size_t size) {
+  DWORD chunk = size > 0x40000000 ? 0x40000000 : DWORD(size);
+  DWORD n = 0;
+  if (!::ReadFile(handle_, buffer, chunk, &n, nullptr)) ThrowLastError(path_);
+  return n;
+}
+
+void File::Write(const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    DWORD chunk = size > 0x40000000 ? 0x40000000 : DWORD(size);
+    DWORD n = 0;
+    if (!::WriteFile(handle_, p, chunk, &n, nullptr)) ThrowLastError(path_);
+    p += n;
+    size -= n;
+  }
+}
+
+void File::Seek(std::int64_t offset) {
+  LARGE_INTEGER to;
+  to.QuadPart = offset;
+  if (!::SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN)) ThrowLastError(path_);
+}
+
+void File::Truncate() {
+  if (!::SetEndOfFile(handle_)) ThrowLastError(path_);
+}
+
+void File::Flush() {
+  if (!::FlushFileBuffers(handle_)) ThrowLastError(path_);
+}
+
+std::int64_t File::Size() const {
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(handle_, &size)) ThrowLastError(path_);
+  return size.QuadPart;
+}
+
+void File::Close() {
+  if (handle_ != nullptr) ::CloseHandle(std::exchange(handle_, nullptr));
+}
+
+}  // namespace platform
