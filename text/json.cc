@@ -6,6 +6,8 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "text/utf.h"
+
 namespace text {
 
 namespace {
@@ -76,8 +78,9 @@ class TreeBuilder {
   bool end_object() { return Close(); }
   bool end_array() { return Close(); }
   bool parse_error(std::size_t bytesRead, const std::string&, const nlohmann::detail::exception& ex) {
-    // The count includes the character that failed.
-    Fail(ex.what(), bytesRead > 0 ? bytesRead - 1 : 0);
+    // The count includes the character that failed. The message quotes the
+    // input, which may be malformed UTF-8 itself.
+    Fail(Utf16ToUtf8(Utf8ToUtf16(ex.what())), bytesRead > 0 ? bytesRead - 1 : 0);
     return false;
   }
 

@@ -170,5 +170,11 @@ TEST(ParseJson, ErrorCarriesZeroBasedLineAndBytePosition) {
   }
 }
 
+TEST(ParseJson, MessageOfMalformedInputIsValidUtf8) {
+  JsonError e = ParseError("\"bad \xC3\x28\"");
+  std::string message = e.what();
+  EXPECT_EQ(message.find('\xC3'), std::string::npos) << message;
+}
+
 }  // namespace
 }  // namespace text
