@@ -1,5 +1,7 @@
 #pragma once
 // Child processes started from an argument list, never through a shell.
+// Standard input and standard error are always inherited. A time limit of zero
+// or less only polls; one beyond 32-bit milliseconds waits without limit.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -13,6 +15,10 @@ struct ProcessOptions {
   std::string program;                 // path of the executable
   std::vector<std::string> arguments;  // after the program name, each passed as one argument
   bool captureStdout = false;          // else standard output is inherited
+  // Started outside the caller's process tree, so that killing the caller's
+  // tree leaves it running (on Windows it breaks away from the job; on POSIX
+  // every child has a process group of its own anyway).
+  bool leaveTree = false;
 };
 
 class Process {

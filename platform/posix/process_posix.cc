@@ -1,0 +1,245 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/error.h"
+#include "platform/process.h"
+#include "platform/process_common.h"
+#include "text/utf16_lines.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& subject, int error) { throw ErrorFromCode(error, subject); }
+
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// A pipe whose ends stay clear of 0, 1 and 2 (so that the dup2 onto standard
+// output always happens) and are closed on exec in every child.
+void MakePipe(int fds[2]) {
+  if (::pipe2(fds, O_CLOEXEC) != 0) Fail("standard output pipe", errno);
+  for (int i = 0; i < 2; ++i) {
+    if (fds[i] > STDERR_FILENO) continue;
+    int moved = ::fcntl(fds[i], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int error = errno;
+    ::close(fds[i]);
+    fds[i] = moved;
+    if (moved < 0) {
+      CloseFd(fds[1 - i]);
+      Fail("standard output pipe", error);
+    }
+  }
+}
+
+int ExitCodeOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+};
+
+}  // namespace
+
+struct Process::State {
+  pid_t pid = -1;
+  bool reaped = false;
+  int exitCode = 0;
+  int outRead = -1;
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  StreamReaderThread reader;
+
+  ~State() {
+    reader.WaitForEnd(std::chrono::milliseconds(0), [this] { Wake(); });
+    CloseFd(outRead);
+    CloseFd(wakeRead);
+    CloseFd(wakeWrite);
+    ReapLater();
+  }
+
+  void Wake() {
+    char byte = 1;
+    while (::write(wakeWrite, &byte, 1) < 0 && errno == EINTR) {
+    }
+  }
+
+  bool TryReap(int flags) {
+    int status = 0;
+    for (;;) {
+      pid_t r = ::waitpid(pid, &status, flags);
+      if (r == pid) {
+        reaped = true;
+        exitCode = ExitCodeOf(status);
+        return true;
+      }
+      if (r == 0) return false;
+      if (errno == EINTR) continue;
+      Fail("process " + std::to_string(pid), errno);
+    }
+  }
+
+  // Nothing may be left a zombie, yet the destructor must not wait.
+  void ReapLater() {
+    if (pid <= 0 || reaped) return;
+    int status;
+    if (::waitpid(pid, &status, WNOHANG) != 0) return;
+    pid_t child = pid;
+    std::thread([child] {
+      int st;
+      while (::waitpid(child, &st, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  }
+
+  // Reads until the end of the stream or until woken; then hands on the rest.
+  bool ReadLines(const std::function<void(std::string)>& onLine) {
+    text::Utf16LineSplitter splitter(onLine);
+    char buffer[8192];
+    pollfd fds[2] = {{outRead, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+    bool end = false;
+    while (!end) {
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        end = true;
+        break;
+      }
+      if (fds[1].revents != 0) break;
+      if (fds[0].revents == 0) continue;
+      ssize_t n = ::read(outRead, buffer, sizeof buffer);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) {
+        end = true;
+      } else {
+        splitter.Feed(std::string_view(buffer, std::size_t(n)));
+      }
+    }
+    splitter.Finish();
+    return end;
+  }
+};
+
+Process Process::Start(const ProcessOptions& options) {
+  CheckProcessOptions(options);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(options.program.c_str()));
+  for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  auto state = std::make_unique<State>();
+  SpawnSetup setup;
+  int out[2] = {-1, -1};
+  if (options.captureStdout) {
+    MakePipe(out);
+    posix_spawn_file_actions_adddup2(&setup.actions, out[1], STDOUT_FILENO);
+  }
+  // A group of its own, so that the tree can be killed without the caller.
+  sigset_t none, pipeSignal;
+  sigemptyset(&none);
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&setup.attr, 0);
+  posix_spawnattr_setsigmask(&setup.attr, &none);
+  posix_spawnattr_setsigdefault(&setup.attr, &pipeSignal);
+
+  int error = ::posix_spawn(&state->pid, options.program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+  CloseFd(out[1]);
+  if (error != 0) {
+    CloseFd(out[0]);
+    state->pid = -1;
+    Fail(options.program, error);
+  }
+  state->outRead = out[0];
+  Process process;
+  process.state_ = std::move(state);
+  return process;
+}
+
+Process::Process() = default;
+Process::Process(Process&&) noexcept = default;
+Process& Process::operator=(Process&&) noexcept = default;
+Process::~Process() = default;
+
+namespace {
+Process::State& Started(const std::unique_ptr<Process::State>& state) {
+  if (!state) throw std::logic_error("no process was started");
+  return *state;
+}
+}  // namespace
+
+int Process::Id() const { return Started(state_).pid; }
+
+void Process::ReadUtf16Lines(std::function<void(std::string line)> onLine) {
+  State& s = Started(state_);
+  if (s.outRead < 0) throw std::logic_error("standard output was not captured");
+  if (s.reader.Started()) throw std::logic_error("standard output is already being read");
+  int wake[2];
+  MakePipe(wake);
+  s.wakeRead = wake[0];
+  s.wakeWrite = wake[1];
+  s.reader.Start([&s, onLine = std::move(onLine)] { return s.ReadLines(onLine); });
+}
+
+std::optional<int> Process::WaitForExit(std::chrono::milliseconds limit) {
+  State& s = Started(state_);
+  if (s.reaped) return s.exitCode;
+  std::uint32_t ms = WaitLimitMs(limit);
+  if (ms == kNoWaitLimit) {
+    s.TryReap(0);
+    return s.exitCode;
+  }
+  // Polled: a child has no descriptor to wait on, and a signal handler for
+  // SIGCHLD would be process-wide.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  auto pause = std::chrono::milliseconds(1);
+  while (!s.TryReap(WNOHANG)) {
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+  return s.exitCode;
+}
+
+int Process::WaitForExit() { return *WaitForExit(std::chrono::milliseconds::max()); }
+
+void Process::KillTree() {
+  State& s = Started(state_);
+  // The group outlives its leader while any member lives, so this also
+  // reaches descendants of a child that has already been reaped.
+  if (::kill(-s.pid, SIGKILL) != 0 && errno != ESRCH) Fail("process " + std::to_string(s.pid), errno);
+}
+
+bool Process::WaitForOutputEnd(std::chrono::milliseconds limit) {
+  State& s = Started(state_);
+  return s.reader.WaitForEnd(limit, [&s] { s.Wake(); });
+}
+
+}  // namespace platform

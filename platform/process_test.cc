@@ -1,0 +1,272 @@
+#include "platform/process.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/process_common.h"
+#include "testsupport/build_paths.h"
+
+namespace platform {
+namespace {
+
+using std::chrono::milliseconds;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+// Long enough never to cut a correct run short; only a hang reaches it.
+constexpr milliseconds kHangGuard{60000};
+
+std::string TestProgram(const std::string& name) {
+  return testsupport::ExecutablePath(testsupport::TestsFolder(), name);
+}
+
+std::string Hex(std::string_view bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+std::string FromHex(const std::string& hex) {
+  if (hex == "-") return "";
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+std::string Le(std::u16string_view units) {
+  std::string bytes;
+  for (char16_t u : units) {
+    bytes += char(u & 0xFF);
+    bytes += char(u >> 8);
+  }
+  return bytes;
+}
+
+// The lines a child writes, as they arrive on the reader thread.
+class Lines {
+ public:
+  std::function<void(std::string)> Sink() {
+    return [this](std::string line) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (closed_) ADD_FAILURE() << "line handed on after the reader was stopped: " << line;
+      lines_.push_back(std::move(line));
+      arrived_.notify_all();
+    };
+  }
+  bool WaitFor(const std::string& line) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return arrived_.wait_for(lock, kHangGuard, [&] {
+      return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+    });
+  }
+  // From now on no line may arrive.
+  void Close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+  }
+  std::vector<std::string> Get() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<std::string> lines_;
+  bool closed_ = false;
+};
+
+// Runs a test program with captured output to its end.
+struct ChildRun {
+  int exitCode;
+  std::vector<std::string> lines;
+};
+ChildRun RunCaptured(const std::string& name, const std::vector<std::string>& arguments) {
+  Lines lines;
+  Process child = Process::Start({TestProgram(name), arguments, true});
+  child.ReadUtf16Lines(lines.Sink());
+  ChildRun run{child.WaitForExit(), {}};
+  EXPECT_TRUE(child.WaitForOutputEnd(kHangGuard));
+  run.lines = lines.Get();
+  return run;
+}
+
+const std::vector<std::string> kTrickyArguments = {
+    "plain", "two words", "", " ", "\"", "\"\"", "a\"b", "\\\"", "a\\\"b", "a\\\\\"b", "trailing\\",
+    "trailing\\\\", "C:\\Program Files\\x\\", "\\\\server\\share\\", "\\", "a b\\", "tab\there", "\t",
+    "line\nbreak", "配置1", "図面 A.dwg", "a|b", "&", "%PATH%", "^", "<in >out", "'single'", "*.dwg", "-x",
+};
+
+TEST(Process, ArgumentsArriveUnchanged) {
+  ChildRun run = RunCaptured("print_args", kTrickyArguments);
+  EXPECT_EQ(run.exitCode, 0);
+  std::vector<std::string> received, crt;
+  bool inCrt = false;
+  for (const std::string& line : run.lines) {
+    if (line == "crt") {
+      inCrt = true;
+      continue;
+    }
+    (inCrt ? crt : received).push_back(FromHex(line));
+  }
+  EXPECT_THAT(received, ElementsAreArray(kTrickyArguments));
+#ifdef _WIN32
+  EXPECT_TRUE(inCrt) << "the C runtime's list is missing";
+  EXPECT_THAT(crt, ElementsAreArray(kTrickyArguments)) << "as the C runtime reads them";
+#endif
+}
+
+TEST(Process, NoArgumentsMeansNone) {
+  EXPECT_THAT(RunCaptured("print_args", {}).lines, ::testing::AnyOf(ElementsAre(), ElementsAre("crt")));
+}
+
+struct QuoteCase {
+  std::string argument;
+  std::string quoted;
+};
+
+class QuoteWindowsArgumentTable : public ::testing::TestWithParam<QuoteCase> {};
+
+TEST_P(QuoteWindowsArgumentTable, Quotes) {
+  EXPECT_EQ(QuoteWindowsArgument(GetParam().argument), GetParam().quoted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuoteWindowsArgumentTable,
+    ::testing::Values(QuoteCase{"plain", "plain"}, QuoteCase{"", "\"\""}, QuoteCase{"two words", "\"two words\""},
+                      QuoteCase{"tab\tx", "\"tab\tx\""}, QuoteCase{"line\nx", "\"line\nx\""},
+                      QuoteCase{"a\"b", "\"a\\\"b\""}, QuoteCase{"\"", "\"\\\"\""},
+                      // backslashes stay single unless a quote follows them
+                      QuoteCase{"C:\\dir\\", "C:\\dir\\"}, QuoteCase{"\\\\server\\share", "\\\\server\\share"},
+                      QuoteCase{"C:\\my dir\\", "\"C:\\my dir\\\\\""}, QuoteCase{"a\\\"b", "\"a\\\\\\\"b\""},
+                      QuoteCase{"a \\b", "\"a \\b\""},
+                      // no shell reads the line, so its characters need nothing
+                      QuoteCase{"a|b", "a|b"}, QuoteCase{"&", "&"}, QuoteCase{"%PATH%", "%PATH%"},
+                      QuoteCase{"配置1", "配置1"}));
+
+TEST(Process, RefusesAnArgumentHoldingNul) {
+  EXPECT_THROW(Process::Start({TestProgram("print_args"), {std::string("a\0b", 3)}, true}), PlatformError);
+}
+
+struct LimitCase {
+  milliseconds limit;
+  std::uint32_t ms;
+};
+
+class WaitLimitTable : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(WaitLimitTable, Clamps) { EXPECT_EQ(WaitLimitMs(GetParam().limit), GetParam().ms); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaitLimitTable,
+                         ::testing::Values(LimitCase{milliseconds::min(), 0}, LimitCase{milliseconds(-1), 0},
+                                           LimitCase{milliseconds(0), 0}, LimitCase{milliseconds(1), 1},
+                                           LimitCase{milliseconds(0xFFFFFFFE), 0xFFFFFFFE},
+                                           LimitCase{milliseconds(0xFFFFFFFF), kNoWaitLimit},
+                                           LimitCase{milliseconds(0x100000000), kNoWaitLimit},
+                                           LimitCase{milliseconds::max(), kNoWaitLimit}));
+
+TEST(Process, LinesCutAcrossWritesArriveWhole) {
+  const std::string emoji = Le(u"\xD83D\xDE00");
+  const std::string b = Le(u"b");
+  ChildRun run = RunCaptured("chunk_writer", {Hex(Le(u"first\r")), Hex(Le(u"\n") + b.substr(0, 1)),
+                                         Hex(b.substr(1) + emoji.substr(0, 3)), Hex(emoji.substr(3) + Le(u"\r\n")),
+                                         Hex(Le(u"\n配置\r")), Hex(Le(u"last"))});
+  EXPECT_THAT(run.lines, ElementsAre("first", "b\xF0\x9F\x98\x80", "", "配置", "last"));
+}
+
+TEST(Process, ExitCodesPassThrough) {
+  for (int code : {0, 7, 255}) {
+    EXPECT_EQ(RunCaptured("chunk_writer", {"--exit", std::to_string(code)}).exitCode, code);
+  }
+}
+
+TEST(Process, MissingProgramIsNotFound) {
+  try {
+    Process::Start({TestProgram("no_such_program"), {}, true});
+    FAIL() << "started";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.Kind(), ErrorKind::NotFound) << e.what();
+  }
+}
+
+TEST(Process, LimitsAtOrBelowZeroOnlyPoll) {
+  Process child = Process::Start({TestProgram("chunk_writer"), {"--sleep-ms", "60000"}});
+  EXPECT_EQ(child.WaitForExit(milliseconds(0)), std::nullopt);
+  EXPECT_EQ(child.WaitForExit(milliseconds(-1)), std::nullopt);
+  EXPECT_EQ(child.WaitForExit(milliseconds::min()), std::nullopt);
+  child.KillTree();
+  EXPECT_NE(child.WaitForExit(kHangGuard), std::nullopt);
+}
+
+// A limit beyond 32-bit milliseconds must not wrap into a short wait.
+TEST(Process, HugeLimitsWaitForTheEnd) {
+  for (milliseconds limit : {milliseconds(0x100000000 + 5), milliseconds::max()}) {
+    Process child = Process::Start({TestProgram("chunk_writer"), {"--sleep-ms", "300", "--exit", "4"}, true});
+    child.ReadUtf16Lines([](std::string) {});
+    EXPECT_EQ(child.WaitForExit(limit), 4);
+    EXPECT_TRUE(child.WaitForOutputEnd(limit));
+  }
+}
+
+TEST(Process, InheritedOutputReachesTheParentsStream) {
+  ChildRun run = RunCaptured("starter", {"relay", TestProgram("chunk_writer"), "--exit", "5", Hex(Le(u"relayed\r\n"))});
+  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_THAT(run.lines, ElementsAre("relayed"));
+}
+
+TEST(Process, KillTreeEndsTheGrandchildHoldingTheStream) {
+  Lines lines;
+  Process child = Process::Start({TestProgram("starter"), {"held"}, true});
+  child.ReadUtf16Lines(lines.Sink());
+  ASSERT_TRUE(lines.WaitFor("grandchild ready"));
+  EXPECT_EQ(child.WaitForExit(milliseconds(50)), std::nullopt);
+  child.KillTree();
+  EXPECT_NE(child.WaitForExit(kHangGuard), std::nullopt);
+  // The grandchild held the stream open: its end means the grandchild is gone.
+  EXPECT_TRUE(child.WaitForOutputEnd(kHangGuard));
+}
+
+TEST(Process, ReaderIsAbandonedWhileAnEscapedGrandchildHoldsTheStream) {
+  Lines lines;
+  Process child = Process::Start({TestProgram("starter"), {"escaped"}, true});
+  child.ReadUtf16Lines(lines.Sink());
+  ASSERT_TRUE(lines.WaitFor("grandchild ready"));
+  child.KillTree();
+  EXPECT_NE(child.WaitForExit(kHangGuard), std::nullopt);
+  EXPECT_FALSE(child.WaitForOutputEnd(milliseconds(200)));
+  lines.Close();
+  EXPECT_FALSE(child.WaitForOutputEnd(milliseconds(0)));  // the same answer again
+}
+
+TEST(Process, DestroyingAbandonsTheReader) {
+  Lines lines;
+  {
+    Process child = Process::Start({TestProgram("starter"), {"escaped"}, true});
+    child.ReadUtf16Lines(lines.Sink());
+    ASSERT_TRUE(lines.WaitFor("grandchild ready"));
+    child.KillTree();
+  }
+  lines.Close();
+}
+
+TEST(Process, KillTreeAfterTheEndIsHarmless) {
+  Process child = Process::Start({TestProgram("chunk_writer"), {"--exit", "2"}});
+  EXPECT_EQ(child.WaitForExit(), 2);
+  EXPECT_NO_THROW(child.KillTree());
+  EXPECT_EQ(child.WaitForExit(milliseconds(0)), 2);
+}
+
+}  // namespace
+}  // namespace platform
