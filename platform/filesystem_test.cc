@@ -1,0 +1,190 @@
+#include "platform/filesystem.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/folders.h"
+#include "platform/path.h"
+#include "testsupport/temp_folder.h"
+
+namespace platform {
+namespace {
+
+using testing::UnorderedElementsAre;
+
+ErrorKind KindOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const PlatformError& e) {
+    return e.Kind();
+  }
+  ADD_FAILURE() << "no PlatformError";
+  return ErrorKind::Other;
+}
+
+TEST(Filesystem, JapaneseNamesAreCreatedListedAndRead) {
+  testsupport::TempFolder temp;
+  const std::string content = "図面の中身\n";
+  temp.Write("図面_テスト.txt", content);
+  CreateDirectories(temp / "フォルダ" + std::string(1, kPathSeparator) + "下");
+  EXPECT_THAT(ListDirectory(temp.Path()),
+              UnorderedElementsAre(DirEntry{"図面_テスト.txt", false}, DirEntry{"フォルダ", true}));
+  EXPECT_THAT(ListDirectory(temp / "フォルダ"), UnorderedElementsAre(DirEntry{"下", true}));
+  EXPECT_EQ(ReadAllBytes(temp / "図面_テスト.txt"), content);
+  EXPECT_EQ(FileSize(temp / "図面_テスト.txt"), std::int64_t(content.size()));
+  EXPECT_TRUE(FileExists(temp / "図面_テスト.txt"));
+}
+
+TEST(Filesystem, ExistenceByKind) {
+  testsupport::TempFolder temp;
+  std::string file = temp.Write("f", "");
+  std::string folder = temp / "d";
+  CreateDirectories(folder);
+  CreateDirectories(folder);  // again: no error
+  struct {
+    std::string path;
+    bool exists, isFile, isFolder;
+  } cases[] = {{file, true, true, false}, {folder, true, false, true}, {temp / "missing", false, false, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Exists(c.path), c.exists) << c.path;
+    EXPECT_EQ(FileExists(c.path), c.isFile) << c.path;
+    EXPECT_EQ(DirectoryExists(c.path), c.isFolder) << c.path;
+  }
+  EXPECT_THROW(CreateDirectories(file + std::string(1, kPathSeparator) + "sub"), PlatformError);
+}
+
+TEST(Filesystem, MissingThingsAreNotFoundWithThePathInTheMessage) {
+  testsupport::TempFolder temp;
+  std::string missing = temp / "nothing.txt";
+  EXPECT_EQ(KindOf([&] { ReadAllBytes(missing); }), ErrorKind::NotFound);
+  EXPECT_EQ(KindOf([&] { FileSize(missing); }), ErrorKind::NotFound);
+  EXPECT_EQ(KindOf([&] { LastWriteTimeUtc(missing); }), ErrorKind::NotFound);
+  EXPECT_EQ(KindOf([&] { ListDirectory(missing); }), ErrorKind::NotFound);
+  try {
+    ReadAllBytes(missing);
+  } catch (const PlatformError& e) {
+    EXPECT_THAT(e.what(), testing::EndsWith(" : " + missing));
+    EXPECT_NE(e.Code(), 0);
+  }
+  DeleteFile(missing);  // no error
+  DeleteTree(temp / "no-folder");
+}
+
+TEST(Filesystem, FullPathResolvesDotsAgainstTheCurrentFolder) {
+  std::string sep(1, kPathSeparator);
+  EXPECT_EQ(FullPath("a" + sep + "." + sep + "b" + sep + ".." + sep + "c"),
+            CombinePath(CombinePath(CurrentFolder(), "a"), "c"));
+  std::string base = FullPath(".");
+  EXPECT_TRUE(IsAbsolutePath(base));
+  EXPECT_EQ(FullPath(CombinePath(base, "x" + sep + "..")), base);
+}
+
+TEST(Filesystem, LastWriteTimeIsSetAndReadBackToTheTick) {
+  testsupport::TempFolder temp;
+  std::string path = temp.Write("t.txt", "x");
+  // 2024-05-06T07:08:09.1234567Z and a time before 1970.
+  for (text::Ticks t : {text::Ticks(638'505'640'891'234'567), text::Ticks(621'355'968'000'000'000 - 12'345'678'901)}) {
+    SetLastWriteTimeUtc(path, t);
+    EXPECT_EQ(LastWriteTimeUtc(path), t);
+  }
+}
+
+TEST(Filesystem, MoveNoOverwriteRefusesAnExistingTarget) {
+  testsupport::TempFolder temp;
+  std::string from = temp.Write("from.txt", "new");
+  std::string to = temp.Write("to.txt", "old");
+  EXPECT_THROW(MoveNoOverwrite(from, to), PlatformError);
+  EXPECT_EQ(ReadAllBytes(to), "old");
+  EXPECT_EQ(ReadAllBytes(from), "new");
+  std::string free = temp / "free.txt";
+  MoveNoOverwrite(from, free);
+  EXPECT_FALSE(Exists(from));
+  EXPECT_EQ(ReadAllBytes(free), "new");
+  // Folders move too.
+  CreateDirectories(temp / "dir");
+  MoveNoOverwrite(temp / "dir", temp / "dir2");
+  EXPECT_TRUE(DirectoryExists(temp / "dir2"));
+}
+
+TEST(Filesystem, MoveReplacePutsTheFileInPlace) {
+  testsupport::TempFolder temp;
+  std::string saved = temp.Write("saved.tmp", "new");
+  std::string target = temp.Write("target.txt", "old");
+  MoveReplace(saved, target);
+  EXPECT_FALSE(Exists(saved));
+  EXPECT_EQ(ReadAllBytes(target), "new");
+}
+
+TEST(Filesystem, CopyNoOverwriteRefusesAnExistingTarget) {
+  testsupport::TempFolder temp;
+  std::string from = temp.Write("from.bin", std::string("a\0b", 3));
+  std::string to = temp.Write("to.bin", "old");
+  EXPECT_THROW(CopyFileNoOverwrite(from, to), PlatformError);
+  EXPECT_EQ(ReadAllBytes(to), "old");
+  std::string copy = temp / "copy.bin";
+  CopyFileNoOverwrite(from, copy);
+  EXPECT_EQ(ReadAllBytes(copy), std::string("a\0b", 3));
+  CopyFileOverwrite(from, to);
+  EXPECT_EQ(ReadAllBytes(to), std::string("a\0b", 3));
+}
+
+TEST(Filesystem, CopyKeepsTheLastWriteTime) {
+  testsupport::TempFolder temp;
+  std::string from = temp.Write("from.txt", "x");
+  SetLastWriteTimeUtc(from, 638'505'640'890'000'000);
+  CopyFileNoOverwrite(from, temp / "copy.txt");
+  EXPECT_EQ(LastWriteTimeUtc(temp / "copy.txt"), LastWriteTimeUtc(from));
+}
+
+TEST(Filesystem, DeleteTreeRemovesNestedFoldersAndFiles) {
+  testsupport::TempFolder temp;
+  std::string root = temp / "root";
+  std::string deep = CombinePath(CombinePath(root, "a"), "図");
+  CreateDirectories(deep);
+  WriteAllBytes(CombinePath(deep, "f.txt"), "x");
+  WriteAllBytes(CombinePath(root, "g.txt"), "y");
+  DeleteTree(root);
+  EXPECT_FALSE(Exists(root));
+}
+
+TEST(Filesystem, DeleteTreeFailsWhileAFileInsideIsHeld) {
+  testsupport::TempFolder temp;
+  std::string root = temp / "busy";
+  CreateDirectories(root);
+  std::string held = CombinePath(root, "held.txt");
+  WriteAllBytes(held, "x");
+  {
+    File holder = File::Open(held, Access::ReadWrite, Share::Read, Disposition::OpenExisting);
+    EXPECT_THROW(DeleteTree(root), PlatformError);
+    EXPECT_TRUE(FileExists(held));
+  }
+  DeleteTree(root);
+  EXPECT_FALSE(Exists(root));
+}
+
+TEST(Filesystem, RemoveDirectoryOnlyWhenEmpty) {
+  testsupport::TempFolder temp;
+  std::string folder = temp / "d";
+  CreateDirectories(folder);
+  WriteAllBytes(CombinePath(folder, "f"), "");
+  EXPECT_THROW(RemoveDirectory(folder), PlatformError);
+  DeleteFile(CombinePath(folder, "f"));
+  RemoveDirectory(folder);
+  EXPECT_FALSE(Exists(folder));
+}
+
+TEST(Filesystem, WriteAllBytesReplacesTheWholeContent) {
+  testsupport::TempFolder temp;
+  std::string path = temp.Write("w.txt", "a long first content");
+  WriteAllBytes(path, "short");
+  EXPECT_EQ(ReadAllBytes(path), "short");
+  WriteAllBytes(path, "");
+  EXPECT_EQ(ReadAllBytes(path), "");
+}
+
+}  // namespace
+}  // namespace platform
