@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+// <windows.h> maps this name onto DeviceCapabilitiesW; ours is a function of its own.
+#ifdef DeviceCapabilities
+#undef DeviceCapabilities
+#endif
+
 namespace platform {
 
 // The environment variable that names the console stand-in's settings file.

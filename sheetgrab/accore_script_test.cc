@@ -12,6 +12,7 @@ namespace {
 using Program::LispString;
 using Program::ScriptText;
 using Tabs = std::optional<std::vector<std::int32_t>>;
+Tabs Some(std::initializer_list<std::int32_t> tabs) { return std::vector<std::int32_t>(tabs); }
 
 const std::string kScan =
     "\n"
@@ -62,9 +63,9 @@ TEST(ScriptText, ScanScriptIsTheFixed933Bytes) {
 }
 
 TEST(ScriptText, FilterAndFileDiaLines) {
-  EXPECT_EQ(ScriptText(false, "", std::nullopt, 5, Tabs({2, 5}), 1), WithLines("(setq only '(2 5))", "", "1"));
-  EXPECT_EQ(ScriptText(false, "", std::nullopt, 5, Tabs({7}), 0), WithLines("(setq only '(7))", "", "0"));
-  EXPECT_EQ(ScriptText(false, "", std::nullopt, 5, Tabs({3, 1, 2}), -1), WithLines("(setq only '(3 1 2))", "", "-1"));
+  EXPECT_EQ(ScriptText(false, "", std::nullopt, 5, Some({2, 5}), 1), WithLines("(setq only '(2 5))", "", "1"));
+  EXPECT_EQ(ScriptText(false, "", std::nullopt, 5, Some({7}), 0), WithLines("(setq only '(7))", "", "0"));
+  EXPECT_EQ(ScriptText(false, "", std::nullopt, 5, Some({3, 1, 2}), -1), WithLines("(setq only '(3 1 2))", "", "-1"));
 }
 
 TEST(ScriptText, PlotWithOwnSetup) {
@@ -72,7 +73,7 @@ TEST(ScriptText, PlotWithOwnSetup) {
   EXPECT_EQ(ScriptText(true, std::nullopt, std::nullopt, 5, std::nullopt, 1),
             WithLines("(setq only nil)", kOwnSetupPlot, "1"));
   // An empty device means the same, and the paper and plot type play no part.
-  EXPECT_EQ(ScriptText(true, "", "A3", 4, Tabs({2, 3}), 1), WithLines("(setq only '(2 3))", kOwnSetupPlot, "1"));
+  EXPECT_EQ(ScriptText(true, "", "A3", 4, Some({2, 3}), 1), WithLines("(setq only '(2 3))", kOwnSetupPlot, "1"));
 }
 
 TEST(ScriptText, PlotWithDeviceHasEmptyAnswersByPlotType) {
@@ -90,7 +91,7 @@ TEST(ScriptText, PlotWithDeviceHasEmptyAnswersByPlotType) {
 }
 
 TEST(ScriptText, DeviceAndPaperAreEscapedAndAbsentPaperIsEmpty) {
-  EXPECT_EQ(ScriptText(true, "C:\\Plot\\X.pc3", std::nullopt, 5, Tabs({2}), 1),
+  EXPECT_EQ(ScriptText(true, "C:\\Plot\\X.pc3", std::nullopt, 5, Some({2}), 1),
             WithLines("(setq only '(2))", DevicePlot("C:\\\\Plot\\\\X.pc3", "", 12), "1"));
 }
 
@@ -126,8 +127,8 @@ TEST(WriteScript, NamesTheFileByRunAndOverwrites) {
     Tabs tabs;
     const char* name;
   };
-  for (const Case& c : {Case{false, std::nullopt, "scan.scr"}, Case{false, Tabs({1}), "scan.scr"},
-                        Case{true, std::nullopt, "plot.scr"}, Case{true, Tabs({1, 2}), "plot_retry.scr"}}) {
+  for (const Case& c : {Case{false, std::nullopt, "scan.scr"}, Case{false, Some({1}), "scan.scr"},
+                        Case{true, std::nullopt, "plot.scr"}, Case{true, Some({1, 2}), "plot_retry.scr"}}) {
     SCOPED_TRACE(c.name);
     dir.Write(c.name, "old text that is longer than nothing at all, and then some more of it");
     std::string path = Program::WriteScript(dir.Path(), c.plot, "", std::nullopt, 5, c.tabs, 1);
