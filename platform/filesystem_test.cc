@@ -166,6 +166,31 @@ TEST(Filesystem, DeleteTreeFailsWhileAFileInsideIsHeld) {
   EXPECT_FALSE(Exists(root));
 }
 
+// What a viewer does to a file: holds it without letting anybody delete it.
+TEST(Filesystem, HeldFilesAreNeitherMovedNorReplaced) {
+  testsupport::TempFolder temp;
+  std::string held = temp.Write("held.txt", "held");
+  std::string other = temp.Write("other.txt", "other");
+  File holder = File::Open(held, Access::Read, Share::Read, Disposition::OpenExisting);
+  EXPECT_EQ(KindOf([&] { MoveNoOverwrite(held, temp / "moved.txt"); }), ErrorKind::SharingViolation);
+  EXPECT_EQ(KindOf([&] { MoveReplace(held, other); }), ErrorKind::SharingViolation);
+  EXPECT_EQ(KindOf([&] { MoveReplace(other, held); }), ErrorKind::AccessDenied);  // as Windows says
+  EXPECT_EQ(ReadAllBytes(held), "held");
+  EXPECT_EQ(ReadAllBytes(other), "other");
+  EXPECT_FALSE(Exists(temp / "moved.txt"));
+  holder.Close();
+  MoveReplace(other, held);
+  EXPECT_EQ(ReadAllBytes(held), "other");
+}
+
+TEST(Filesystem, FilesHeldWithDeleteSharingMayBeMoved) {
+  testsupport::TempFolder temp;
+  std::string held = temp.Write("held.txt", "held");
+  File holder = File::Open(held, Access::Read, Share::Read | Share::Delete, Disposition::OpenExisting);
+  MoveNoOverwrite(held, temp / "moved.txt");
+  EXPECT_EQ(ReadAllBytes(temp / "moved.txt"), "held");
+}
+
 TEST(Filesystem, RemoveDirectoryOnlyWhenEmpty) {
   testsupport::TempFolder temp;
   std::string folder = temp / "d";

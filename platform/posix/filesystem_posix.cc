@@ -236,7 +236,8 @@ void MoveNoOverwrite(const std::string& from, const std::string& to) {
 
 void MoveReplace(const std::string& from, const std::string& to) {
   RefuseIfHeld(from);
-  RefuseIfHeld(to);
+  // Windows answers "access denied" for a target that is held this way.
+  if (posix::HeldAgainstDelete(to)) throw ErrorFromCode(EACCES, to);
   if (::rename(from.c_str(), to.c_str()) != 0) ThrowLastError(from);
 }
 
