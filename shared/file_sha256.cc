@@ -1,0 +1,30 @@
+#include "shared/file_sha256.h"
+
+#include "platform/file.h"
+#include "platform/sha256.h"
+
+namespace shared {
+
+namespace {
+constexpr std::size_t kBufferSize = 4096;
+}
+
+std::string Sha256(const std::string& path) {
+  using platform::Access, platform::Disposition, platform::Share;
+  platform::File file = platform::File::Open(path, Access::Read, Share::Read, Disposition::OpenExisting);
+  platform::Sha256Digest digest;
+  char buffer[kBufferSize];
+  while (std::size_t got = file.Read(buffer, sizeof buffer)) digest.Update(buffer, got);
+  file.Close();
+
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  hex.reserve(64);
+  for (std::uint8_t byte : digest.Finish()) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0xF];
+  }
+  return hex;
+}
+
+}  // namespace shared

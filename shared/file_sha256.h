@@ -1,0 +1,13 @@
+#pragma once
+// The SHA-256 digest of a file's bytes, the one value that ties a capture
+// manifest and every source tag to a drawing; both programs compute it here.
+#include <string>
+
+namespace shared {
+
+// 64 upper-case hexadecimal digits. The file is opened for reading with read
+// sharing only, so a file that someone is writing fails with a sharing
+// violation instead of being hashed half-written. Throws PlatformError.
+std::string Sha256(const std::string& path);
+
+}  // namespace shared
