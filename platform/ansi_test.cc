@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/filesystem.h"
+#include "testsupport/temp_folder.h"
+
 namespace platform {
 namespace {
 
@@ -31,6 +34,19 @@ TEST(Ansi, ToAnsiIsExactOrNothing) {
       EXPECT_EQ(FromAnsi(*c.ansi), c.utf8) << c.utf8;
     }
   }
+}
+
+TEST(Ansi, ShortPathNamesTheSameFile) {
+  testsupport::TempFolder temp;
+  std::string path = temp.Write("図面_長い名前のテスト.txt", "x");
+  std::optional<std::string> shortPath = ShortPath(path);
+#ifdef _WIN32
+  ASSERT_TRUE(shortPath.has_value());
+  EXPECT_EQ(platform::ReadAllBytes(*shortPath), "x");
+#else
+  EXPECT_EQ(shortPath, std::nullopt);  // no short names here
+#endif
+  EXPECT_EQ(ShortPath(temp / "missing.txt"), std::nullopt);
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ TEST(System, EnvironmentRoundTrip) {
   EXPECT_EQ(GetEnv(name), "図面 = a;b");
   SetEnv(name, std::string(1000, 'x'));  // longer than a first guess of buffer
   EXPECT_EQ(GetEnv(name), std::string(1000, 'x'));
+  SetEnv(name, "");
+  EXPECT_EQ(GetEnv(name), "");
 }
 
 TEST(System, UtcNowIsAPlausibleInstant) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 namespace platform::posix {
 namespace {
@@ -35,10 +36,18 @@ void Lock(int fd, short type, off_t byte, bool wait, const std::string& path) {
   }
 }
 
-bool HeldByOthers(int fd, off_t byte) {
+// Whether another open file description holds a lock on `byte`; nothing
+// when the file system cannot tell.
+std::optional<bool> HeldByOthers(int fd, off_t byte) {
   struct flock lock = LockOf(F_WRLCK, byte);
-  if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) return false;
+  if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) return std::nullopt;
   return lock.l_type != F_UNLCK;
+}
+
+bool HeldOrThrow(int fd, off_t byte, const std::string& path) {
+  std::optional<bool> held = HeldByOthers(fd, byte);
+  if (!held) ThrowLastError(path);
+  return *held;
 }
 
 }  // namespace
@@ -60,9 +69,9 @@ void TakeShareLocks(int fd, bool writable, Access access, Share share, const std
   if (!Has(share, Share::Read)) Lock(fd, F_RDLCK, kDenyRead, false, path);
   if (!Has(share, Share::Write)) Lock(fd, F_RDLCK, kDenyWrite, false, path);
   if (!Has(share, Share::Delete)) Lock(fd, F_RDLCK, kDenyDelete, false, path);
-  bool conflict = (reads && HeldByOthers(fd, kDenyRead)) || (writes && HeldByOthers(fd, kDenyWrite)) ||
-                  (!Has(share, Share::Read) && HeldByOthers(fd, kHasRead)) ||
-                  (!Has(share, Share::Write) && HeldByOthers(fd, kHasWrite));
+  bool conflict = (reads && HeldOrThrow(fd, kDenyRead, path)) || (writes && HeldOrThrow(fd, kDenyWrite, path)) ||
+                  (!Has(share, Share::Read) && HeldOrThrow(fd, kHasRead, path)) ||
+                  (!Has(share, Share::Write) && HeldOrThrow(fd, kHasWrite, path));
   struct flock gate = LockOf(F_UNLCK, kGate);
   ::fcntl(fd, F_OFD_SETLK, &gate);
   if (conflict) throw SharingViolation(path);
@@ -71,8 +80,8 @@ void TakeShareLocks(int fd, bool writable, Access access, Share share, const std
 bool HeldAgainstDeleteAt(int dirFd, const char* name, bool anyOpener) {
   int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
-  bool held = HeldByOthers(fd, kDenyDelete) ||
-              (anyOpener && (HeldByOthers(fd, kHasRead) || HeldByOthers(fd, kHasWrite)));
+  bool held = HeldByOthers(fd, kDenyDelete).value_or(false) ||
+              (anyOpener && (HeldByOthers(fd, kHasRead).value_or(false) || HeldByOthers(fd, kHasWrite).value_or(false)));
   ::close(fd);
   return held;
 }

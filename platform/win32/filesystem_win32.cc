@@ -113,8 +113,12 @@ std::string FullPath(const std::string& path) {
 std::vector<DirEntry> ListDirectory(const std::string& path) {
   WIN32_FIND_DATAW found;
   HANDLE find = ::FindFirstFileW(win32::WidePath(CombinePath(path, "*")).c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) ThrowLastError(path);
   std::vector<DirEntry> entries;
+  if (find == INVALID_HANDLE_VALUE) {
+    DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND && DirectoryExists(path)) return entries;  // an empty drive root
+    throw ErrorFromCode(long(error), path);
+  }
   do {
     std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
