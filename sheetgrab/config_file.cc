@@ -17,7 +17,12 @@ namespace {
 using text::JsonValue;
 using Kind = ConfigError::Kind;
 
-std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+std::string Quoted(std::string_view key) {
+  std::string quoted(1, '"');
+  quoted += key;
+  quoted += '"';
+  return quoted;
+}
 
 std::string KindName(const JsonValue& v) {
   switch (v.GetKind()) {

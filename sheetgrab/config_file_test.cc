@@ -8,6 +8,7 @@
 #include "platform/filesystem.h"
 #include "platform/folders.h"
 #include "platform/path.h"
+#include "platform/system.h"
 #include "testsupport/temp_folder.h"
 
 namespace sheetgrab {
@@ -332,6 +333,25 @@ TEST(ReportConfigError, TheReportOfARealFaultNamesTheKey) {
     EXPECT_NE(Report(path, e).find("\"stableMs\""), std::string::npos) << Report(path, e);
   }
 }
+
+#ifndef _WIN32
+// Only the POSIX build lets a test move the roaming folder (through XDG_CONFIG_HOME).
+TEST(DefaultConfigPath, TheRoamingFileWhenItExistsElseTheOneBesideTheProgram) {
+  testsupport::TempFolder roaming;
+  std::optional<std::string> saved = platform::GetEnv("XDG_CONFIG_HOME");
+  platform::SetEnv("XDG_CONFIG_HOME", roaming.Path());
+  std::string beside = Program::DefaultConfigPath();
+  std::string quillmate = roaming / "Quillmate";
+  platform::CreateDirectories(quillmate);
+  std::string inRoaming = platform::CombinePath(quillmate, "appsettings.json");
+  platform::WriteAllBytes(inRoaming, "{}");
+  std::string found = Program::DefaultConfigPath();
+  platform::SetEnv("XDG_CONFIG_HOME", saved.value_or(""));
+
+  EXPECT_EQ(beside, platform::CombinePath(platform::ProgramFolder(), "appsettings.json"));
+  EXPECT_EQ(found, inRoaming);
+}
+#endif
 
 TEST(WithRunStagingFolder, TheArgumentWinsThenABlankFolderGetsTheDefault) {
   const std::string fallback = platform::CombinePath(
