@@ -1,7 +1,8 @@
 #pragma once
 // An open file with the share modes of Windows. On POSIX the share modes are
 // emulated with OFD locks, so a conflicting open is refused within one process
-// as well as between processes (only among openers that use this class).
+// as well as between processes (only among openers that use this class); the
+// deletes and moves of filesystem.h honour a holder's refusal of Share::Delete.
 #include <cstddef>
 #include <cstdint>
 #include <string>

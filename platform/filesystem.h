@@ -40,7 +40,8 @@ void CreateDirectories(const std::string& path);  // no error when it exists
 void RemoveDirectory(const std::string& path);    // empty folder only
 void DeleteFile(const std::string& path);          // no error when missing
 // Deletes a folder and everything in it; links and junctions are removed,
-// never followed.
+// never followed. A file inside that somebody holds open makes it fail (that
+// file and what is left stay). Nothing to do when the path is missing.
 void DeleteTree(const std::string& path);
 void CopyFileNoOverwrite(const std::string& from, const std::string& to);
 void CopyFileOverwrite(const std::string& from, const std::string& to);

@@ -91,6 +91,11 @@ TEST(Filesystem, LastWriteTimeIsSetAndReadBackToTheTick) {
     SetLastWriteTimeUtc(path, t);
     EXPECT_EQ(LastWriteTimeUtc(path), t);
   }
+  // Folders too: an old work folder is told by its time.
+  std::string folder = temp / "folder";
+  CreateDirectories(folder);
+  SetLastWriteTimeUtc(folder, 638'505'640'891'234'567);
+  EXPECT_EQ(LastWriteTimeUtc(folder), 638'505'640'891'234'567);
 }
 
 TEST(Filesystem, MoveNoOverwriteRefusesAnExistingTarget) {

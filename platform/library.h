@@ -7,6 +7,8 @@ namespace platform {
 class Library {
  public:
   // `stem` "xdwapi" loads "xdwapi.dll" on Windows, "libxdwapi.so" elsewhere.
+  // As LoadLibraryW does with PATH, POSIX looks in the program's folder and in
+  // LD_LIBRARY_PATH as it is at the call, then the loader's own search.
   // Throws PlatformError with the platform's message.
   static Library Load(const std::string& stem);
   // Throws PlatformError when the library has no such export.
