@@ -1,0 +1,31 @@
+#pragma once
+// Collecting the documents that the DocuWorks Printer writes into the watch
+// folders while a drawing is plotted.
+#include <string>
+#include <vector>
+
+#include "sheetgrab/captured_file.h"
+#include "sheetgrab/config.h"
+#include "sheetgrab/watch_snapshot.h"
+
+namespace sheetgrab::Program {
+
+// The ".xdw" documents now in every watch folder; a folder that is missing
+// (or cannot be listed) is watched with an empty set.
+WatchSnapshot SnapshotWatchFolders(const Config& config);
+
+// True when the file opens for reading while others may only read it: the
+// printer still writing it makes this fail.
+bool CanOpen(const std::string& path);
+
+// Polls the snapshot's folders until `expected` new documents named after the
+// drawing have stopped growing and can be opened, or the capture time-out
+// passes. New documents named after something else go into `skipped` and are
+// never touched. Returns the accepted documents in page order.
+std::vector<CapturedFile> Capture(const Config& config, const WatchSnapshot& snapshot, int expected,
+                                  const std::string& dwgPath, PathSet& skipped);
+
+// Sums up the documents passed over as not this drawing's, then empties the set.
+void ReportSkipped(PathSet& skipped);
+
+}  // namespace sheetgrab::Program
