@@ -2,8 +2,8 @@
 
 #include "platform/path.h"
 #include "text/compare.h"
-#include "text/unicode.h"
 #include "text/utf.h"
+#include "text/white_space.h"
 
 namespace sheetgrab::Program {
 
@@ -18,21 +18,6 @@ bool IsDash(char32_t c) {
     default:
       return false;
   }
-}
-
-std::string_view TrimWhiteSpace(std::string_view s) {
-  std::size_t begin = 0, pos = 0;
-  std::size_t end = 0;  // one past the last non-blank character
-  bool seenText = false;
-  while (pos < s.size()) {
-    std::size_t at = pos;
-    char32_t c = text::NextCodePoint(s, pos);
-    if (text::IsWhiteSpace(c)) continue;
-    if (!seenText) begin = at;
-    seenText = true;
-    end = pos;
-  }
-  return seenText ? s.substr(begin, end - begin) : std::string_view();
 }
 
 // Upper-cased UTF-8 keeps code point boundaries, so a byte prefix of the
@@ -50,7 +35,7 @@ std::vector<std::string> NameCandidates(std::string_view baseName) {
     if (IsDash(text::NextCodePoint(baseName, pos))) afterDash = pos;
   }
   if (afterDash == std::string_view::npos) return candidates;
-  std::string_view tail = TrimWhiteSpace(baseName.substr(afterDash));
+  std::string_view tail = text::TrimWhiteSpace(baseName.substr(afterDash));
   // Length as Windows counts it, in UTF-16 code units.
   if (text::Utf8ToUtf16(tail).size() >= 3 && !text::EqualsIgnoreCase(tail, baseName)) {
     candidates.emplace_back(tail);
