@@ -80,7 +80,7 @@ DeviceSubstitutionMap DeviceSubstitutions(const JsonValue* v) {
   for (const auto& [name, value] : v->Members()) {
     auto [at, added] = map.emplace(name, TextOrNull(value, item + " の " + Quoted(name) + " の値"));
     if (!added)
-      throw ConfigError(Kind::DuplicateKey, item + " に大文字と小文字しか違わない名前が 2 つあります: " + Quoted(at->first) +
+      throw ConfigError(Kind::DuplicateKey, item + " に大文字と小文字を区別せずに同じ名前が 2 つあります: " + Quoted(at->first) +
                                                 " と " + Quoted(name) + "。");
   }
   return map;

@@ -241,6 +241,8 @@ TEST_F(LoadConfigTest, EveryFaultIsAReadingErrorOfItsKind) {
       {"substitute a number", Settings({{"deviceSubstitutions", R"({"A": 1})"}}), Kind::Type},
       {"substitutions differing in case", Settings({{"deviceSubstitutions", R"({"Plotter": "x", "PLOTTER": "y"})"}}),
        Kind::DuplicateKey},
+      {"substitution given twice", Settings({{"deviceSubstitutions", R"({"Plotter": "x", "Plotter": "y"})"}}),
+       Kind::DuplicateKey},
       {"limit as a string", Settings({{"scanTimeoutSec", "\"60\""}}), Kind::Type},
       {"limit null", Settings({{"plotTimeoutSec", "null"}}), Kind::Type},
       {"limit 60.0", Settings({{"scanTimeoutSec", "60.0"}}), Kind::Format},

@@ -132,7 +132,7 @@ class TreeBuilder {
     } else if (open_.back().IsArray()) {
       open_.back().Push(std::move(v));
     } else {
-      open_.back().Set(keys_.back(), std::move(v));
+      open_.back().Append(std::move(keys_.back()), std::move(v));
     }
     return true;
   }
@@ -203,8 +203,8 @@ std::optional<double> JsonValue::AsDouble() const {
 }
 
 const JsonValue* JsonValue::Find(std::string_view name) const {
-  for (const Member& m : members_)
-    if (m.first == name) return &m.second;
+  for (auto it = members_.rbegin(); it != members_.rend(); ++it)
+    if (it->first == name) return &it->second;
   return nullptr;
 }
 
@@ -220,11 +220,10 @@ void JsonValue::Set(std::string_view name, JsonValue v) {
   }
 }
 
+void JsonValue::Append(std::string name, JsonValue v) { members_.emplace_back(std::move(name), std::move(v)); }
+
 bool JsonValue::Remove(std::string_view name) {
-  auto it = std::find_if(members_.begin(), members_.end(), [&](const Member& m) { return m.first == name; });
-  if (it == members_.end()) return false;
-  members_.erase(it);
-  return true;
+  return std::erase_if(members_, [&](const Member& m) { return m.first == name; }) > 0;
 }
 
 JsonValue ParseJson(std::string_view utf8) {

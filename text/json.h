@@ -60,13 +60,15 @@ class JsonValue {
   void Push(JsonValue v) { items_.push_back(std::move(v)); }
 
   // Objects: members in stored order; names compared exactly. A name that
-  // occurs twice when read keeps its last value.
+  // occurs twice when read is kept twice, so readers that must refuse
+  // duplicates can see them; Find gives the last one, which is what counts.
   const std::vector<Member>& Members() const { return members_; }
   const JsonValue* Find(std::string_view name) const;
   JsonValue* Find(std::string_view name);
-  // Replaces the value in place, or appends the member at the end.
+  // Replaces the value that Find gives in place, or appends the member at the end.
   void Set(std::string_view name, JsonValue v);
-  bool Remove(std::string_view name);
+  void Append(std::string name, JsonValue v);
+  bool Remove(std::string_view name);  // every member of that name
 
   bool operator==(const JsonValue&) const = default;
 

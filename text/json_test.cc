@@ -49,12 +49,17 @@ TEST(ParseJson, EscapedNamesAreResolved) {
   EXPECT_NE(v.Find("accore"), nullptr);
 }
 
-TEST(ParseJson, DuplicateNameKeepsLastValueInFirstPlace) {
+TEST(ParseJson, DuplicateNameIsKeptAndTheLastOneCounts) {
   JsonValue v = ParseJson("{\"a\":1,\"b\":2,\"a\":{\"x\":3}}");
-  ASSERT_EQ(v.Members().size(), 2u);
-  EXPECT_EQ(v.Members()[0].first, "a");
-  EXPECT_EQ(v.Members()[0].second.Find("x")->AsInt32(), 3);
-  EXPECT_EQ(v.Members()[1].first, "b");
+  ASSERT_EQ(v.Members().size(), 3u);
+  EXPECT_EQ(v.Members()[2].first, "a");
+  EXPECT_EQ(v.Find("a")->Find("x")->AsInt32(), 3);
+  v.Set("a", JsonValue::Int(4));
+  EXPECT_EQ(v.Members()[0].second.AsInt32(), 1);
+  EXPECT_EQ(v.Find("a")->AsInt32(), 4);
+  EXPECT_TRUE(v.Remove("a"));
+  ASSERT_EQ(v.Members().size(), 1u);
+  EXPECT_EQ(v.Members()[0].first, "b");
 }
 
 TEST(ParseJson, ScalarRoots) {
