@@ -13,6 +13,7 @@
 #include "platform/error.h"
 #include "platform/process_common.h"
 #include "testsupport/build_paths.h"
+#include "testsupport/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -238,9 +239,18 @@ TEST(Process, KillTreeEndsTheGrandchildHoldingTheStream) {
   EXPECT_TRUE(child.WaitForOutputEnd(kHangGuard));
 }
 
-TEST(Process, ReaderIsAbandonedWhileAnEscapedGrandchildHoldsTheStream) {
-  Lines lines;
-  Process child = Process::Start({TestProgram("starter"), {"escaped"}, true});
+// A grandchild outside the tree (as a printer helper may be) keeps the stream
+// open in silence until its lease file goes with the test's folder.
+class EscapedGrandchild : public ::testing::Test {
+ protected:
+  testsupport::TempFolder folder_;
+  std::string lease_ = folder_.Write("lease", "");
+  Lines lines_;
+};
+
+TEST_F(EscapedGrandchild, ReaderIsAbandonedAfterTheLimit) {
+  Lines& lines = lines_;
+  Process child = Process::Start({TestProgram("starter"), {"escaped", lease_}, true});
   child.ReadUtf16Lines(lines.Sink());
   ASSERT_TRUE(lines.WaitFor("grandchild ready"));
   child.KillTree();
@@ -250,10 +260,10 @@ TEST(Process, ReaderIsAbandonedWhileAnEscapedGrandchildHoldsTheStream) {
   EXPECT_FALSE(child.WaitForOutputEnd(milliseconds(0)));  // the same answer again
 }
 
-TEST(Process, DestroyingAbandonsTheReader) {
-  Lines lines;
+TEST_F(EscapedGrandchild, DestroyingAbandonsTheReader) {
+  Lines& lines = lines_;
   {
-    Process child = Process::Start({TestProgram("starter"), {"escaped"}, true});
+    Process child = Process::Start({TestProgram("starter"), {"escaped", lease_}, true});
     child.ReadUtf16Lines(lines.Sink());
     ASSERT_TRUE(lines.WaitFor("grandchild ready"));
     child.KillTree();
