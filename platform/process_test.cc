@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/error.h"
@@ -269,6 +270,27 @@ TEST_F(EscapedGrandchild, DestroyingAbandonsTheReader) {
     child.KillTree();
   }
   lines.Close();
+}
+
+// A child started at the same time from another thread must not receive a
+// copy of this child's pipe end: it would keep the stream open.
+TEST(Process, ConcurrentStartsKeepTheirPipesApart) {
+  std::vector<Process> sleepers;
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    while (!done && sleepers.size() < 40) {
+      sleepers.push_back(Process::Start({TestProgram("chunk_writer"), {"--sleep-ms", "120000"}, true}));
+    }
+  });
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_THAT(RunCaptured("chunk_writer", {"--pause-ms", "0", Hex(Le(u"x\n"))}).lines, ElementsAre("x"));
+  }
+  done = true;
+  other.join();
+  for (Process& sleeper : sleepers) {
+    sleeper.KillTree();
+    sleeper.WaitForExit();
+  }
 }
 
 TEST(Process, KillTreeAfterTheEndIsHarmless) {
