@@ -29,19 +29,26 @@ class Process {
   Process();
   Process(Process&&) noexcept;
   Process& operator=(Process&&) noexcept;
-  ~Process();  // releases handles; neither waits nor kills
+  ~Process();  // releases handles and abandons the reader; neither waits nor kills
 
   int Id() const;
   // Decodes captured standard output as UTF-16LE and hands each line (without
   // its CR, LF or CRLF) to `onLine` on a worker thread, until end of stream.
+  // `onLine` must not throw; it is never called once WaitForOutputEnd or the
+  // destructor has returned. Once per process, and only with captureStdout.
   void ReadUtf16Lines(std::function<void(std::string line)> onLine);
   // The exit code, or nothing when the process is still running after `limit`.
   std::optional<int> WaitForExit(std::chrono::milliseconds limit);
   int WaitForExit();  // no limit
-  // Kills the process and every process it started.
+  // Kills the process and every process it started (Windows: its job, with
+  // the jobs nested in it; POSIX: its process group, so what it started in
+  // turn through Process, each in a group of its own, is not reached). The
+  // exit code is then 1 on Windows, 128 + 9 on POSIX. Harmless after the end.
   void KillTree();
   // Waits at most `limit` for the reader to see the end of the stream; when a
-  // descendant still holds the pipe the reader is abandoned and false returned.
+  // descendant still holds the pipe the reader is abandoned and false returned
+  // (a last line without line end is still handed on). True when no reader
+  // was started.
   bool WaitForOutputEnd(std::chrono::milliseconds limit);
 
   struct State;

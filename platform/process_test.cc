@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
 #include "platform/process_common.h"
 #include "testsupport/build_paths.h"
 #include "testsupport/temp_folder.h"
@@ -128,6 +130,21 @@ TEST(Process, ArgumentsArriveUnchanged) {
   EXPECT_TRUE(inCrt) << "the C runtime's list is missing";
   EXPECT_THAT(crt, ElementsAreArray(kTrickyArguments)) << "as the C runtime reads them";
 #endif
+}
+
+// Installed programs live under folders with spaces and names outside the code page.
+TEST(Process, ProgramPathWithSpacesAndJapanese) {
+  testsupport::TempFolder folder;
+  std::string dir = CombinePath(folder.Path(), "Program Files 図面");
+  CreateDirectories(dir);
+  std::string program = testsupport::ExecutablePath(dir, "出力 tool");
+  CopyFileNoOverwrite(TestProgram("chunk_writer"), program);
+  Lines lines;
+  Process child = Process::Start({program, {"--exit", "6", Hex(Le(u"ok\n"))}, true});
+  child.ReadUtf16Lines(lines.Sink());
+  EXPECT_EQ(child.WaitForExit(), 6);
+  EXPECT_TRUE(child.WaitForOutputEnd(kHangGuard));
+  EXPECT_THAT(lines.Get(), ElementsAre("ok"));
 }
 
 TEST(Process, NoArgumentsMeansNone) {
