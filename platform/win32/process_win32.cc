@@ -141,12 +141,14 @@ struct Process::State {
   DWORD pid = 0;
   HANDLE outRead = nullptr;
   HANDLE stopEvent = nullptr;
+  HANDLE readEvent = nullptr;  // completion of the pending read
   StreamReaderThread reader;
 
   ~State() {
     reader.WaitForEnd(std::chrono::milliseconds(0), [this] { ::SetEvent(stopEvent); });
     CloseIfOpen(outRead);
     CloseIfOpen(stopEvent);
+    CloseIfOpen(readEvent);
     CloseIfOpen(job);  // no kill-on-close: the child lives on
     CloseIfOpen(process);
   }
@@ -155,9 +157,9 @@ struct Process::State {
     text::Utf16LineSplitter splitter(onLine);
     char buffer[8192];
     OVERLAPPED pending{};
-    pending.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    bool end = pending.hEvent == nullptr;
-    while (!end && ::WaitForSingleObject(stopEvent, 0) != WAIT_OBJECT_0) {
+    pending.hEvent = readEvent;
+    bool end = false;
+    while (::WaitForSingleObject(stopEvent, 0) != WAIT_OBJECT_0) {
       if (!::ReadFile(outRead, buffer, sizeof buffer, nullptr, &pending)) {
         if (::GetLastError() != ERROR_IO_PENDING) {
           end = true;  // ERROR_BROKEN_PIPE: every holder of the write end has closed it
@@ -175,7 +177,6 @@ struct Process::State {
       }
       splitter.Feed(std::string_view(buffer, n));
     }
-    CloseIfOpen(pending.hEvent);
     splitter.Finish();
     return end;
   }
@@ -247,8 +248,10 @@ void Process::ReadUtf16Lines(std::function<void(std::string line)> onLine) {
   State& s = Started(state_);
   if (!s.outRead) throw std::logic_error("standard output was not captured");
   if (s.reader.Started()) throw std::logic_error("standard output is already being read");
-  if (!s.stopEvent) s.stopEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (!s.stopEvent) Fail("reader stop event", ::GetLastError());
+  for (HANDLE* event : {&s.stopEvent, &s.readEvent}) {
+    if (!*event) *event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!*event) Fail("reader events", ::GetLastError());
+  }
   s.reader.Start([&s, onLine = std::move(onLine)] { return s.ReadLines(onLine); });
 }
 
