@@ -1,0 +1,88 @@
+#include "standins/xdwapi/api/faults.h"
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace xdwapi {
+namespace {
+
+struct Rule {
+  std::string function;
+  long call = 0;
+  Fault fault;
+};
+
+std::optional<int> NegativeNumber(const std::string& text) {
+  try {
+    std::size_t used = 0;
+    long long v = std::stoll(text, &used, 0);
+    if (used == text.size() && v < 0 && v >= INT32_MIN) return static_cast<int>(v);
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
+std::vector<Rule> Parse(const std::string& spec) {
+  std::vector<Rule> rules;
+  std::stringstream entries(spec);
+  std::string entry;
+  while (std::getline(entries, entry, ';')) {
+    std::vector<std::string> parts;
+    std::stringstream fields(entry);
+    std::string field;
+    while (std::getline(fields, field, ':')) parts.push_back(field);
+    if (parts.size() < 3) continue;
+    Rule rule;
+    rule.function = parts[0];
+    try {
+      rule.call = std::stol(parts[1]);
+    } catch (...) {
+      continue;
+    }
+    if (parts.size() == 3 && parts[2] == "die") {
+      rule.fault.kind = Fault::Die;
+    } else if (parts.size() == 3 && parts[2] == "die-midway") {
+      rule.fault.kind = Fault::DieMidway;
+    } else if (parts.size() == 3 && NegativeNumber(parts[2])) {
+      rule.fault = {Fault::Fail, *NegativeNumber(parts[2])};
+    } else if (parts.size() == 4 && parts[2] == "after" && NegativeNumber(parts[3])) {
+      rule.fault = {Fault::FailAfter, *NegativeNumber(parts[3])};
+    } else {
+      continue;  // an entry we cannot read injects nothing
+    }
+    rules.push_back(rule);
+  }
+  return rules;
+}
+
+struct State {
+  std::string spec;
+  std::vector<Rule> rules;
+  std::map<std::string, long> calls;
+};
+
+}  // namespace
+
+Fault NextFault(const char* function) {
+  static State state;
+  std::string spec = platform::GetEnv("QM_XDW_FAULTS").value_or("");
+  if (spec != state.spec) {
+    state.spec = spec;
+    state.rules = Parse(spec);
+    state.calls.clear();
+  }
+  if (state.rules.empty()) return {};
+  long n = ++state.calls[function];
+  for (const Rule& rule : state.rules)
+    if (rule.function == function && rule.call == n) return rule.fault;
+  return {};
+}
+
+void Die() { std::_Exit(kDeathExitCode); }
+
+}  // namespace xdwapi

@@ -1,0 +1,27 @@
+#pragma once
+// Fault injection for rollback and crash tests, chosen by the caller's
+// environment: QM_XDW_FAULTS holds entries "function:N:action" separated by
+// ";", and the N-th call (1-based, counted in this process since the variable
+// last changed) of that function does the action instead of its work:
+//   a negative number   the call returns that code and does nothing;
+//   after:<code>        the call does its work, then returns the code;
+//   die                 the process ends at once with exit code 99;
+//   die-midway          as die, but XDW_SaveDocument first writes half of its
+//                       temporary file (other functions simply die).
+#include <string>
+
+namespace xdwapi {
+
+inline constexpr int kDeathExitCode = 99;
+
+struct Fault {
+  enum Kind { None, Fail, FailAfter, Die, DieMidway } kind = None;
+  int code = 0;
+};
+
+// Counts this call of `function` and tells what to do with it.
+Fault NextFault(const char* function);
+
+[[noreturn]] void Die();
+
+}  // namespace xdwapi
