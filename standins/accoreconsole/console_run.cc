@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/folders.h"
 #include "platform/path.h"
@@ -140,7 +141,13 @@ bool Hangs(const StandinConfig& cfg, bool plot) {
 }  // namespace
 
 int RunConsole(const std::vector<std::string>& args) {
-  if (args.size() == 2 && args[0] == "--hold") {  // the grandchild of a hang
+  if (args.size() == 3 && args[0] == "--hold") {  // the grandchild of a hang
+    platform::File held;
+    if (!args[2].empty()) {
+      held = platform::File::Open(args[2], platform::Access::ReadWrite, platform::Share::None,
+                                  platform::Disposition::OpenAlways);
+      platform::WriteAllBytes(args[2] + ".ready", "");
+    }
     Sleep(std::stoll(args[1]));
     return 0;
   }
@@ -197,7 +204,13 @@ int RunConsole(const std::vector<std::string>& args) {
     StartDetached(ProgramBesideMe("dwprinter"), {jobPath});
   }
   if (Hangs(cfg, plot)) {
-    StartSharingOutput(ProgramBesideMe("accoreconsole"), {"--hold", std::to_string(cfg.hangMs)});
+    StartSharingOutput(ProgramBesideMe("accoreconsole"), {"--hold", std::to_string(cfg.hangMs), cfg.holdFile});
+    if (!cfg.holdFile.empty()) {
+      // Say so only once the grandchild holds its file, so that a test knows
+      // it was alive before the kill.
+      for (int i = 0; i < 400 && !platform::FileExists(cfg.holdFile + ".ready"); ++i) Sleep(50);
+      if (platform::FileExists(cfg.holdFile + ".ready")) Say("Spooler holding " + cfg.holdFile);
+    }
     Sleep(cfg.hangMs);
   }
   Sleep(cfg.exitDelayMs);

@@ -60,6 +60,7 @@ StandinConfig LoadStandinConfig() {
   if (const text::JsonValue* v = root.Find("duplicateMarkers")) cfg.duplicateMarkers = v->AsBool();
   ReadString(root, "hang", cfg.hang);
   ReadInt(root, "hangMs", cfg.hangMs);
+  ReadString(root, "holdFile", cfg.holdFile);
   if (const text::JsonValue* list = root.Find("printers"); list && list->IsArray()) {
     for (const text::JsonValue& p : list->Items()) {
       const text::JsonValue* name = p.Find("name");

@@ -26,6 +26,7 @@ struct StandinConfig {
   bool duplicateMarkers = false;
   std::string hang;  // "scan", "plot" or "both"
   std::int32_t hangMs = 600'000;
+  std::string holdFile;  // the hanging grandchild holds this file open without sharing
 
   // The papers of a printer of the "printers" list, none when unknown.
   std::vector<std::pair<std::string, std::vector<PaperSize>>> printers;

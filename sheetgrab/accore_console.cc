@@ -1,0 +1,63 @@
+#include "sheetgrab/accore_console.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include "platform/process.h"
+
+namespace sheetgrab::Program {
+
+namespace {
+
+// Shared with the reader thread, which may outlive the run when a process
+// left behind keeps the stream open.
+struct OutputBuffer {
+  std::mutex mutex;
+  std::string text;
+};
+
+}  // namespace
+
+std::chrono::milliseconds AccoreLimit(std::int32_t timeoutSec) {
+  std::int64_t ms = std::clamp<std::int64_t>(SecondsToMs(timeoutSec).count(), 0, INT32_MAX);
+  return std::chrono::milliseconds(ms);
+}
+
+AccoreRun RunAccore(const Config& cfg, const std::string& dwg, const std::string& script, std::int32_t timeoutSec) {
+  platform::ProcessOptions options;
+  options.program = cfg.AccoreConsole.value_or("");
+  options.arguments = {"/i", dwg, "/s", script};
+  options.captureStdout = true;
+  platform::Process console = platform::Process::Start(options);
+
+  auto buffer = std::make_shared<OutputBuffer>();
+  console.ReadUtf16Lines([buffer](std::string line) {
+    std::lock_guard<std::mutex> lock(buffer->mutex);
+    buffer->text += line;
+    buffer->text += "\r\n";
+  });
+
+  AccoreRun run;
+  run.ExitedInTime = console.WaitForExit(AccoreLimit(timeoutSec)).has_value();
+  if (!run.ExitedInTime) {
+    try {
+      console.KillTree();
+    } catch (...) {
+      // A console that cannot be killed is waited for all the same.
+    }
+  }
+  try {
+    console.WaitForExit();
+  } catch (...) {
+  }
+  try {
+    console.WaitForOutputEnd(kOutputEndLimit);
+  } catch (...) {
+  }
+  std::lock_guard<std::mutex> lock(buffer->mutex);
+  run.Output = buffer->text;
+  return run;
+}
+
+}  // namespace sheetgrab::Program
