@@ -9,6 +9,7 @@
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "platform/system.h"
 #include "sheetgrab/accore_script.h"
 #include "sheetgrab/layout_markers.h"
 #include "standins/xdwapi/format/file_io.h"
@@ -36,20 +37,21 @@ TEST(AccoreLimit, NeverOverflows) {
 
 // A drawing of the console stand-in's format with three paper-space layouts
 // (and model space), in a folder whose name has blanks and Japanese in it.
+// "PRINTER" stands for the test's own document printer.
 const char kDrawing[] =
     "QMDWG 1\n"
     "layout Model\n"
     "tab 0\n"
     "layout 断面\n"
     "tab 3\n"
-    "device DocuWorks Printer\n"
+    "device PRINTER\n"
     "paper A4\n"
     "width 210\n"
     "height 297\n"
     "line 10 10 200 287\n"
     "layout Plan\n"
     "tab 1\n"
-    "device DocuWorks Printer\n"
+    "device PRINTER\n"
     "paper A3\n"
     "ctb mono.ctb\n"
     "width 420\n"
@@ -58,7 +60,7 @@ const char kDrawing[] =
     "line 0 0 420 297\n"
     "layout Elevation\n"
     "tab 2\n"
-    "device DocuWorks Printer\n"
+    "device PRINTER\n"
     "paper A3\n"
     "width 420\n"
     "height 297\n";
@@ -67,9 +69,13 @@ class AccoreConsoleTest : public testing::Test {
  protected:
   void SetUp() override {
     platform::CreateDirectories(drawings_);
-    platform::WriteAllBytes(dwg_, kDrawing);
+    std::string drawing = kDrawing;
+    for (std::size_t at; (at = drawing.find("PRINTER")) != std::string::npos;) drawing.replace(at, 7, printer_);
+    platform::WriteAllBytes(dwg_, drawing);
     settings_.Set("outputFolder", text::JsonValue::String(out_));
-    settings_.AddPrinter("DocuWorks Printer", {{"A3", 297, 420}, {"A4", 210, 297}});
+    // A name of its own: the Windows registry is shared with tests running beside this one.
+    settings_.Set("documentPrinter", text::JsonValue::String(printer_));
+    settings_.AddPrinter(printer_, {{"A3", 297, 420}, {"A4", 210, 297}});
     cfg_.AccoreConsole = testsupport::ExecutablePath(testsupport::StandinsFolder(), "accoreconsole");
   }
 
@@ -98,6 +104,7 @@ class AccoreConsoleTest : public testing::Test {
 
   testsupport::TempFolder dir_;
   testsupport::StandinSettings settings_{dir_.Path()};
+  std::string printer_ = "DocuWorks Printer " + platform::NewGuid().substr(0, 8);
   std::string drawings_ = dir_ / "図面 フォルダ";
   std::string dwg_ = platform::CombinePath(drawings_, "A-101 平面図.dwg");
   std::string out_ = dir_ / "printed";
@@ -112,11 +119,11 @@ TEST_F(AccoreConsoleTest, ScansAndPlotsThreeLayoutsIntoStandinDocuments) {
   EXPECT_TRUE(scanned.ExitedInTime);
   std::vector<LayoutInfo> layouts = Program::ReadLayouts(scanned.Output);
   ASSERT_EQ(layouts.size(), 3u) << scanned.Output;
-  EXPECT_EQ(layouts[0], (LayoutInfo{"Plan", 1, "DocuWorks Printer", "A3", "mono.ctb", 420, 297, 4}));
-  EXPECT_EQ(layouts[1], (LayoutInfo{"Elevation", 2, "DocuWorks Printer", "A3", "", 420, 297, 5}));
-  EXPECT_EQ(layouts[2], (LayoutInfo{"断面", 3, "DocuWorks Printer", "A4", "", 210, 297, 5}));
+  EXPECT_EQ(layouts[0], (LayoutInfo{"Plan", 1, printer_, "A3", "mono.ctb", 420, 297, 4}));
+  EXPECT_EQ(layouts[1], (LayoutInfo{"Elevation", 2, printer_, "A3", "", 420, 297, 5}));
+  EXPECT_EQ(layouts[2], (LayoutInfo{"断面", 3, printer_, "A4", "", 210, 297, 5}));
   // Every line arrived whole and ended by CR LF.
-  EXPECT_NE(scanned.Output.find("\r\n@@@L|Plan|1|DocuWorks Printer|A3|mono.ctb|420.00|297.00|4|end\r\n"),
+  EXPECT_NE(scanned.Output.find("\r\n@@@L|Plan|1|" + printer_ + "|A3|mono.ctb|420.00|297.00|4|end\r\n"),
             std::string::npos);
   EXPECT_EQ(scanned.Output.substr(scanned.Output.size() - 2), "\r\n");
   EXPECT_FALSE(platform::DirectoryExists(out_));  // a scan prints nothing
@@ -144,10 +151,10 @@ TEST_F(AccoreConsoleTest, ScansAndPlotsThreeLayoutsIntoStandinDocuments) {
   }
 
   // A retry of selected tabs to a substitute device and paper.
-  std::string retry = Program::WriteScript(work, true, "DocuWorks Printer", "A3", 5, std::vector<std::int32_t>{2}, 1);
+  std::string retry = Program::WriteScript(work, true, printer_, "A3", 5, std::vector<std::int32_t>{2}, 1);
   EXPECT_EQ(platform::FileNameOf(retry), "plot_retry.scr");
   AccoreRun retried = Program::RunAccore(cfg_, dwg_, retry, 60);
-  EXPECT_NE(retried.Output.find("Plotting layout Elevation to DocuWorks Printer..."), std::string::npos);
+  EXPECT_NE(retried.Output.find("Plotting layout Elevation to " + printer_ + "..."), std::string::npos);
   EXPECT_EQ(retried.Output.find("Plotting layout Plan"), std::string::npos);
   EXPECT_EQ(AwaitDocuments(4).size(), 4u);
   auto doc = xdwformat::ReadFile(platform::CombinePath(out_, "A-101 平面図-4.xdw"));
