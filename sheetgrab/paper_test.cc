@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/printers.h"
+#include "platform/system.h"
+#include "testsupport/standin_settings.h"
+#include "testsupport/temp_folder.h"
+
 namespace sheetgrab {
 namespace {
 
@@ -44,6 +49,20 @@ TEST(PaperNearest, Table) {
 TEST(PaperNearest, LowestScoreWinsOverEarlierCloseOne) {
   std::vector<PaperEntry> papers = {{"Near", 298.0, 421.0}, {"Nearer", 297.5, 420.0}};
   EXPECT_EQ(Nearest(papers, 297.0, 420.0, 2.0), "Nearer");
+}
+
+TEST(PaperList, ReadsTheSpoolersNamesAndTenthsOfMillimetres) {
+  platform::AnswerPapersFromStandinList();
+  testsupport::TempFolder dir;
+  testsupport::StandinSettings settings(dir.Path());
+  std::string printer = "QM Papers " + platform::NewGuid().substr(0, 8);
+  std::string longName(64, 'n');
+  settings.AddPrinter(printer, {{"  A3 \t", 297, 420}, {"B4 (JIS)", 257, 364.5}, {longName + "cut", 0.1, 1}});
+  EXPECT_EQ(Paper::List(printer), (std::vector<PaperEntry>{{"A3", 297.0, 420.0}, {"B4 (JIS)", 257.0, 364.5},
+                                                           {longName, 0.1, 1.0}}));
+  EXPECT_EQ(Paper::Match(printer, 364, 257, 2.0), "B4 (JIS)");
+  EXPECT_TRUE(Paper::List("QM no such printer " + platform::NewGuid()).empty());
+  EXPECT_EQ(Paper::Match("QM no such printer " + platform::NewGuid(), 297, 420, 2.0), std::nullopt);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "standins/xdwapi/format/codec.h"
 #include "standins/xdwapi/format/file_io.h"
 #include "standins/xdwapi/format/one_page.h"
 #include "testsupport/temp_folder.h"
@@ -45,6 +46,15 @@ TEST(PrinterJob, PrintsStandinDocumentsOfThePageSize) {
   ASSERT_TRUE(third);
   EXPECT_EQ(third->document.pages.at(0).width, 29700);
   EXPECT_EQ(third->document.pages.at(0).height, 42000);
+}
+
+TEST(PrinterJob, GrowingDocumentKeepsGrowingPastAWholeDocument) {
+  testsupport::TempFolder dir;
+  PrinterJob job{dir.Path(), "Plan", 0, 0, 300, {{PrintedPage::Mode::Growing, 1000, 1000, {}}}};
+  PrintJob(job);
+  std::string whole = xdwformat::Encode(xdwformat::OnePageDocument(1000, 1000, {}));
+  EXPECT_GT(platform::FileSize(dir / "Plan.xdw"), std::int64_t(whole.size()));
+  EXPECT_EQ(platform::ReadAllBytes(dir / "Plan.xdw").substr(0, whole.size()), whole);
 }
 
 }  // namespace
