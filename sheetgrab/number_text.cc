@@ -7,6 +7,7 @@ namespace sheetgrab {
 
 namespace {
 
+// Numbers allow only these blanks around them, not every Unicode space.
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -6,6 +6,7 @@
 
 #include "platform/printers.h"
 #include "text/utf.h"
+#include "text/white_space.h"
 
 namespace sheetgrab::Paper {
 
@@ -15,14 +16,10 @@ struct PaperPoint {
   std::int32_t x, y;  // tenths of a millimetre
 };
 
-bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'\u3000'; }
-
 std::string NameOf(const char16_t* block) {
   std::u16string_view name(block, platform::kPaperNameUnits);
   while (!name.empty() && name.back() == u'\0') name.remove_suffix(1);
-  while (!name.empty() && IsBlank(name.front())) name.remove_prefix(1);
-  while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
-  return text::Utf16ToUtf8(name);
+  return std::string(text::TrimWhiteSpace(text::Utf16ToUtf8(name)));
 }
 
 }  // namespace

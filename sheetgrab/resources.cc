@@ -7,8 +7,7 @@
 #include "platform/path.h"
 #include "platform/printers.h"
 #include "sheetgrab/paper.h"
-#include "text/unicode.h"
-#include "text/utf.h"
+#include "text/white_space.h"
 
 namespace sheetgrab::Program {
 
@@ -18,12 +17,6 @@ constexpr const char* kDefaultSubstitute = "DocuWorks Printer";
 constexpr double kPaperTolerance = 2.0;
 
 void Print(const std::string& line) { platform::WriteLine(line); }
-
-bool IsBlank(const std::string& s) {
-  for (std::size_t i = 0; i < s.size();)
-    if (!text::IsWhiteSpace(text::NextCodePoint(s, i))) return false;
-  return true;
-}
 
 bool EndsWithPc3(const std::string& name) {
   return name.size() >= 4 && text::EqualsIgnoreCase(std::string_view(name).substr(name.size() - 4), ".pc3");
@@ -68,7 +61,7 @@ std::string BareName(const std::string& name) {
 
 bool CheckDevice(const Config& cfg, const std::string& dwgDir, const std::string& d, const NameSet& printers,
                  NameSet& substitutes, std::vector<std::string>& imported, ImportLedger* ledger) {
-  if (IsBlank(d) || text::EqualsIgnoreCase(d, "none")) {
+  if (text::IsBlank(d) || text::EqualsIgnoreCase(d, "none")) {
     Print("  [NG] 出力デバイス未設定のレイアウトがあります");
     return false;
   }
@@ -192,7 +185,7 @@ bool ResolveResources(const Config& cfg, const std::string& dwg, const std::vect
   ok &= CheckSubstitution(layouts, substitutes, device, paper);
 
   for (const std::string& c : Distinct(layouts, [](const LayoutInfo& l) { return l.Ctb; })) {
-    if (IsBlank(c)) continue;
+    if (text::IsBlank(c)) continue;
     if (ExistsIn(cfg.PlotStylesFolder, c)) {
       Print("  [OK] 印刷スタイル " + c);
     } else if (TryImport(dwgDir, cfg.PlotStylesFolder, c, imported, ledger)) {

@@ -18,6 +18,7 @@
 #include "standins/xdwapi/format/one_page.h"
 #include "text/compare.h"
 #include "text/utf.h"
+#include "text/white_space.h"
 
 namespace accorestandin {
 
@@ -44,10 +45,6 @@ void Sleep(std::int64_t ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-bool IsBlank(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; });
-}
-
 bool EndsWithPc3(const std::string& d) {
   return d.size() >= 4 && text::EqualsIgnoreCase(std::string_view(d).substr(d.size() - 4), ".pc3");
 }
@@ -60,7 +57,7 @@ bool Installed(const std::string& printer) {
 
 // Why `device` cannot plot, or empty when it can.
 std::string Unavailable(const StandinConfig& cfg, const std::string& device) {
-  if (IsBlank(device) || text::EqualsIgnoreCase(device, "none")) return "no plotter is selected";
+  if (text::IsBlank(device) || text::EqualsIgnoreCase(device, "none")) return "no plotter is selected";
   if (EndsWithPc3(device)) {
     if (!cfg.plottersFolder.empty() && platform::FileExists(platform::CombinePath(cfg.plottersFolder, device)))
       return "";
