@@ -11,7 +11,11 @@
 #include "platform/system.h"
 #include "text/compare.h"
 #include "sheetgrab/accore_script.h"
+#include "platform/error.h"
+#include "platform/file.h"
+#include "standins/xdwapi/format/codec.h"
 #include "standins/xdwapi/format/file_io.h"
+#include "standins/xdwapi/format/one_page.h"
 #include "testsupport/build_paths.h"
 #include "testsupport/standin_settings.h"
 #include "testsupport/temp_folder.h"
@@ -158,6 +162,33 @@ TEST_F(ConsoleRunTest, SwitchesForMarkersAndDocuments) {
   EXPECT_EQ(docs, (std::vector<std::string>{"Other-2.xdw", "Other-3.xdw", "Other.xdw"}));
   EXPECT_EQ(platform::FileSize(platform::CombinePath(out_, "Other-3.xdw")), 0);  // D stays empty
   EXPECT_TRUE(xdwformat::ReadFile(platform::CombinePath(out_, "Other-2.xdw")));   // B
+}
+
+TEST_F(ConsoleRunTest, DocumentsAreWrittenAfterTheConsoleHasGoneAndHeldWhileWritten) {
+  settings_.Set("writeMs", text::JsonValue::Int(4000));
+  settings_.Save();
+  Ran ran = Plot("layout A\ntab 1\ndevice " + printer_ + "\n", ScriptText(true, "", std::nullopt, 5, std::nullopt, 1));
+  EXPECT_EQ(ran.exitCode, 0);
+  std::string doc = platform::CombinePath(out_, "Plan.xdw");
+  for (int i = 0; i < 400 && !platform::FileExists(doc); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(platform::FileExists(doc));
+  // Created first, then filled while nobody else may open it.
+  EXPECT_LT(platform::FileSize(doc), std::int64_t(xdwformat::Encode(xdwformat::OnePageDocument(21000, 29700)).size()));
+  try {
+    platform::File::Open(doc, platform::Access::Read, platform::Share::Read, platform::Disposition::OpenExisting);
+    ADD_FAILURE() << "opened while the printer writes it";
+  } catch (const platform::PlatformError& e) {
+    EXPECT_EQ(e.Kind(), platform::ErrorKind::SharingViolation);
+  }
+  bool whole = false;
+  for (int i = 0; i < 400 && !whole; ++i) {
+    try {
+      whole = xdwformat::ReadFile(doc).has_value();
+    } catch (const platform::PlatformError&) {
+    }
+    if (!whole) std::this_thread::sleep_for(25ms);
+  }
+  EXPECT_TRUE(whole);
 }
 
 }  // namespace
