@@ -11,6 +11,9 @@ namespace platform {
 // form there (a best-fit replacement counts as no form).
 std::optional<std::string> ToAnsi(std::string_view utf8);
 std::string FromAnsi(std::string_view ansi);
+// The text in the ANSI code page with the system's best-fit mapping; a
+// character without a counterpart becomes the code page's default character.
+std::string ToAnsiBestFit(std::string_view utf8);
 // The 8.3 short form of an existing path, or nothing (always nothing on POSIX).
 std::optional<std::string> ShortPath(const std::string& path);
 

@@ -36,6 +36,18 @@ TEST(Ansi, ToAnsiIsExactOrNothing) {
   }
 }
 
+TEST(Ansi, BestFitNeverFails) {
+  for (const AnsiCase& c : kCases) {
+    if (c.ansi) {
+      EXPECT_EQ(ToAnsiBestFit(c.utf8), *c.ansi) << c.utf8;
+    } else {
+      EXPECT_FALSE(ToAnsiBestFit(c.utf8).empty()) << c.utf8;  // something stands in for the character
+    }
+  }
+  EXPECT_EQ(ToAnsiBestFit("A\xf0\x9f\x98\x80" "B").front(), 'A');
+  EXPECT_EQ(ToAnsiBestFit("A\xf0\x9f\x98\x80" "B").back(), 'B');
+}
+
 TEST(Ansi, ShortPathNamesTheSameFile) {
   testsupport::TempFolder temp;
   std::string path = temp.Write("図面_長い名前のテスト.txt", "x");

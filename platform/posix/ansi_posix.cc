@@ -54,6 +54,21 @@ std::optional<std::string> ToAnsi(std::string_view utf8) {
   return ansi;
 }
 
+// iconv has no best-fit table: every character without an exact form becomes
+// the code page's default character.
+std::string ToAnsiBestFit(std::string_view utf8) {
+  if (std::optional<std::string> exact = Convert(kAnsi, "UTF-8", utf8, false)) return *exact;
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    std::size_t start = pos;
+    text::NextCodePoint(utf8, pos);
+    std::optional<std::string> one = Convert(kAnsi, "UTF-8", utf8.substr(start, pos - start), false);
+    out += one ? *one : "?";
+  }
+  return out;
+}
+
 std::string FromAnsi(std::string_view ansi) { return *Convert("UTF-8", kAnsi, ansi, true); }
 
 std::optional<std::string> ShortPath(const std::string&) { return std::nullopt; }

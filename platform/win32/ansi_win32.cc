@@ -37,6 +37,16 @@ std::optional<std::string> ToAnsi(std::string_view utf8) {
   return ansi;
 }
 
+std::string ToAnsiBestFit(std::string_view utf8) {
+  if (utf8.empty()) return std::string();
+  std::wstring wide = text::Widen(utf8);
+  int n = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string ansi(std::size_t(n), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), ansi.data(), n, nullptr, nullptr);
+  return ansi;
+}
+
 std::string FromAnsi(std::string_view ansi) { return text::Narrow(WideFromAnsi(ansi, 0)); }
 
 std::optional<std::string> ShortPath(const std::string& path) {
