@@ -1,9 +1,4 @@
 #include "platform/arguments.h"
-#include "platform/console.h"
+#include "sheetgrab/capture_run.h"
 
-int main(int argc, char** argv) {
-  platform::InitConsole();
-  auto args = platform::CommandLineArguments(argc, argv);
-  platform::WriteLine("Sheetgrab");
-  return args.empty() ? 1 : 0;
-}
+int main(int argc, char** argv) { return sheetgrab::Program::Main(platform::CommandLineArguments(argc, argv)); }

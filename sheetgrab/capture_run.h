@@ -1,0 +1,13 @@
+#pragma once
+// One capture run of one drawing, from the command line to the exit code.
+#include <string>
+#include <vector>
+
+namespace sheetgrab::Program {
+
+// 0 complete; 1 usage, missing drawing or settings, invalid settings, nothing
+// to plot or a failed step; 2 the manifest was written but not every layout
+// was staged; 3 no usable output device.
+int Main(const std::vector<std::string>& args);
+
+}  // namespace sheetgrab::Program

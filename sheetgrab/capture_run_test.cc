@@ -1,0 +1,473 @@
+// Whole capture runs against the console and printer stand-ins: real child
+// processes, folders and files; only the console output is collected in place.
+#include "sheetgrab/capture_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "platform/console.h"
+#include "platform/file.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
+#include "platform/printers.h"
+#include "platform/system.h"
+#include "sheetgrab/import_ledger.h"
+#include "sheetgrab/shared_helpers.h"
+#include "testsupport/build_paths.h"
+#include "testsupport/standin_settings.h"
+#include "testsupport/temp_folder.h"
+#include "text/json.h"
+#include "text/json_writer.h"
+
+namespace sheetgrab {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using text::JsonValue;
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+JsonValue Str(const std::string& s) { return JsonValue::String(s); }
+
+// The user's folders for one test: the temporary folder (work folders and the
+// printer's job files) and, on POSIX, the ledger's folder.
+class UserFolders {
+ public:
+  explicit UserFolders(const testsupport::TempFolder& temp) {
+#ifdef _WIN32
+    Point("TMP", temp / "tmp");
+    Point("TEMP", temp / "tmp");
+#else
+    Point("TMPDIR", temp / "tmp");
+    Point("XDG_CONFIG_HOME", temp / "config");
+#endif
+  }
+  ~UserFolders() {
+    for (auto& [name, value] : saved_) platform::SetEnv(name, value);
+  }
+
+ private:
+  void Point(const std::string& name, const std::string& folder) {
+    platform::CreateDirectories(folder);
+    saved_.emplace_back(name, platform::GetEnv(name).value_or(""));
+    platform::SetEnv(name, folder);
+  }
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+std::string LayoutText(const std::string& name, int tab, const std::string& device = "DocuWorks Printer") {
+  return "layout " + name + "\ntab " + std::to_string(tab) + "\ndevice " + device +
+         "\npaper A3\nctb mono.ctb\nwidth 420\nheight 297\n";
+}
+
+class CaptureRunTest : public ::testing::Test {
+ protected:
+  CaptureRunTest() : folders_(temp_), standin_(temp_.Path()) {
+    platform::AnswerPapersFromStandinList();
+    for (const std::string& f : {dwgDir_, watch_, plotters_, styles_}) platform::CreateDirectories(f);
+    platform::WriteAllBytes(platform::CombinePath(styles_, "mono.ctb"), "ctb");
+    standin_.Set("outputFolder", Str(watch_));
+    standin_.Set("plottersFolder", Str(plotters_));
+    standin_.AddPrinter("DocuWorks Printer", {{"A3", 297, 420}});
+    standin_.Save();
+
+    settings_.Set("accoreConsole", Str(testsupport::ExecutablePath(testsupport::StandinsFolder(), "accoreconsole")));
+    settings_.Set("plotStylesFolder", Str(styles_));
+    settings_.Set("plottersFolder", Str(plotters_));
+    JsonValue watch = JsonValue::Array();
+    watch.Push(Str(watch_));
+    settings_.Set("watchFolders", std::move(watch));
+    settings_.Set("stagingFolder", Str(staging_));
+    settings_.Set("scanTimeoutSec", JsonValue::Int(60));
+    settings_.Set("plotTimeoutSec", JsonValue::Int(60));
+    settings_.Set("captureTimeoutSec", JsonValue::Int(20));
+    settings_.Set("stableMs", JsonValue::Int(0));
+    settings_.Set("plotRetries", JsonValue::Int(0));
+    Drawing(LayoutText("Model", 0) + LayoutText("平面図", 1) + LayoutText("A/B:1", 2) + LayoutText("立面", 3));
+  }
+
+  void Drawing(const std::string& layouts) { platform::WriteAllBytes(dwg_, "QMDWG 1\n" + layouts); }
+
+  int Run(std::vector<std::string> extra = {}) {
+    text::JsonWriter writer(true);
+    writer.Value(settings_);
+    platform::WriteAllBytes(config_, writer.Text());
+    std::vector<std::string> args{dwg_, "--config", config_};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunWith(args);
+  }
+
+  int RunWith(const std::vector<std::string>& args) {
+    platform::ConsoleCapture console;
+    int code = Program::Main(args);
+    output_ = console.Text();
+    lines_ = SplitLines(output_);
+    return code;
+  }
+
+  std::vector<std::string> LastLines(std::size_t n) const {
+    return std::vector<std::string>(lines_.end() - std::ptrdiff_t(std::min(n, lines_.size())), lines_.end());
+  }
+
+  std::vector<std::string> FilesIn(const std::string& folder) const {
+    std::vector<std::string> names;
+    if (!platform::DirectoryExists(folder)) return names;
+    for (const auto& e : platform::ListDirectory(folder)) names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::vector<std::string> WorkFolders() const {
+    return FilesIn(platform::CombinePath(temp_ / "tmp", "Sheetgrab"));
+  }
+
+  JsonValue Manifest() const {
+    return text::ParseJson(platform::ReadAllBytes(platform::CombinePath(staging_, "A-101.manifest.json")));
+  }
+
+  static std::vector<std::string> PageMembers(const JsonValue& manifest, const char* member) {
+    std::vector<std::string> values;
+    for (const JsonValue& page : manifest.Find("pages")->Items()) {
+      const JsonValue* v = page.Find(member);
+      values.push_back(v->IsNumber() ? v->NumberText() : v->AsString());
+    }
+    return values;
+  }
+
+  // Runs `step` on a thread once the first plot run's console log is saved,
+  // that is between the first plot and the collection's end.
+  void AfterFirstPlot(std::function<void()> step) {
+    watcher_ = std::thread([this, step = std::move(step)] {
+      std::string log = platform::CombinePath(staging_, "last_accore.log");
+      for (int i = 0; i < 6000 && !stop_; ++i) {
+        if (platform::FileExists(log)) return step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+  }
+
+  ~CaptureRunTest() override {
+    stop_ = true;
+    if (watcher_.joinable()) watcher_.join();
+  }
+
+  testsupport::TempFolder temp_;
+  UserFolders folders_;
+  testsupport::StandinSettings standin_;
+  std::string dwgDir_ = temp_ / "図面";
+  std::string dwg_ = platform::CombinePath(dwgDir_, "A-101.dwg");
+  std::string watch_ = temp_ / "watch";
+  std::string staging_ = temp_ / "staging";
+  std::string plotters_ = temp_ / "plotters";
+  std::string styles_ = temp_ / "styles";
+  std::string config_ = temp_ / "appsettings.json";
+  JsonValue settings_ = JsonValue::Object();
+  std::string output_;
+  std::vector<std::string> lines_;
+  std::thread watcher_;
+  std::atomic<bool> stop_{false};
+};
+
+TEST_F(CaptureRunTest, CompleteRunStagesEveryLayoutAndWritesTheManifest) {
+  const std::string digest = Program::Sha256(dwg_);
+  EXPECT_EQ(Run(), 0) << output_;
+  EXPECT_THAT(lines_, Contains("走査中: A-101.dwg"));
+  EXPECT_THAT(output_, HasSubstr("\n印刷開始: A-101.dwg\n  作業中は他の DocuWorks をエクスポートや移動操作は避けてください。\n"));
+  EXPECT_THAT(output_, HasSubstr("\n\n回収: 3 / 期待 3\n"));
+  EXPECT_THAT(output_, HasSubstr("  平面図  ->  A-101__01_平面図.xdw（元: A-101.xdw）\n"
+                                 "  A/B:1  ->  A-101__02_A_B_1.xdw（元: A-101-2.xdw）\n"
+                                 "  立面  ->  A-101__03_立面.xdw（元: A-101-3.xdw）\n"
+                                 "ステージング: 3 件 -> " + staging_ + "\n"));
+  EXPECT_EQ(lines_.back(), "マニフェスト: A-101.manifest.json");
+  EXPECT_THAT(FilesIn(staging_), ElementsAre("A-101.manifest.json", "A-101__01_平面図.xdw", "A-101__02_A_B_1.xdw",
+                                             "A-101__03_立面.xdw", "last_accore.log"));
+  EXPECT_THAT(FilesIn(watch_), IsEmpty());
+  EXPECT_THAT(WorkFolders(), IsEmpty());
+
+  JsonValue manifest = Manifest();
+  EXPECT_EQ(manifest.Find("dwg")->AsString(), dwg_);
+  EXPECT_EQ(manifest.Find("dwgSha256")->AsString(), digest);
+  EXPECT_THAT(PageMembers(manifest, "index"), ElementsAre("1", "2", "3"));
+  EXPECT_THAT(PageMembers(manifest, "layout"), ElementsAre("平面図", "A/B:1", "立面"));
+  EXPECT_THAT(PageMembers(manifest, "device"), ElementsAre("DocuWorks Printer", "DocuWorks Printer", "DocuWorks Printer"));
+  EXPECT_THAT(PageMembers(manifest, "ctb"), ElementsAre("mono.ctb", "mono.ctb", "mono.ctb"));
+  EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(staging_, "last_accore.log")),
+              HasSubstr("Plotting layout 立面 to DocuWorks Printer...\r\n"));
+}
+
+TEST_F(CaptureRunTest, TheManifestRecordsTheBytesThatWerePrinted) {
+  const std::string printed = Program::Sha256(dwg_);
+  AfterFirstPlot([this] { platform::WriteAllBytes(dwg_, platform::ReadAllBytes(dwg_) + "# saved meanwhile\n"); });
+  EXPECT_EQ(Run(), 0) << output_;
+  ASSERT_NE(Program::Sha256(dwg_), printed);
+  EXPECT_EQ(Manifest().Find("dwgSha256")->AsString(), printed);
+}
+
+TEST_F(CaptureRunTest, EarlyEndingsPrintTheirLinesAndMakeNothing) {
+  settings_.Set("stagingFolder", Str(temp_ / "new-staging"));
+  const std::string missingConfig = temp_ / "none.json";
+  struct Case {
+    const char* what;
+    std::function<void()> setUp;
+    std::function<std::vector<std::string>()> args;
+    std::vector<std::string> last;
+  } cases[] = {
+      {"no arguments", [] {}, [] { return std::vector<std::string>{}; },
+       {"使い方: Sheetgrab <DWGファイル> [--config <appsettings.json>]"}},
+      {"an option as the drawing", [] {}, [] { return std::vector<std::string>{"--scan-only"}; },
+       {"DWG が見つかりません: " + platform::FullPath("--scan-only")}},
+      {"an empty drawing path", [] {}, [] { return std::vector<std::string>{""}; },
+       {"DWG が指定されていません（最初の引数が空です）。", "使い方: Sheetgrab <DWGファイル> [--config <appsettings.json>]"}},
+      {"drawing missing", [] {}, [&] { return std::vector<std::string>{temp_ / "no.dwg", "--config", config_}; },
+       {"DWG が見つかりません: " + (temp_ / "no.dwg")}},
+      {"settings missing", [] {}, [&] { return std::vector<std::string>{dwg_, "--config", missingConfig}; },
+       {"設定ファイルがありません: " + missingConfig,
+        "  UI（QuillmateUi）の⚙で保存するか、--config <appsettings.json> で指定してください。"}},
+      {"settings unreadable", [&] { platform::WriteAllBytes(config_, "{\n,}"); },
+       [&] { return std::vector<std::string>{dwg_, "--config", config_}; },
+       {"設定ファイルの書き方が正しくありません（2 行目あたり）: " + config_,
+        "  フォルダのパスは円記号を 2 つ重ねて書いてください（例: \"C:\\\\Users\\\\...\"）。",
+        "  QuillmateUi の⚙で「自動検出」→「保存」しても作り直せます。"}},
+      {"blank staging", [] {}, [&] { return std::vector<std::string>{dwg_, "--config", config_, "--staging", " "}; },
+       {"--staging のフォルダが空です。"}},
+      {"console not set", [&] { settings_.Set("accoreConsole", JsonValue()); }, [&] {
+         return std::vector<std::string>{dwg_, "--config", config_};
+       },
+       {"accoreconsole.exe が設定されていません（現在: \"\"）。",
+        "  QuillmateUi の⚙で「自動検出」→「保存」するか、appsettings.json の accoreConsole を設定してください。"}},
+      {"console missing", [&] { settings_.Set("accoreConsole", Str(temp_ / "acc.exe")); }, [&] {
+         return std::vector<std::string>{dwg_, "--config", config_};
+       },
+       {"accoreconsole.exe が設定されていません（現在: \"" + (temp_ / "acc.exe") + "\"）。",
+        "  QuillmateUi の⚙で「自動検出」→「保存」するか、appsettings.json の accoreConsole を設定してください。"}},
+  };
+  for (const Case& c : cases) {
+    c.setUp();
+    if (c.what != std::string("settings unreadable")) {
+      text::JsonWriter writer(true);
+      writer.Value(settings_);
+      platform::WriteAllBytes(config_, writer.Text());
+    }
+    EXPECT_EQ(RunWith(c.args()), 1) << c.what;
+    EXPECT_EQ(LastLines(c.last.size()), c.last) << c.what << "\n" << output_;
+    EXPECT_FALSE(platform::Exists(temp_ / "new-staging")) << c.what;
+    EXPECT_THAT(WorkFolders(), IsEmpty()) << c.what;
+  }
+}
+
+TEST_F(CaptureRunTest, ADrawingThatCannotBeReadEndsBeforeTheConsoleRuns) {
+  platform::File saving =
+      platform::File::Open(dwg_, platform::Access::Write, platform::Share::Read, platform::Disposition::OpenExisting);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_THAT(lines_, Contains("DWG を読み取れません: " + dwg_));
+  EXPECT_THAT(output_, Not(HasSubstr("走査中")));
+  EXPECT_FALSE(platform::Exists(staging_));
+}
+
+TEST_F(CaptureRunTest, OnlyModelSpaceEndsAfterTheScanAndRemovesTheWorkFolder) {
+  Drawing(LayoutText("Model", 0));
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(lines_.back(), "ペーパー空間レイアウトが1つも見つかりませんでした。");
+  EXPECT_THAT(WorkFolders(), IsEmpty());
+}
+
+TEST_F(CaptureRunTest, ScanOnlyPrintsEveryLayoutAsOneJsonLine) {
+  EXPECT_EQ(Run({"--layouts", "立面", "--scan-only"}), 0);
+  text::JsonWriter escaped;
+  escaped.String(dwg_);
+  const std::string layout = R"(,"device":"DocuWorks Printer","paper":"A3","ctb":"mono.ctb","paperW":420,"paperH":297})";
+  EXPECT_EQ(lines_.back(), R"({"dwg":)" + escaped.Text() + R"(,"layouts":[{"name":"平面図","tab":1)" + layout +
+                               R"(,{"name":"A/B:1","tab":2)" + layout + R"(,{"name":"立面","tab":3)" + layout + "]}");
+  EXPECT_FALSE(platform::Exists(platform::CombinePath(staging_, "last_accore.log")));
+  EXPECT_THAT(FilesIn(watch_), IsEmpty());
+}
+
+TEST_F(CaptureRunTest, LayoutsOptionPlotsTheNamedOnesWithTheRetryScript) {
+  EXPECT_EQ(Run({"--layouts", "立面||a/b:1|gone"}), 0) << output_;
+  EXPECT_THAT(output_, HasSubstr("警告: レイアウト gone は DWG に存在しません（削除または改名された可能性）。\n"
+                                 "対象外のレイアウト: 平面図\n"));
+  EXPECT_THAT(output_, HasSubstr("\n回収: 2 / 期待 2\n"));
+  EXPECT_THAT(FilesIn(staging_), ElementsAre("A-101.manifest.json", "A-101__01_A_B_1.xdw", "A-101__02_立面.xdw",
+                                             "last_accore.log"));
+  EXPECT_THAT(PageMembers(Manifest(), "layout"), ElementsAre("A/B:1", "立面"));
+}
+
+TEST_F(CaptureRunTest, LayoutsOptionThatSelectsNothing) {
+  EXPECT_EQ(Run({"--layouts", "|"}), 1);
+  EXPECT_THAT(LastLines(2), ElementsAre("対象外のレイアウト: 平面図, A/B:1, 立面",
+                                        "指定されたレイアウトが 1 つも見つかりませんでした。"));
+  EXPECT_THAT(WorkFolders(), IsEmpty());
+}
+
+TEST_F(CaptureRunTest, NothingArrivingStillStagesAndWritesAnEmptyManifest) {
+  settings_.Set("captureTimeoutSec", JsonValue::Int(1));
+  JsonValue all = JsonValue::Array();
+  for (const char* name : {"平面図", "A/B:1", "立面"}) all.Push(Str(name));
+  standin_.Set("missingLayouts", std::move(all));
+  standin_.Save();
+  EXPECT_EQ(Run(), 2);
+  EXPECT_THAT(output_, HasSubstr("\n\n回収: 0 / 期待 3\n"
+                                 "ヒント: 出力が監視フォルダに見つかりません。DocuWorks Desk で今表示しているフォルダ\n"
+                                 "（DocuWorks Printer の出力が落ちる場所）を、詳細設定の「監視フォルダ」に追加してください。\n"
+                                 "ステージング: 0 件 -> " + staging_ + "\n"));
+  EXPECT_EQ(lines_.back(), "マニフェスト: A-101.manifest.json");
+  EXPECT_THAT(Manifest().Find("pages")->Items(), IsEmpty());
+}
+
+TEST_F(CaptureRunTest, DocumentsOfAnotherDrawingAreReportedAndLeftInPlace) {
+  settings_.Set("captureTimeoutSec", JsonValue::Int(2));
+  standin_.Set("documentName", Str("B-7"));
+  standin_.Save();
+  EXPECT_EQ(Run(), 2);
+  EXPECT_THAT(output_, HasSubstr("  新しい .xdw を見つけましたが図面名と一致しません（保留）: "));
+  EXPECT_THAT(output_, HasSubstr("\n\n回収: 0 / 期待 3\n"
+                                 "  見送り: 図面名と一致しない .xdw が 3 件ありました（触っていません）\n"
+                                 "    B-7-2.xdw\n    B-7-3.xdw\n    B-7.xdw\n"
+                                 "ヒント: 新しい .xdw は現れましたが、どれも図面名と一致しませんでした。\n"
+                                 "自分の出力ではない可能性が高いため取り込んでいません。上の「見送り」をご確認ください。\n"));
+  EXPECT_THAT(FilesIn(watch_), ElementsAre("B-7-2.xdw", "B-7-3.xdw", "B-7.xdw"));
+}
+
+TEST_F(CaptureRunTest, RetriesReplotOnlyTheMissingLayoutsAndStopWhenOneCollectsNothing) {
+  Drawing(LayoutText("L1", 1) + LayoutText("L2", 2) + LayoutText("L3", 3) + LayoutText("L4", 4) +
+          LayoutText("L5", 5));
+  settings_.Set("captureTimeoutSec", JsonValue::Int(1));
+  settings_.Set("plotRetries", JsonValue::Int(2));
+  JsonValue missing = JsonValue::Array();
+  missing.Push(Str("L4"));
+  missing.Push(Str("L5"));
+  standin_.Set("missingLayouts", std::move(missing));
+  standin_.Save();
+  EXPECT_EQ(Run(), 2);
+  EXPECT_THAT(output_, HasSubstr("\n\n回収: 3 / 期待 5\n"
+                                 "リトライ 1/2: L4, L5 を再印刷します\n"
+                                 "回収: +0 / 期待 2\n"
+                                 "  L1  ->  "));
+  EXPECT_THAT(output_, Not(HasSubstr("リトライ 2/2")));
+  EXPECT_THAT(PageMembers(Manifest(), "layout"), ElementsAre("L1", "L2", "L3"));
+}
+
+TEST_F(CaptureRunTest, ARetryCollectsTheLayoutsThatDidNotArrive) {
+  Drawing(LayoutText("L1", 1) + LayoutText("L2", 2) + LayoutText("L3", 3));
+  settings_.Set("captureTimeoutSec", JsonValue::Int(2));
+  settings_.Set("plotRetries", JsonValue::Int(1));
+  JsonValue missing = JsonValue::Array();
+  missing.Push(Str("L2"));
+  missing.Push(Str("L3"));
+  standin_.Set("missingLayouts", std::move(missing));
+  standin_.Save();
+  AfterFirstPlot([this] {
+    standin_.Set("missingLayouts", JsonValue::Array());
+    standin_.Save();
+  });
+  EXPECT_EQ(Run(), 0) << output_;
+  EXPECT_THAT(output_, HasSubstr("\n\n回収: 1 / 期待 3\n"
+                                 "リトライ 1/1: L2, L3 を再印刷します\n"
+                                 "回収: +2 / 期待 2\n"));
+  EXPECT_THAT(PageMembers(Manifest(), "file"),
+              ElementsAre("A-101__01_L1.xdw", "A-101__02_L2.xdw", "A-101__03_L3.xdw"));
+}
+
+TEST_F(CaptureRunTest, NoRetryWithoutRetriesConfigured) {
+  settings_.Set("captureTimeoutSec", JsonValue::Int(1));
+  standin_.Set("missingLayouts", [] { JsonValue a = JsonValue::Array(); a.Push(Str("立面")); return a; }());
+  standin_.Save();
+  EXPECT_EQ(Run(), 2);
+  EXPECT_THAT(output_, Not(HasSubstr("リトライ")));
+  EXPECT_THAT(PageMembers(Manifest(), "layout"), ElementsAre("平面図", "A/B:1"));
+}
+
+TEST_F(CaptureRunTest, ADocumentThatCannotBeStagedMakesTheRunIncomplete) {
+  platform::CreateDirectories(platform::CombinePath(staging_, "A-101__02_A_B_1.xdw"));  // cannot be replaced
+  EXPECT_EQ(Run(), 2) << output_;
+  EXPECT_THAT(output_, HasSubstr("\n  A/B:1  移動失敗: "));
+  EXPECT_THAT(output_, HasSubstr("ステージング: 2 件 -> "));
+  JsonValue manifest = Manifest();
+  EXPECT_THAT(PageMembers(manifest, "index"), ElementsAre("1", "2"));
+  EXPECT_THAT(PageMembers(manifest, "file"), ElementsAre("A-101__01_平面図.xdw", "A-101__03_立面.xdw"));
+  EXPECT_THAT(FilesIn(watch_), ElementsAre("A-101-2.xdw"));  // left where the printer put it
+}
+
+TEST_F(CaptureRunTest, AFailedCheckDeletesWhatWasBorrowed) {
+  platform::WriteAllBytes(platform::CombinePath(dwgDir_, "Own.pc3"), "pc3");
+  platform::WriteAllBytes(platform::CombinePath(dwgDir_, "own.ctb"), "ctb");
+  Drawing(LayoutText("L1", 1, "Own.pc3") + "ctb own.ctb\n" + LayoutText("L2", 2, "None"));
+  const std::vector<std::string> ledgersBefore = FilesIn(ImportLedger::LedgerFolder());
+  EXPECT_EQ(Run(), 3);
+  EXPECT_THAT(LastLines(5), ElementsAre("",
+                                        "出力デバイスを決められないため印刷を中止しました（詳細は上の [NG] 行）。",
+                                        "レイアウトの出力デバイスに DocuWorks Printer を設定すると確実です。",
+                                        "  一時取り込みを削除: Own.pc3", "  一時取り込みを削除: own.ctb"));
+  EXPECT_THAT(FilesIn(plotters_), IsEmpty());
+  EXPECT_THAT(FilesIn(styles_), ElementsAre("mono.ctb"));
+  EXPECT_EQ(FilesIn(ImportLedger::LedgerFolder()), ledgersBefore);
+  EXPECT_THAT(WorkFolders(), IsEmpty());
+}
+
+TEST_F(CaptureRunTest, ASubstituteThatTheScriptCannotNameEndsWithoutPlotting) {
+  Drawing(LayoutText("L1", 1, "Gone.pc3"));
+  JsonValue substitutes = JsonValue::Object();
+  substitutes.Set("gone.PC3", Str("Q\"P"));
+  settings_.Set("deviceSubstitutions", std::move(substitutes));
+  standin_.AddPrinter("Q\"P", {{"A3", 297, 420}});
+  EXPECT_EQ(Run(), 3) << output_;
+  EXPECT_EQ(lines_.back(), "出力デバイス名に印刷スクリプトで使えない文字（引用符・改行）が含まれています: Q\"P");
+  EXPECT_FALSE(platform::Exists(platform::CombinePath(staging_, "last_accore.log")));
+  EXPECT_THAT(WorkFolders(), IsEmpty());
+}
+
+TEST_F(CaptureRunTest, AConsoleLogThatCannotBeWrittenEndsTheRun) {
+  platform::CreateDirectories(platform::CombinePath(staging_, "last_accore.log"));
+  EXPECT_EQ(Run(), 1);
+  EXPECT_THAT(lines_, Contains("last_accore.log を書き込めません: " + platform::CombinePath(staging_, "last_accore.log")));
+  EXPECT_FALSE(platform::Exists(platform::CombinePath(staging_, "A-101.manifest.json")));
+  EXPECT_THAT(WorkFolders(), IsEmpty());
+}
+
+TEST_F(CaptureRunTest, AStagingFolderThatCannotBeMadeEndsTheRun) {
+  std::string blocked = platform::CombinePath(temp_.Write("file", "x"), "staging");
+  settings_.Set("stagingFolder", Str(blocked));
+  EXPECT_EQ(Run(), 1);
+  EXPECT_THAT(lines_, Contains("ステージングフォルダを作成できません: " + blocked));
+  EXPECT_THAT(WorkFolders(), IsEmpty());
+}
+
+TEST_F(CaptureRunTest, AConsoleThatCannotStartEndsTheRun) {
+  std::string notAProgram = temp_.Write("accoreconsole.exe", "not a program");
+  settings_.Set("accoreConsole", Str(notAProgram));
+  EXPECT_EQ(Run(), 1);
+  EXPECT_THAT(lines_, Contains("accoreconsole.exe を起動できません: " + notAProgram));
+  EXPECT_THAT(WorkFolders(), IsEmpty());
+}
+
+TEST_F(CaptureRunTest, AHangingPlotIsKilledAndItsLogKept) {
+  settings_.Set("plotTimeoutSec", JsonValue::Int(1));
+  standin_.Set("hang", Str("plot"));
+  standin_.Set("hangMs", JsonValue::Int(60000));
+  standin_.Save();
+  EXPECT_EQ(Run(), 0) << output_;
+  EXPECT_THAT(output_, HasSubstr("警告: accoreconsole がタイムアウトしたため強制終了しました。\n"));
+  EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(staging_, "last_accore.log")),
+              HasSubstr("Plotting layout 立面 to DocuWorks Printer...\r\n"));
+}
+
+}  // namespace
+}  // namespace sheetgrab
