@@ -48,7 +48,8 @@ TEST(Pages, UserAttributesAreKeptByteForByte) {
   testsupport::TempFolder folder;
   std::string doc = WriteDoc(folder, "a.xdw", 1000, 1000);
   XdwDocument h = Open(doc, true);
-  std::string value("{\"dwg\":\"C:\\\\図面\\\\a.dwg\"}\0\x01\xff", 34);
+  const char raw[] = "{\"dwg\":\"C:\\\\図面\\\\a.dwg\"}\0\x01\xff";
+  std::string value(raw, sizeof raw - 1);
   ASSERT_GE(XDW_SetPageUserAttribute(h, 1, "KORVEX_SRC", value.data(), int(value.size()), nullptr), 0);
   ASSERT_GE(XDW_SaveDocument(h, nullptr), 0);
   XDW_CloseDocumentHandle(h, nullptr);
