@@ -160,7 +160,7 @@ std::int32_t PixelsOf(std::int32_t length, std::int32_t dpi) {
 
 std::optional<Raster> RenderPage(const xdwformat::Page& page, std::int32_t dpi) {
   std::int32_t w = PixelsOf(page.width, dpi), h = PixelsOf(page.height, dpi);
-  if (std::int64_t(w) * h > xdwformat::kMaxImagePixels) return std::nullopt;
+  if (std::int64_t(w) * h > kMaxRenderPixels) return std::nullopt;
   Canvas canvas(w, h);
   bool sideways = page.rotation == 90 || page.rotation == 270;
   Turn turn{page.rotation, double(sideways ? page.height : page.width), double(sideways ? page.width : page.height)};

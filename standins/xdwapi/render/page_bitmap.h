@@ -20,7 +20,10 @@ struct Raster {
 };
 
 std::int32_t PixelsOf(std::int32_t length, std::int32_t dpi);
-// Nothing when the picture would have more than xdwformat::kMaxImagePixels.
+// An A0 page at 300 dpi still renders; the caller decides whether it is too
+// large to use.
+inline constexpr std::int64_t kMaxRenderPixels = 160'000'000;
+// Nothing when the picture would have more than kMaxRenderPixels.
 std::optional<Raster> RenderPage(const xdwformat::Page& page, std::int32_t dpi);
 
 enum class ColourMode : std::int32_t { BlackAndWhite = 0, Grey = 1, Colour = 2 };
