@@ -16,6 +16,16 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 // A drawing "A-101 平面図" printed into two watch folders.
 class CollectionTest : public ::testing::Test {
  protected:
@@ -184,6 +194,21 @@ TEST_F(CollectionTest, UnnumberedNamesFollowWriteTimeThenArrival) {
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[0].LastWriteUtc, files[1].LastWriteUtc);
   EXPECT_LT(files[0].Arrival, files[1].Arrival);
+}
+
+TEST_F(CollectionTest, WithNothingToWatchTheWaitRunsOutWithItsProgressLine) {
+  config_.WatchFolders = {temp_ / "never"};
+  config_.CaptureTimeoutSec = 16;
+  platform::ConsoleCapture console;
+  EXPECT_THAT(Capture(1), IsEmpty());
+  // The seconds shown are whenever the first pass after 15 s ran.
+  const std::string head = "  回収待ち: 0/1（", tail = " 秒経過 / 最長 16 秒）";
+  auto lines = SplitLines(console.Text());
+  ASSERT_EQ(lines.size(), 1u) << console.Text();
+  ASSERT_TRUE(lines[0].starts_with(head) && lines[0].ends_with(tail)) << lines[0];
+  std::string seconds = lines[0].substr(head.size(), lines[0].size() - head.size() - tail.size());
+  EXPECT_FALSE(seconds.empty());
+  EXPECT_EQ(seconds.find_first_not_of("0123456789"), std::string::npos) << seconds;
 }
 
 }  // namespace
