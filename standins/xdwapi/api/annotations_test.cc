@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/filesystem.h"
 #include "standins/xdwapi/api/api_test_fixture.h"
 #include "standins/xdwapi/render/text_box.h"
 
@@ -150,6 +151,46 @@ TEST(Annotations, SucceedAppendsTheSourceAnnotationsPageByPage) {
     EXPECT_EQ(after.pages[p].userAttributes, before.document.pages[p].userAttributes);
     EXPECT_EQ(after.pages[p].width, before.document.pages[p].width);
   }
+}
+
+// The rotate command's order: strip the page, turn it, then carry the
+// annotations of the unturned copy over and place them itself. Those that now
+// lie beyond the narrower side must still arrive, so that the counts match.
+TEST(Annotations, SucceedOntoATurnedPageKeepsAnnotationsThatNowLieOutsideIt) {
+  testsupport::TempFolder folder;
+  std::string old = WriteDoc(folder, "rotate_old.xdw", 21000, 29700);
+  XdwDocument h = Open(old, true);
+  AddText(h, 1, 1000, 2000, "note");
+  XdwAnnotation number = AddText(h, 1, 9240, 27918, "1 / 3");
+  ASSERT_GE(XDW_SetAnnotationUserAttribute(h, number, "KORVEX_PGN", "\x01", 1, nullptr), 0);
+  ASSERT_GE(XDW_SaveDocument(h, nullptr), 0);
+  XDW_CloseDocumentHandle(h, nullptr);
+
+  std::string turned = folder / "rotate_new.xdw";
+  platform::CopyFileNoOverwrite(old, turned);
+  h = Open(turned, true);
+  XdwAnnotation first = Annotation(h, 1, 1).handle, second = Annotation(h, 1, 2).handle;
+  ASSERT_GE(XDW_RemoveAnnotation(h, first, nullptr), 0);
+  ASSERT_GE(XDW_RemoveAnnotation(h, second, nullptr), 0);
+  ASSERT_GE(XDW_RotatePage(h, 1, 90, nullptr), 0);
+  ASSERT_GE(XDW_SucceedAttributeW(h, W(old).c_str(), 0, 4, nullptr), 0);
+  ASSERT_GE(XDW_SaveDocument(h, nullptr), 0);
+  XDW_CloseDocumentHandle(h, nullptr);
+
+  h = Open(turned, true);
+  XdwPageInfo page = PageInfo(h, 1);
+  EXPECT_EQ(page.width, 29700);
+  EXPECT_EQ(page.height, 21000);
+  ASSERT_EQ(page.annotations, 2);
+  XdwAnnInfo carried = Annotation(h, 1, 2);
+  EXPECT_EQ(carried.x, 9240);
+  EXPECT_EQ(carried.y, 27918);  // below the turned page's bottom edge
+  EXPECT_EQ(XDW_GetAnnotationUserAttribute(carried.handle, "KORVEX_PGN", nullptr, 0, nullptr), 1);
+  XdwImageOption option{12, 50, 2};
+  EXPECT_GE(XDW_ConvertPageToImageFileW(h, 1, W(folder / "p.bmp").c_str(), &option), 0);
+  ASSERT_GE(XDW_SetAnnotationPosition(h, carried.handle, 13068, 21000 - carried.height, nullptr), 0);
+  EXPECT_EQ(Annotation(h, 1, 2).y, 21000 - carried.height);
+  XDW_CloseDocumentHandle(h, nullptr);
 }
 
 }  // namespace
