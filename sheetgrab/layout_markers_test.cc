@@ -86,6 +86,7 @@ TEST(NumberText, Doubles) {
   const Case cases[] = {
       {"841.00", 841.0}, {" 420.5 ", 420.5}, {"-3", -3.0}, {"+3.", 3.0}, {".5", 0.5},
       {"1,189.00", 1189.0}, {"1e3", 1000.0}, {"2.5E-1", 0.25}, {"", std::nullopt}, {"abc", std::nullopt},
+      {"1,2,,3", 123.0}, {",5", std::nullopt}, {"-,5", std::nullopt}, {"1.5,0", std::nullopt},
       {"1.2.3", std::nullopt}, {"1e", std::nullopt}, {".", std::nullopt}, {"12mm", std::nullopt},
   };
   for (const Case& c : cases) {

@@ -44,8 +44,9 @@ std::optional<double> ReadDouble(std::string_view text) {
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) plain += s[i++];
   bool digits = false;
-  for (; i < s.size() && (IsDigit(s[i]) || s[i] == ','); ++i) {
-    if (s[i] == ',') continue;  // group separators only in the whole part
+  // Group separators only in the whole part, and only after its first digit.
+  for (; i < s.size() && (IsDigit(s[i]) || (s[i] == ',' && digits)); ++i) {
+    if (s[i] == ',') continue;
     plain += s[i];
     digits = true;
   }
