@@ -395,6 +395,24 @@ TEST_F(CaptureRunTest, NoRetryWithoutRetriesConfigured) {
   EXPECT_THAT(PageMembers(Manifest(), "layout"), ElementsAre("平面図", "A/B:1"));
 }
 
+TEST_F(CaptureRunTest, DocumentsThatStayEmptyOrKeepGrowingAreNotTaken) {
+  settings_.Set("captureTimeoutSec", JsonValue::Int(2));
+  for (const char* kind : {"emptyLayouts", "growingLayouts"}) {
+    testsupport::TempFolder fresh;
+    settings_.Set("stagingFolder", Str(fresh / "staging"));
+    standin_.Set("outputFolder", Str(fresh / "watch"));
+    standin_.Set("growMs", JsonValue::Int(5000));  // outlasts the wait
+    // The last layout: the printer writes its documents one after the other.
+    standin_.Set(kind, [] { JsonValue a = JsonValue::Array(); a.Push(Str("立面")); return a; }());
+    standin_.Save();
+    settings_.Set("watchFolders", [&] { JsonValue a = JsonValue::Array(); a.Push(Str(fresh / "watch")); return a; }());
+    EXPECT_EQ(Run(), 2) << kind;
+    EXPECT_THAT(output_, HasSubstr("\n\n回収: 2 / 期待 3\n")) << kind;
+    EXPECT_THAT(FilesIn(fresh / "watch"), ElementsAre("A-101-3.xdw")) << kind;
+    standin_.Set(kind, JsonValue::Array());
+  }
+}
+
 TEST_F(CaptureRunTest, ADocumentThatCannotBeStagedMakesTheRunIncomplete) {
   platform::CreateDirectories(platform::CombinePath(staging_, "A-101__02_A_B_1.xdw"));  // cannot be replaced
   EXPECT_EQ(Run(), 2) << output_;
