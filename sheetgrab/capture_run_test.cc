@@ -73,7 +73,15 @@ class UserFolders {
   std::vector<std::pair<std::string, std::string>> saved_;
 };
 
-std::string LayoutText(const std::string& name, int tab, const std::string& device = "DocuWorks Printer") {
+// The document printer under a name of this test binary's own: the printers
+// that tests install are machine-wide on Windows, and another test binary
+// running beside this one removes its own when it is done.
+const std::string& Printer() {
+  static const std::string name = "DocuWorks Printer " + platform::NewGuid().substr(0, 8);
+  return name;
+}
+
+std::string LayoutText(const std::string& name, int tab, const std::string& device = Printer()) {
   return "layout " + name + "\ntab " + std::to_string(tab) + "\ndevice " + device +
          "\npaper A3\nctb mono.ctb\nwidth 420\nheight 297\n";
 }
@@ -86,7 +94,8 @@ class CaptureRunTest : public ::testing::Test {
     platform::WriteAllBytes(platform::CombinePath(styles_, "mono.ctb"), "ctb");
     standin_.Set("outputFolder", Str(watch_));
     standin_.Set("plottersFolder", Str(plotters_));
-    standin_.AddPrinter("DocuWorks Printer", {{"A3", 297, 420}});
+    standin_.Set("documentPrinter", Str(Printer()));
+    standin_.AddPrinter(Printer(), {{"A3", 297, 420}});
     standin_.Save();
 
     settings_.Set("accoreConsole", Str(testsupport::ExecutablePath(testsupport::StandinsFolder(), "accoreconsole")));
@@ -207,10 +216,10 @@ TEST_F(CaptureRunTest, CompleteRunStagesEveryLayoutAndWritesTheManifest) {
   EXPECT_EQ(manifest.Find("dwgSha256")->AsString(), digest);
   EXPECT_THAT(PageMembers(manifest, "index"), ElementsAre("1", "2", "3"));
   EXPECT_THAT(PageMembers(manifest, "layout"), ElementsAre("平面図", "A/B:1", "立面"));
-  EXPECT_THAT(PageMembers(manifest, "device"), ElementsAre("DocuWorks Printer", "DocuWorks Printer", "DocuWorks Printer"));
+  EXPECT_THAT(PageMembers(manifest, "device"), ElementsAre(Printer(), Printer(), Printer()));
   EXPECT_THAT(PageMembers(manifest, "ctb"), ElementsAre("mono.ctb", "mono.ctb", "mono.ctb"));
   EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(staging_, "last_accore.log")),
-              HasSubstr("Plotting layout 立面 to DocuWorks Printer...\r\n"));
+              HasSubstr("Plotting layout 立面 to " + Printer() + "...\r\n"));
 }
 
 TEST_F(CaptureRunTest, TheManifestRecordsTheBytesThatWerePrinted) {
@@ -293,7 +302,8 @@ TEST_F(CaptureRunTest, ScanOnlyPrintsEveryLayoutAsOneJsonLine) {
   EXPECT_EQ(Run({"--layouts", "立面", "--scan-only"}), 0);
   text::JsonWriter escaped;
   escaped.String(dwg_);
-  const std::string layout = R"(,"device":"DocuWorks Printer","paper":"A3","ctb":"mono.ctb","paperW":420,"paperH":297})";
+  const std::string layout =
+      R"(,"device":")" + Printer() + R"(","paper":"A3","ctb":"mono.ctb","paperW":420,"paperH":297})";
   EXPECT_EQ(lines_.back(), R"({"dwg":)" + escaped.Text() + R"(,"layouts":[{"name":"平面図","tab":1)" + layout +
                                R"(,{"name":"A/B:1","tab":2)" + layout + R"(,{"name":"立面","tab":3)" + layout + "]}");
   EXPECT_FALSE(platform::Exists(platform::CombinePath(staging_, "last_accore.log")));
@@ -428,7 +438,6 @@ TEST_F(CaptureRunTest, AFailedCheckDeletesWhatWasBorrowed) {
   platform::WriteAllBytes(platform::CombinePath(dwgDir_, "Own.pc3"), "pc3");
   platform::WriteAllBytes(platform::CombinePath(dwgDir_, "own.ctb"), "ctb");
   Drawing(LayoutText("L1", 1, "Own.pc3") + "ctb own.ctb\n" + LayoutText("L2", 2, "None"));
-  const std::vector<std::string> ledgersBefore = FilesIn(ImportLedger::LedgerFolder());
   EXPECT_EQ(Run(), 3);
   EXPECT_THAT(LastLines(5), ElementsAre("",
                                         "出力デバイスを決められないため印刷を中止しました（詳細は上の [NG] 行）。",
@@ -436,7 +445,11 @@ TEST_F(CaptureRunTest, AFailedCheckDeletesWhatWasBorrowed) {
                                         "  一時取り込みを削除: Own.pc3", "  一時取り込みを削除: own.ctb"));
   EXPECT_THAT(FilesIn(plotters_), IsEmpty());
   EXPECT_THAT(FilesIn(styles_), ElementsAre("mono.ctb"));
-  EXPECT_EQ(FilesIn(ImportLedger::LedgerFolder()), ledgersBefore);
+  // The run's ledger went with it (other runs may keep theirs in the same folder).
+  for (const std::string& ledger : FilesIn(ImportLedger::LedgerFolder())) {
+    EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(ImportLedger::LedgerFolder(), ledger)),
+                Not(HasSubstr(plotters_)));
+  }
   EXPECT_THAT(WorkFolders(), IsEmpty());
 }
 
@@ -484,7 +497,7 @@ TEST_F(CaptureRunTest, AHangingPlotIsKilledAndItsLogKept) {
   EXPECT_EQ(Run(), 0) << output_;
   EXPECT_THAT(output_, HasSubstr("警告: accoreconsole がタイムアウトしたため強制終了しました。\n"));
   EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(staging_, "last_accore.log")),
-              HasSubstr("Plotting layout 立面 to DocuWorks Printer...\r\n"));
+              HasSubstr("Plotting layout 立面 to " + Printer() + "...\r\n"));
 }
 
 }  // namespace
