@@ -481,6 +481,20 @@ TEST_F(CaptureRunTest, AStagingFolderThatCannotBeMadeEndsTheRun) {
   EXPECT_THAT(WorkFolders(), IsEmpty());
 }
 
+TEST_F(CaptureRunTest, AWorkFolderThatCannotBeMadeEndsTheRun) {
+  const std::string notAFolder = temp_.Write("tmp-file", "x");
+#ifdef _WIN32
+  platform::SetEnv("TMP", notAFolder);
+  platform::SetEnv("TEMP", notAFolder);
+#else
+  platform::SetEnv("TMPDIR", notAFolder);
+#endif
+  EXPECT_EQ(Run(), 1);
+  EXPECT_THAT(output_, HasSubstr("作業フォルダを作成できません: "));
+  EXPECT_THAT(output_, Not(HasSubstr("走査中")));
+  EXPECT_EQ(platform::ReadAllBytes(notAFolder), "x");
+}
+
 TEST_F(CaptureRunTest, AConsoleThatCannotStartEndsTheRun) {
   std::string notAProgram = temp_.Write("accoreconsole.exe", "not a program");
   settings_.Set("accoreConsole", Str(notAProgram));
