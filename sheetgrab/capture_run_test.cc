@@ -356,6 +356,30 @@ TEST_F(CaptureRunTest, DocumentsOfAnotherDrawingAreReportedAndLeftInPlace) {
   EXPECT_THAT(FilesIn(watch_), ElementsAre("B-7-2.xdw", "B-7-3.xdw", "B-7.xdw"));
 }
 
+TEST_F(CaptureRunTest, MoreDocumentsThanLayoutsAreStagedAsUnknownAndTheRunIsIncomplete) {
+  Drawing(LayoutText("L1", 1) + LayoutText("L2", 2));
+  settings_.Set("plotRetries", JsonValue::Int(1));
+  // Both documents of L2 are complete when the console ends, so one pass takes all three.
+  standin_.Set("printBeforeExit", JsonValue::Bool(true));
+  standin_.Set("doubledLayouts", [] { JsonValue a = JsonValue::Array(); a.Push(Str("L2")); return a; }());
+  standin_.Save();
+  EXPECT_EQ(Run(), 2) << output_;
+  EXPECT_THAT(output_, HasSubstr("\n\n回収: 3 / 期待 2\n"));
+  EXPECT_THAT(output_, Not(HasSubstr("リトライ")));
+  EXPECT_THAT(output_, HasSubstr("  unknown3  ->  A-101__03_unknown3.xdw（元: "));
+  EXPECT_THAT(output_, HasSubstr("ステージング: 3 件 -> " + staging_ + "\n"));
+  EXPECT_EQ(lines_.back(), "マニフェスト: A-101.manifest.json");
+  JsonValue manifest = Manifest();
+  EXPECT_THAT(PageMembers(manifest, "index"), ElementsAre("1", "2", "3"));
+  EXPECT_THAT(PageMembers(manifest, "layout"), ElementsAre("L1", "L2", "unknown3"));
+  EXPECT_THAT(PageMembers(manifest, "file"),
+              ElementsAre("A-101__01_L1.xdw", "A-101__02_L2.xdw", "A-101__03_unknown3.xdw"));
+  for (const char* member : {"device", "paper", "ctb"}) {
+    EXPECT_EQ(PageMembers(manifest, member).back(), "") << member;
+  }
+  EXPECT_THAT(FilesIn(watch_), IsEmpty());
+}
+
 TEST_F(CaptureRunTest, RetriesReplotOnlyTheMissingLayoutsAndStopWhenOneCollectsNothing) {
   Drawing(LayoutText("L1", 1) + LayoutText("L2", 2) + LayoutText("L3", 3) + LayoutText("L4", 4) +
           LayoutText("L5", 5));

@@ -128,6 +128,7 @@ void Plot(const StandinConfig& cfg, const std::vector<Layout>& lst, const Script
     Say("Plotting layout " + l.name + " to " + device + "...");
     if (!text::EqualsIgnoreCase(device, cfg.documentPrinter) || Lists(cfg.missingLayouts, l.name)) continue;
     job.pages.push_back(PageOf(cfg, l, req));
+    if (Lists(cfg.doubledLayouts, l.name)) job.pages.push_back(job.pages.back());
   }
 }
 
@@ -196,9 +197,17 @@ int RunConsole(const std::vector<std::string>& args) {
 
   if (!job.pages.empty()) {
     if (job.folder.empty()) return Refuse(2, "no \"outputFolder\" in the settings for the DocuWorks Printer stand-in");
-    std::string jobPath = platform::CombinePath(platform::TempFolder(), "dwprinter-" + platform::NewGuid() + ".job");
-    platform::WriteAllBytes(jobPath, FormatJob(job));
-    StartDetached(ProgramBesideMe("dwprinter"), {jobPath});
+    if (cfg.printBeforeExit) {
+      try {
+        PrintJob(job);
+      } catch (const std::exception& e) {  // reported as the printer stand-in reports it
+        WriteStderr(std::string("dwprinter: ") + e.what() + "\n");
+      }
+    } else {
+      std::string jobPath = platform::CombinePath(platform::TempFolder(), "dwprinter-" + platform::NewGuid() + ".job");
+      platform::WriteAllBytes(jobPath, FormatJob(job));
+      StartDetached(ProgramBesideMe("dwprinter"), {jobPath});
+    }
   }
   if (Hangs(cfg, plot)) {
     StartSharingOutput(ProgramBesideMe("accoreconsole"), {"--hold", std::to_string(cfg.hangMs), cfg.holdFile});

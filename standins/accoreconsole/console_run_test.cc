@@ -164,6 +164,28 @@ TEST_F(ConsoleRunTest, SwitchesForMarkersAndDocuments) {
   EXPECT_TRUE(xdwformat::ReadFile(platform::CombinePath(out_, "Other-2.xdw")));   // B
 }
 
+TEST_F(ConsoleRunTest, PrintBeforeExitLeavesEveryDocumentCompleteWhenTheConsoleEnds) {
+  settings_.Set("printBeforeExit", text::JsonValue::Bool(true));
+  settings_.Set("writeMs", text::JsonValue::Int(400));
+  text::JsonValue doubled = text::JsonValue::Array();
+  doubled.Push(text::JsonValue::String("a"));
+  settings_.Set("doubledLayouts", doubled);
+  settings_.Save();
+  std::string body;
+  for (const char* name : {"A", "B"})
+    body += std::string("layout ") + name + "\ntab " + std::to_string(name[0] - 'A' + 1) + "\ndevice " + printer_ + "\n";
+  Ran ran = Plot(body, ScriptText(true, "", std::nullopt, 5, std::nullopt, 1));
+  EXPECT_EQ(ran.exitCode, 0);
+  // No waiting: the console has written them all, and closed them, before its exit.
+  std::vector<std::string> names;
+  for (const auto& e : platform::ListDirectory(out_)) {
+    names.push_back(e.name);
+    EXPECT_TRUE(xdwformat::ReadFile(platform::CombinePath(out_, e.name)).has_value()) << e.name;
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Plan-2.xdw", "Plan-3.xdw", "Plan.xdw"}));
+}
+
 TEST_F(ConsoleRunTest, DocumentsAreWrittenAfterTheConsoleHasGoneAndHeldWhileWritten) {
   settings_.Set("writeMs", text::JsonValue::Int(4000));
   settings_.Save();

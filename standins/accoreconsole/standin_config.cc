@@ -56,8 +56,10 @@ StandinConfig LoadStandinConfig() {
   ReadNames(root, "missingLayouts", cfg.missingLayouts);
   ReadNames(root, "emptyLayouts", cfg.emptyLayouts);
   ReadNames(root, "growingLayouts", cfg.growingLayouts);
+  ReadNames(root, "doubledLayouts", cfg.doubledLayouts);
   ReadNames(root, "brokenMarkers", cfg.brokenMarkers);
   if (const text::JsonValue* v = root.Find("duplicateMarkers")) cfg.duplicateMarkers = v->AsBool();
+  if (const text::JsonValue* v = root.Find("printBeforeExit")) cfg.printBeforeExit = v->AsBool();
   ReadString(root, "hang", cfg.hang);
   ReadInt(root, "hangMs", cfg.hangMs);
   ReadString(root, "holdFile", cfg.holdFile);

@@ -22,7 +22,8 @@ struct StandinConfig {
   std::int32_t printDelayMs = 0;
   std::int32_t writeMs = 0;
   std::int32_t growMs = 60'000;
-  std::vector<std::string> missingLayouts, emptyLayouts, growingLayouts, brokenMarkers;
+  std::vector<std::string> missingLayouts, emptyLayouts, growingLayouts, doubledLayouts, brokenMarkers;
+  bool printBeforeExit = false;  // the console writes the documents itself, then exits
   bool duplicateMarkers = false;
   std::string hang;  // "scan", "plot" or "both"
   std::int32_t hangMs = 600'000;
