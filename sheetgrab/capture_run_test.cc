@@ -416,6 +416,9 @@ TEST_F(CaptureRunTest, ARetryCollectsTheLayoutsThatDidNotArrive) {
   EXPECT_THAT(output_, HasSubstr("\n\n回収: 1 / 期待 3\n"
                                  "リトライ 1/1: L2, L3 を再印刷します\n"
                                  "回収: +2 / 期待 2\n"));
+  // The log is the first plot run's, which plotted L1 too; the retry's is not kept.
+  EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(staging_, "last_accore.log")),
+              HasSubstr("Plotting layout L1 to " + Printer() + "...\r\n"));
   EXPECT_THAT(PageMembers(Manifest(), "file"),
               ElementsAre("A-101__01_L1.xdw", "A-101__02_L2.xdw", "A-101__03_L3.xdw"));
 }
@@ -527,15 +530,29 @@ TEST_F(CaptureRunTest, AConsoleThatCannotStartEndsTheRun) {
   EXPECT_THAT(WorkFolders(), IsEmpty());
 }
 
-TEST_F(CaptureRunTest, AHangingPlotIsKilledAndItsLogKept) {
-  settings_.Set("plotTimeoutSec", JsonValue::Int(1));
-  standin_.Set("hang", Str("plot"));
-  standin_.Set("hangMs", JsonValue::Int(60000));
-  standin_.Save();
-  EXPECT_EQ(Run(), 0) << output_;
-  EXPECT_THAT(output_, HasSubstr("警告: accoreconsole がタイムアウトしたため強制終了しました。\n"));
-  EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(staging_, "last_accore.log")),
-              HasSubstr("Plotting layout 立面 to " + Printer() + "...\r\n"));
+TEST_F(CaptureRunTest, AConsoleThatRunsOutOfTimeIsKilledWithAWarningAndTheRunGoesOn) {
+  struct Case {
+    const char* hang;
+    const char* limit;
+    std::string printed;
+  } cases[] = {
+      {"scan", "scanTimeoutSec", "走査中: A-101.dwg\n警告: レイアウト走査がタイムアウトしました。\n"},
+      {"plot", "plotTimeoutSec", "避けてください。\n警告: accoreconsole がタイムアウトしたため強制終了しました。\n"},
+  };
+  for (const Case& c : cases) {
+    settings_.Set(c.limit, JsonValue::Int(1));
+    standin_.Set("hang", Str(c.hang));
+    standin_.Set("hangMs", JsonValue::Int(60000));
+    standin_.Save();
+    EXPECT_EQ(Run(), 0) << c.hang << "\n" << output_;
+    EXPECT_THAT(output_, HasSubstr(c.printed)) << c.hang;
+    // The marker lines and plots before the kill count, and the log keeps them.
+    EXPECT_THAT(PageMembers(Manifest(), "layout"), ElementsAre("平面図", "A/B:1", "立面")) << c.hang;
+    EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(staging_, "last_accore.log")),
+                HasSubstr("Plotting layout 立面 to " + Printer() + "...\r\n"))
+        << c.hang;
+    settings_.Set(c.limit, JsonValue::Int(60));
+  }
 }
 
 }  // namespace
