@@ -480,6 +480,15 @@ TEST_F(CaptureRunTest, AFailedCheckDeletesWhatWasBorrowed) {
   EXPECT_THAT(WorkFolders(), IsEmpty());
 }
 
+TEST_F(CaptureRunTest, ACompleteRunDeletesWhatItBorrowedAfterTheManifestLine) {
+  platform::WriteAllBytes(platform::CombinePath(dwgDir_, "own.ctb"), "ctb");
+  Drawing(LayoutText("L1", 1) + "ctb own.ctb\n");
+  EXPECT_EQ(Run(), 0) << output_;
+  EXPECT_THAT(LastLines(2), ElementsAre("マニフェスト: A-101.manifest.json", "  一時取り込みを削除: own.ctb"));
+  EXPECT_THAT(FilesIn(styles_), ElementsAre("mono.ctb"));
+  EXPECT_THAT(WorkFolders(), IsEmpty());
+}
+
 TEST_F(CaptureRunTest, ASubstituteThatTheScriptCannotNameEndsWithoutPlotting) {
   Drawing(LayoutText("L1", 1, "Gone.pc3"));
   JsonValue substitutes = JsonValue::Object();
