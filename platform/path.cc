@@ -60,4 +60,21 @@ std::string ParentOf(std::string_view path) {
   return std::string(path.substr(0, end));
 }
 
+std::string RootOf(std::string_view path) {
+#ifdef _WIN32
+  if (path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) {
+    // A UNC root holds the server's and the share's names.
+    std::size_t end = 2;
+    for (int name = 0; name < 2 && end < path.size(); ++name) {
+      if (name == 1) ++end;
+      while (end < path.size() && !IsPathSeparator(path[end])) ++end;
+    }
+    return std::string(path.substr(0, end));
+  }
+  bool letter = path.size() >= 2 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (letter && path[1] == ':') return std::string(path.substr(0, path.size() >= 3 && IsPathSeparator(path[2]) ? 3 : 2));
+#endif
+  return !path.empty() && IsPathSeparator(path[0]) ? std::string(path.substr(0, 1)) : std::string();
+}
+
 }  // namespace platform

@@ -20,5 +20,9 @@ std::string FileNameOf(std::string_view path);               // "a/b.c" -> "b.c"
 std::string StemOf(std::string_view path);                   // "a/b.c" -> "b"
 std::string ExtensionOf(std::string_view path);              // "a/b.c" -> ".c"
 std::string ParentOf(std::string_view path);                 // "a/b.c" -> "a"
+// The part of a path that names its volume: "/" on POSIX; on Windows a drive
+// ("C:" and its separator when there is one), a UNC server and share
+// ("\\server\share") or a lone separator. "" for a relative path.
+std::string RootOf(std::string_view path);
 
 }  // namespace platform
