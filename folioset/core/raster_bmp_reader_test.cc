@@ -244,7 +244,11 @@ TEST_F(RasterBmpReaderTest, RefusalsAreWordedWithTheirValues) {
       {"too large, no pixels needed", with(18, 30'000'001).substr(0, 54),
        "画像が大きすぎます (30000001x2)。--dpi を下げてお試しください。"},
       {"run-length", with(30, 1), "圧縮された BMP には未対応です (compression=1): " + p},
-      {"compression before depth", with(28, 16, 2).replace(30, 1, "\x02"),
+      {"compression before depth", [&] {
+         std::string s = with(28, 16, 2);
+         PutLE(s, 30, 2);
+         return s;
+       }(),
        "圧縮された BMP には未対応です (compression=2): " + p},
       {"16 bits", with(28, 16, 2), "未対応のビット深度です (16bpp): " + p},
       {"0 bits", with(28, 0, 2), "未対応のビット深度です (0bpp): " + p},
