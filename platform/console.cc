@@ -1,12 +1,12 @@
 #include "platform/console.h"
 
+#include "platform/std_streams.h"
+
 namespace platform {
 
 namespace {
 ConsoleCapture* g_capture = nullptr;
 }
-
-void WriteConsoleBytes(std::string_view bytes);  // per platform
 
 ConsoleCapture::ConsoleCapture() : previous_(g_capture) { g_capture = this; }
 ConsoleCapture::~ConsoleCapture() { g_capture = previous_; }
@@ -20,7 +20,7 @@ void WriteLine(std::string_view utf8) {
   }
   std::string line(utf8);
   line.append(kLineEnd);
-  WriteConsoleBytes(line);
+  WriteStdoutBytes(line);
 }
 
 }  // namespace platform

@@ -8,8 +8,10 @@ namespace platform {
 
 #ifdef _WIN32
 inline constexpr char kPathSeparator = '\\';
+inline constexpr std::string_view kExecutableSuffix = ".exe";
 #else
 inline constexpr char kPathSeparator = '/';
+inline constexpr std::string_view kExecutableSuffix = "";
 #endif
 
 bool IsPathSeparator(char c);

@@ -1,7 +1,8 @@
 #pragma once
 // Child processes started from an argument list, never through a shell.
-// Standard input and standard error are always inherited. A time limit of zero
-// or less only polls; one beyond 32-bit milliseconds waits without limit.
+// Standard input and standard error are inherited unless the child is started
+// detached. A time limit of zero or less only polls; one beyond 32-bit
+// milliseconds waits without limit.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -19,6 +20,16 @@ struct ProcessOptions {
   // tree leaves it running (on Windows it breaks away from the job; on POSIX
   // every child has a process group of its own anyway).
   bool leaveTree = false;
+  // Leaves the tree as with leaveTree and also holds nothing of the caller:
+  // no console (Windows), a session of its own (POSIX), standard input,
+  // output and error on nothing or the null device, and no other handle or
+  // descriptor. So it outlives the caller and keeps none of its pipes open.
+  // Refused together with captureStdout.
+  bool detached = false;
+  // POSIX: stays in the caller's process group, so that a kill of the
+  // caller's tree reaches it; its own KillTree then ends only the child. (On
+  // Windows every child already lies in a job within the caller's.)
+  bool inCallerTree = false;
 };
 
 class Process {
@@ -42,7 +53,8 @@ class Process {
   int WaitForExit();  // no limit
   // Kills the process and every process it started (Windows: its job, with
   // the jobs nested in it; POSIX: its process group, so what it started in
-  // turn through Process, each in a group of its own, is not reached). The
+  // turn through Process, each in a group of its own unless inCallerTree, is
+  // not reached; a child started inCallerTree is ended alone). The
   // exit code is then 1 on Windows, 128 + 9 on POSIX. Harmless after the end.
   void KillTree();
   // Waits at most `limit` for the reader to see the end of the stream; when a

@@ -289,6 +289,37 @@ TEST_F(EscapedGrandchild, DestroyingAbandonsTheReader) {
   lines.Close();
 }
 
+bool AwaitFile(const std::string& path) {
+  for (auto waited = milliseconds(0); waited < kHangGuard; waited += milliseconds(50)) {
+    if (FileExists(path)) return true;
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  return FileExists(path);
+}
+
+// A detached grandchild holds nothing of its caller: the captured stream ends
+// while it still runs, and a kill of the caller's tree leaves it running. It
+// tells "outlived" only once the lease is gone, and the lease goes only after
+// the stream has ended.
+TEST_F(EscapedGrandchild, DetachedHoldsNoStreamAndOutlivesTheTreeKill) {
+  Process child = Process::Start({TestProgram("starter"), {"detached", lease_}, true});
+  child.ReadUtf16Lines(lines_.Sink());
+  ASSERT_TRUE(lines_.WaitFor("started"));
+  ASSERT_TRUE(AwaitFile(lease_ + ".ready"));
+  child.KillTree();
+  EXPECT_NE(child.WaitForExit(kHangGuard), std::nullopt);
+  EXPECT_TRUE(child.WaitForOutputEnd(kHangGuard));
+  DeleteFile(lease_);
+  EXPECT_TRUE(AwaitFile(lease_ + ".outlived"));
+}
+
+TEST(Process, RefusesContradictoryOptions) {
+  const std::string program = TestProgram("chunk_writer");
+  EXPECT_THROW(Process::Start({.program = program, .arguments = {}, .captureStdout = true, .detached = true}), PlatformError);
+  EXPECT_THROW(Process::Start({.program = program, .arguments = {}, .detached = true, .inCallerTree = true}), PlatformError);
+  EXPECT_THROW(Process::Start({.program = program, .arguments = {}, .leaveTree = true, .inCallerTree = true}), PlatformError);
+}
+
 // A child started at the same time from another thread must not receive a
 // copy of this child's pipe end: it would keep the stream open.
 TEST(Process, ConcurrentStartsKeepTheirPipesApart) {

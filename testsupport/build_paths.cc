@@ -23,11 +23,7 @@ std::string SourceFolder() {
 }
 
 std::string ExecutablePath(const std::string& folder, const std::string& name) {
-#ifdef _WIN32
-  return platform::CombinePath(folder, name + ".exe");
-#else
-  return platform::CombinePath(folder, name);
-#endif
+  return platform::CombinePath(folder, name + std::string(platform::kExecutableSuffix));
 }
 
 }  // namespace testsupport

@@ -65,10 +65,47 @@ class SpawnSetup {
   posix_spawnattr_t attr;
 };
 
+#if defined(POSIX_SPAWN_SETSID) && defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+constexpr bool kSpawnsDetached = true;
+
+void SetUpDetached(SpawnSetup& setup, short& flags) {
+  posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+  flags |= POSIX_SPAWN_SETSID;
+}
+
+pid_t ForkDetached(const char*, char**) { return -1; }
+#else
+constexpr bool kSpawnsDetached = false;
+
+void SetUpDetached(SpawnSetup&, short&) {}
+
+// Where posix_spawn cannot make a session or close every descriptor. Only
+// async-signal-safe calls after the fork; a failed exec is not reported.
+pid_t ForkDetached(const char* program, char** argv) {
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::setsid();
+  int null = ::open("/dev/null", O_RDWR);
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) ::dup2(null, fd);
+  long last = ::sysconf(_SC_OPEN_MAX);
+  for (int fd = STDERR_FILENO + 1; fd < (last > 0 ? last : 1024); ++fd) ::close(fd);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::signal(SIGPIPE, SIG_DFL);
+  ::execve(program, argv, environ);
+  ::_exit(127);
+}
+#endif
+
 }  // namespace
 
 struct Process::State {
   pid_t pid = -1;
+  bool ownGroup = true;  // the child leads a process group that KillTree ends
   bool reaped = false;
   int exitCode = 0;
   int outRead = -1;
@@ -159,17 +196,31 @@ Process Process::Start(const ProcessOptions& options) {
     MakePipe(out);
     posix_spawn_file_actions_adddup2(&setup.actions, out[1], STDOUT_FILENO);
   }
-  // A group of its own, so that the tree can be killed without the caller.
   sigset_t none, pipeSignal;
   sigemptyset(&none);
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
-  posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  posix_spawnattr_setpgroup(&setup.attr, 0);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (options.detached) {
+    SetUpDetached(setup, flags);  // a session leader also leads its own group
+  } else if (options.inCallerTree) {
+    state->ownGroup = false;
+  } else {
+    // A group of its own, so that the tree can be killed without the caller.
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&setup.attr, 0);
+  }
+  posix_spawnattr_setflags(&setup.attr, flags);
   posix_spawnattr_setsigmask(&setup.attr, &none);
   posix_spawnattr_setsigdefault(&setup.attr, &pipeSignal);
 
-  int error = ::posix_spawn(&state->pid, options.program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+  int error = 0;
+  if (options.detached && !kSpawnsDetached) {
+    state->pid = ForkDetached(options.program.c_str(), argv.data());
+    if (state->pid < 0) error = errno;
+  } else {
+    error = ::posix_spawn(&state->pid, options.program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+  }
   CloseFd(out[1]);
   if (error != 0) {
     CloseFd(out[0]);
@@ -233,8 +284,10 @@ int Process::WaitForExit() { return *WaitForExit(std::chrono::milliseconds::max(
 void Process::KillTree() {
   State& s = Started(state_);
   // The group outlives its leader while any member lives, so this also
-  // reaches descendants of a child that has already been reaped.
-  if (::kill(-s.pid, SIGKILL) != 0 && errno != ESRCH) Fail("process " + std::to_string(s.pid), errno);
+  // reaches descendants of a child that has already been reaped. A child in
+  // the caller's group is ended alone: the group is the caller's.
+  if (!s.ownGroup && s.reaped) return;  // its id may already be another's
+  if (::kill(s.ownGroup ? -s.pid : s.pid, SIGKILL) != 0 && errno != ESRCH) Fail("process " + std::to_string(s.pid), errno);
 }
 
 bool Process::WaitForOutputEnd(std::chrono::milliseconds limit) {

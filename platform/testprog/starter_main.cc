@@ -2,9 +2,13 @@
 //   starter held      the grandchild stays in the tree, holding standard output
 //   starter escaped LEASE   the grandchild leaves the tree, holding standard
 //                     output in silence for as long as the file LEASE exists
+//   starter detached LEASE   the grandchild is started detached; it creates
+//                     LEASE.ready, waits for LEASE to go (a minute at most) and
+//                     then creates LEASE.outlived
 //   starter relay PROGRAM ARGS...   runs PROGRAM with standard output inherited
 //                     and exits with its exit code
-// A grandchild writes the line "grandchild ready" once it holds the stream.
+// A grandchild writes the line "grandchild ready" once it holds the stream;
+// the starter writes "started" once a detached grandchild has been started.
 #include <chrono>
 #include <string>
 #include <thread>
@@ -14,10 +18,6 @@
 #include "platform/filesystem.h"
 #include "platform/process.h"
 #include "platform/testprog/raw_stdout.h"
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -37,19 +37,17 @@ void Linger(const std::string& lease) {
   }
 }
 
-void StartGrandchild(const std::string& self, const std::vector<std::string>& arguments, bool leaveTree) {
-#ifndef _WIN32
-  // A child of ours started through Process lands in a process group of its
-  // own, so the one that must stay in the tree is forked instead.
-  if (!leaveTree) {
-    if (::fork() == 0) {
-      Hold();
-      ::_exit(0);
-    }
-    return;
+// Knows nothing of the caller's streams, so it tells through files.
+void Outlast(const std::string& lease) {
+  platform::WriteAllBytes(lease + ".ready", "");
+  for (int i = 0; i < 600 && platform::FileExists(lease); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-#endif
-  platform::Process::Start({self, arguments, false, leaveTree});
+  if (!platform::FileExists(lease)) platform::WriteAllBytes(lease + ".outlived", "");
+}
+
+void StartGrandchild(const std::string& self, const std::vector<std::string>& arguments, bool leaveTree) {
+  platform::Process::Start({.program = self, .arguments = arguments, .leaveTree = leaveTree, .inCallerTree = !leaveTree});
 }
 
 }  // namespace
@@ -61,7 +59,12 @@ int main(int argc, char** argv) {
   if (mode == "linger" && args.size() >= 2) Linger(args[1]);
   if (mode == "held") StartGrandchild(argv[0], {"hold"}, false);
   if (mode == "escaped" && args.size() >= 2) StartGrandchild(argv[0], {"linger", args[1]}, true);
-  if (mode == "held" || mode == "escaped") std::this_thread::sleep_for(kLongSleep);
+  if (mode == "outlast" && args.size() >= 2) Outlast(args[1]);
+  if (mode == "detached" && args.size() >= 2) {
+    platform::Process::Start({.program = argv[0], .arguments = {"outlast", args[1]}, .detached = true});
+    testprog::WriteUtf16Line("started");
+  }
+  if (mode == "held" || mode == "escaped" || mode == "detached") std::this_thread::sleep_for(kLongSleep);
   if (mode == "relay" && args.size() >= 2) {
     platform::Process child = platform::Process::Start({args[1], {args.begin() + 2, args.end()}, false, false});
     return child.WaitForExit();

@@ -195,20 +195,25 @@ Process Process::Start(const ProcessOptions& options) {
   DWORD error = 0;
   {
     std::lock_guard<std::mutex> lock(g_startLock);
-    InheritedHandles handles(::GetStdHandle(STD_INPUT_HANDLE),
-                             options.captureStdout ? outWrite.h : ::GetStdHandle(STD_OUTPUT_HANDLE),
-                             ::GetStdHandle(STD_ERROR_HANDLE));
+    // A detached child gets no standard handle at all (and so inherits none).
+    InheritedHandles handles(options.detached ? nullptr : ::GetStdHandle(STD_INPUT_HANDLE),
+                             options.detached        ? nullptr
+                             : options.captureStdout ? outWrite.h
+                                                     : ::GetStdHandle(STD_OUTPUT_HANDLE),
+                             options.detached ? nullptr : ::GetStdHandle(STD_ERROR_HANDLE));
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     handles.Fill(startup);
     DWORD flags = CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT;
+    if (options.detached) flags |= DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP;
+    bool leave = options.leaveTree || options.detached;
     auto create = [&](DWORD extra) {
       return ::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, handles.Any(), flags | extra,
                               nullptr, nullptr, &startup.StartupInfo, &info);
     };
-    BOOL ok = create(options.leaveTree ? CREATE_BREAKAWAY_FROM_JOB : 0);
+    BOOL ok = create(leave ? CREATE_BREAKAWAY_FROM_JOB : 0);
     // A job around this process that forbids breakaway: start inside it rather than not at all.
-    if (!ok && options.leaveTree && ::GetLastError() == ERROR_ACCESS_DENIED) ok = create(0);
+    if (!ok && leave && ::GetLastError() == ERROR_ACCESS_DENIED) ok = create(0);
     if (!ok) error = ::GetLastError();
   }
   CloseIfOpen(outWrite.h);  // the child holds its own copy; ours would keep the stream open

@@ -9,12 +9,13 @@
 #include "platform/folders.h"
 #include "platform/path.h"
 #include "platform/printers.h"
+#include "platform/process.h"
+#include "platform/std_streams.h"
 #include "platform/system.h"
 #include "standins/accoreconsole/drawing.h"
 #include "standins/accoreconsole/printer_job.h"
 #include "standins/accoreconsole/script_check.h"
 #include "standins/accoreconsole/standin_config.h"
-#include "standins/accoreconsole/standin_os.h"
 #include "standins/xdwapi/format/one_page.h"
 #include "text/compare.h"
 #include "text/utf.h"
@@ -33,12 +34,16 @@ void Say(const std::string& line) {
     bytes += char(c & 0xFF);
     bytes += char(c >> 8);
   }
-  WriteStdout(bytes);
+  platform::WriteStdoutBytes(bytes);
 }
 
 int Refuse(int code, const std::string& why) {
-  WriteStderr("accoreconsole stand-in: " + why + "\n");
+  platform::WriteStderrBytes("accoreconsole stand-in: " + why + "\n");
   return code;
+}
+
+std::string ProgramBesideMe(const std::string& name) {
+  return platform::CombinePath(platform::ProgramFolder(), name + std::string(platform::kExecutableSuffix));
 }
 
 void Sleep(std::int64_t ms) {
@@ -201,16 +206,23 @@ int RunConsole(const std::vector<std::string>& args) {
       try {
         PrintJob(job);
       } catch (const std::exception& e) {  // reported as the printer stand-in reports it
-        WriteStderr(std::string("dwprinter: ") + e.what() + "\n");
+        platform::WriteStderrBytes(std::string("dwprinter: ") + e.what() + "\n");
       }
     } else {
       std::string jobPath = platform::CombinePath(platform::TempFolder(), "dwprinter-" + platform::NewGuid() + ".job");
       platform::WriteAllBytes(jobPath, FormatJob(job));
-      StartDetached(ProgramBesideMe("dwprinter"), {jobPath});
+      // The printer outlives a kill of the console's tree and holds none of
+      // its streams, so that a reader of the console's output sees its end.
+      platform::ProcessOptions printer{ProgramBesideMe("dwprinter"), {jobPath}};
+      printer.detached = true;
+      platform::Process::Start(printer);
     }
   }
   if (Hangs(cfg, plot)) {
-    StartSharingOutput(ProgramBesideMe("accoreconsole"), {"--hold", std::to_string(cfg.hangMs), cfg.holdFile});
+    // Shares the console's output and dies with the console's tree.
+    platform::ProcessOptions spooler{ProgramBesideMe("accoreconsole"), {"--hold", std::to_string(cfg.hangMs), cfg.holdFile}};
+    spooler.inCallerTree = true;
+    platform::Process::Start(spooler);
     if (!cfg.holdFile.empty()) {
       // Say so only once the grandchild holds its file, so that a test knows
       // it was alive before the kill.

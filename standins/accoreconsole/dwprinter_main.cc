@@ -4,13 +4,13 @@
 
 #include "platform/arguments.h"
 #include "platform/filesystem.h"
+#include "platform/std_streams.h"
 #include "standins/accoreconsole/printer_job.h"
-#include "standins/accoreconsole/standin_os.h"
 
 int main(int argc, char** argv) {
   auto args = platform::CommandLineArguments(argc, argv);
   if (args.size() != 1) {
-    accorestandin::WriteStderr("usage: dwprinter <job file>\n");
+    platform::WriteStderrBytes("usage: dwprinter <job file>\n");
     return 2;
   }
   try {
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     platform::DeleteFile(args[0]);
     accorestandin::PrintJob(job);
   } catch (const std::exception& e) {
-    accorestandin::WriteStderr(std::string("dwprinter: ") + e.what() + "\n");
+    platform::WriteStderrBytes(std::string("dwprinter: ") + e.what() + "\n");
     return 1;
   }
   return 0;
