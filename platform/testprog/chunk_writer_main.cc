@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/arguments.h"
-#include "platform/testprog/raw_stdout.h"
+#include "platform/std_streams.h"
 
 namespace {
 std::string FromHex(const std::string& hex) {
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     if (args[i] == "--exit") exitCode = value;
   }
   for (; i < args.size(); ++i) {
-    testprog::WriteStdout(FromHex(args[i]));
+    platform::WriteStdoutBytes(FromHex(args[i]));
     std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
