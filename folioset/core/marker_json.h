@@ -1,0 +1,20 @@
+#pragma once
+// Who holds a binder's run marker: the text the guard writes into the marker
+// file so that another command can say who is working on the binder.
+#include <cstdint>
+#include <string>
+
+namespace folioset {
+
+// The guard class exposes this as BinderGuard::MarkerJson.
+struct MarkerJson {
+  std::string Command;    // the command word, "build" for the plain build
+  std::string StartedAt;  // local time, "yyyy-MM-dd HH:mm:ss"
+  std::int32_t Pid = 0;
+  std::string Machine;
+  std::string User;  // without the domain
+
+  bool operator==(const MarkerJson&) const = default;
+};
+
+}  // namespace folioset
