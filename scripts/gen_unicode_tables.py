@@ -18,7 +18,7 @@ def ranges(cps):
 
 
 def main(src, dst):
-    assigned, digits, upper, space = set(), {}, {}, set()
+    assigned, digits, upper, lower, space = set(), {}, {}, {}, set()
     first = None
     for line in open(src, encoding="utf-8"):
         f = line.rstrip("\n").split(";")
@@ -34,6 +34,8 @@ def main(src, dst):
             digits[cp] = int(f[6])
         if f[12]:
             upper[cp] = int(f[12], 16)
+        if f[13]:
+            lower[cp] = int(f[13], 16)
         if cat in ("Zs", "Zl", "Zp"):
             space.add(cp)
     space.update([0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x85])
@@ -57,10 +59,11 @@ def main(src, dst):
         for z in zeros:
             o.write(f"  0x{z:X},\n")
         o.write("};\n")
-        o.write("static const CodeMap kUpper[] = {\n")
-        for a in sorted(upper):
-            o.write(f"  {{0x{a:X}, 0x{upper[a]:X}}},\n")
-        o.write("};\n")
+        for label, table in (("kUpper", upper), ("kLower", lower)):
+            o.write(f"static const CodeMap {label}[] = {{\n")
+            for a in sorted(table):
+                o.write(f"  {{0x{a:X}, 0x{table[a]:X}}},\n")
+            o.write("};\n")
 
 
 if __name__ == "__main__":

@@ -9,17 +9,21 @@ namespace text {
 
 namespace {
 
-char16_t UpperUnit(char16_t unit) {
+template <char32_t (*Map)(char32_t)>
+char16_t MappedUnit(char16_t unit) {
   if (unit >= 0xD800 && unit <= 0xDFFF) return unit;  // halves of a pair stay as they are
-  char32_t upper = SimpleUpper(unit);
-  return upper <= 0xFFFF ? char16_t(upper) : unit;
+  char32_t mapped = Map(unit);
+  return mapped <= 0xFFFF ? char16_t(mapped) : unit;
 }
 
-std::u16string UpperUnits(std::string_view utf8) {
+template <char32_t (*Map)(char32_t)>
+std::u16string MappedUnits(std::string_view utf8) {
   std::u16string units = Utf8ToUtf16(utf8);
-  std::transform(units.begin(), units.end(), units.begin(), UpperUnit);
+  std::transform(units.begin(), units.end(), units.begin(), MappedUnit<Map>);
   return units;
 }
+
+std::u16string UpperUnits(std::string_view utf8) { return MappedUnits<SimpleUpper>(utf8); }
 
 }  // namespace
 
@@ -35,5 +39,7 @@ int CompareIgnoreCase(std::string_view a, std::string_view b) {
 }
 
 std::string ToUpperOrdinal(std::string_view s) { return Utf16ToUtf8(UpperUnits(s)); }
+
+std::string ToLowerOrdinal(std::string_view s) { return Utf16ToUtf8(MappedUnits<SimpleLower>(s)); }
 
 }  // namespace text

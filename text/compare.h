@@ -10,6 +10,7 @@ namespace text {
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 int CompareIgnoreCase(std::string_view a, std::string_view b);  // <0, 0, >0
 std::string ToUpperOrdinal(std::string_view s);
+std::string ToLowerOrdinal(std::string_view s);  // the same per-unit rule, lower-casing
 
 struct LessIgnoreCase {
   bool operator()(std::string_view a, std::string_view b) const { return CompareIgnoreCase(a, b) < 0; }

@@ -61,5 +61,11 @@ TEST(ToUpperOrdinal, UpperCasesEachUnit) {
   EXPECT_EQ(ToUpperOrdinal("\U0001F600a"), "\U0001F600A");
 }
 
+TEST(ToLowerOrdinal, LowerCasesEachUnit) {
+  EXPECT_EQ(ToLowerOrdinal("ABC-ＸＹＺ-É-ΩMEGA-Я-図"), "abc-ｘｙｚ-é-ωmega-я-図");
+  // Letters outside the basic plane are two units, each left as it is.
+  EXPECT_EQ(ToLowerOrdinal("\U00010400A"), "\U00010400a");
+}
+
 }  // namespace
 }  // namespace text

@@ -32,6 +32,14 @@ TEST(SimpleUpper, SingleCharacterMappingsOnly) {
   for (const auto& [cp, upper] : cases) EXPECT_EQ(SimpleUpper(cp), upper) << std::hex << unsigned(cp);
 }
 
+TEST(SimpleLower, SingleCharacterMappingsOnly) {
+  const std::pair<char32_t, char32_t> cases[] = {
+      {U'A', U'a'}, {U'a', U'a'}, {U'Ｚ', U'ｚ'}, {U'É', U'é'}, {U'Ω', U'ω'},
+      {U'Я', U'я'}, {U'Ÿ', U'ÿ'}, {U'あ', U'あ'}, {U'İ', U'i'}, {0x10400, 0x10428},
+  };
+  for (const auto& [cp, lower] : cases) EXPECT_EQ(SimpleLower(cp), lower) << std::hex << unsigned(cp);
+}
+
 TEST(IsWhiteSpace, SpaceSeparatorsAndControls) {
   for (char32_t cp : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x200A, 0x2028, 0x2029,
                       0x202F, 0x205F, 0x3000})

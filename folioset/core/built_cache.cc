@@ -11,33 +11,12 @@
 #include "platform/system.h"
 #include "text/compare.h"
 #include "text/json.h"
-#include "text/unicode.h"
-#include "text/utf.h"
 
 namespace folioset::BuiltCache {
 
 namespace {
 
 constexpr text::Ticks kMaxAge = 12 * 3600 * text::kTicksPerSecond;
-
-// Simple lower-case mapping, found as the character whose simple upper case
-// is `c` at one of the distances that Unicode's case pairs keep.
-char32_t SimpleLower(char32_t c) {
-  if (c == U'\u0130') return c;  // dotted capital I has no invariant pair
-  static constexpr char32_t kDistances[] = {32, 1, 80, 48, 26, 16, 40, 7264};
-  for (char32_t d : kDistances) {
-    char32_t candidate = c + d;
-    if (text::SimpleUpper(candidate) == c) return candidate;
-  }
-  return c;
-}
-
-std::string LowerInvariant(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t pos = 0; pos < s.size();) text::AppendUtf8(out, SimpleLower(text::NextCodePoint(s, pos)));
-  return out;
-}
 
 std::string UpperHex(const platform::Sha256Digest::Bytes& bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -124,7 +103,7 @@ std::string Root() {
 }
 
 std::string BinderKey(const std::string& binder) {
-  std::string lower = LowerInvariant(binder);
+  std::string lower = text::ToLowerOrdinal(binder);
   platform::Sha256Digest digest;
   digest.Update(lower.data(), lower.size());
   return UpperHex(digest.Finish()).substr(0, 16);
