@@ -1,6 +1,7 @@
 #pragma once
 // A shared library loaded by bare name through the platform's ordinary search.
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -15,11 +16,14 @@ class Library {
   void* Symbol(const char* name) const;
 
   Library() = default;
-  Library(Library&& other) noexcept;
-  Library& operator=(Library&& other) noexcept;
+  Library(Library&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  Library& operator=(Library&& other) noexcept {
+    handle_ = std::exchange(other.handle_, nullptr);
+    return *this;
+  }
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
-  ~Library();  // the library stays loaded for the rest of the process
+  ~Library() = default;  // the library stays loaded for the rest of the process
 
  private:
   void* handle_ = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "testsupport/utf16le.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -49,14 +50,7 @@ std::string FromHex(const std::string& hex) {
   return bytes;
 }
 
-std::string Le(std::u16string_view units) {
-  std::string bytes;
-  for (char16_t u : units) {
-    bytes += char(u & 0xFF);
-    bytes += char(u >> 8);
-  }
-  return bytes;
-}
+std::string Le(std::u16string_view units) { return testsupport::Utf16LeBytes(units); }
 
 // The lines a child writes, as they arrive on the reader thread.
 class Lines {

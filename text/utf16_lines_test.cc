@@ -1,4 +1,5 @@
 #include "text/utf16_lines.h"
+#include "testsupport/utf16le.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,15 +12,7 @@ namespace {
 
 using ::testing::ElementsAreArray;
 
-// UTF-16LE bytes of the given code units.
-std::string Le(std::u16string_view units) {
-  std::string bytes;
-  for (char16_t u : units) {
-    bytes += char(u & 0xFF);
-    bytes += char(u >> 8);
-  }
-  return bytes;
-}
+std::string Le(std::u16string_view units) { return testsupport::Utf16LeBytes(units); }
 
 std::vector<std::string> Split(const std::vector<std::string>& chunks) {
   std::vector<std::string> lines;

@@ -56,13 +56,4 @@ void* Library::Symbol(const char* name) const {
   return address;
 }
 
-Library::Library(Library&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-
-Library& Library::operator=(Library&& other) noexcept {
-  handle_ = std::exchange(other.handle_, nullptr);
-  return *this;
-}
-
-Library::~Library() = default;
-
 }  // namespace platform

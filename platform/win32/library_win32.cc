@@ -23,13 +23,4 @@ void* Library::Symbol(const char* name) const {
   return reinterpret_cast<void*>(address);
 }
 
-Library::Library(Library&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-
-Library& Library::operator=(Library&& other) noexcept {
-  handle_ = std::exchange(other.handle_, nullptr);
-  return *this;
-}
-
-Library::~Library() = default;
-
 }  // namespace platform
