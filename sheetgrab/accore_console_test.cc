@@ -168,7 +168,9 @@ TEST_F(AccoreConsoleTest, ConsoleOutlivingItsLimitIsKilledWithItsGrandchild) {
   settings_.Set("holdFile", text::JsonValue::String(held));
   settings_.Save();
   std::string script = Program::WriteScript(dir_.Path(), false, "", std::nullopt, 5, std::nullopt, 1);
-  AccoreRun run = Program::RunAccore(cfg_, dwg_, script, 1);
+  // The console hangs for good; the limit only has to leave its grandchild time
+  // to start, which a loaded Wine can take seconds for.
+  AccoreRun run = Program::RunAccore(cfg_, dwg_, script, 8);
   EXPECT_FALSE(run.ExitedInTime);
   // What the console wrote before it was killed is kept.
   EXPECT_EQ(Program::ReadLayouts(run.Output).size(), 3u) << run.Output;

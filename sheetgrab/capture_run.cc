@@ -14,6 +14,7 @@
 #include "sheetgrab/collection.h"
 #include "sheetgrab/command_line.h"
 #include "sheetgrab/config_file.h"
+#include "sheetgrab/exit_code.h"
 #include "sheetgrab/import_ledger.h"
 #include "sheetgrab/layout_markers.h"
 #include "sheetgrab/layout_selection.h"
@@ -77,7 +78,7 @@ std::string MakeFullPath(const std::string& path, const char* what) {
   try {
     return platform::FullPath(path);
   } catch (const std::exception& error) {
-    Fail(1, std::string(what) + "のパスを解釈できません: " + path, error);
+    Fail(ExitCode::kFailed, std::string(what) + "のパスを解釈できません: " + path, error);
   }
 }
 
@@ -85,7 +86,7 @@ AccoreRun RunConsole(const Config& config, const std::string& dwg, const std::st
   try {
     return RunAccore(config, dwg, script, limit);
   } catch (const platform::PlatformError& error) {
-    Fail(1, "accoreconsole.exe を起動できません: " + config.AccoreConsole.value_or(""), error);
+    Fail(ExitCode::kFailed, "accoreconsole.exe を起動できません: " + config.AccoreConsole.value_or(""), error);
   }
 }
 
@@ -95,7 +96,7 @@ std::string PlotScript(const std::string& workDir, const std::string& device, co
   try {
     return WriteScript(workDir, true, device, paper, plotType, tabs, fileDia);
   } catch (const ScriptNameError& error) {
-    Fail(3, {error.what()});  // the device or paper cannot be named to the console
+    Fail(ExitCode::kNoDevice, {error.what()});  // the device or paper cannot be named to the console
   }
 }
 
@@ -134,37 +135,37 @@ void SaveConsoleLog(const Config& config, const std::string& output) {
       platform::DeleteFile(path);  // no cut-off copy passed off as the console's text
     } catch (...) {
     }
-    Fail(1, "last_accore.log を書き込めません: " + path, error);
+    Fail(ExitCode::kFailed, "last_accore.log を書き込めません: " + path, error);
   }
 }
 
 int Run(const std::vector<std::string>& args, RunState& run) {
-  if (args.empty()) Fail(1, {kUsage});
+  if (args.empty()) Fail(ExitCode::kFailed, {kUsage});
   const CommandLine line = ReadCommandLine(args);
-  if (line.Drawing.empty()) Fail(1, {"DWG が指定されていません（最初の引数が空です）。", kUsage});
+  if (line.Drawing.empty()) Fail(ExitCode::kFailed, {"DWG が指定されていません（最初の引数が空です）。", kUsage});
   const std::string dwg = MakeFullPath(line.Drawing, "DWG ");
-  if (!platform::FileExists(dwg)) Fail(1, {"DWG が見つかりません: " + dwg});
+  if (!platform::FileExists(dwg)) Fail(ExitCode::kFailed, {"DWG が見つかりません: " + dwg});
 
   const std::string configPath = line.ConfigPath ? *line.ConfigPath : DefaultConfigPath();
   if (!platform::FileExists(configPath)) {
-    Fail(1, {"設定ファイルがありません: " + configPath,
-             "  UI（QuillmateUi）の⚙で保存するか、--config <appsettings.json> で指定してください。"});
+    Fail(ExitCode::kFailed, {"設定ファイルがありません: " + configPath,
+                             "  UI（QuillmateUi）の⚙で保存するか、--config <appsettings.json> で指定してください。"});
   }
   Config config;
   try {
     config = LoadConfig(configPath);
   } catch (const ConfigError& error) {
     ReportConfigError(configPath, error);
-    throw RunEnd{1};
+    throw RunEnd{ExitCode::kFailed};
   }
-  if (line.Staging && text::IsBlank(*line.Staging)) Fail(1, {"--staging のフォルダが空です。"});
+  if (line.Staging && text::IsBlank(*line.Staging)) Fail(ExitCode::kFailed, {"--staging のフォルダが空です。"});
   if (line.Staging) MakeFullPath(*line.Staging, "ステージングフォルダ");
   config = WithRunStagingFolder(config, line.Staging);
 
   const std::optional<std::string>& console = config.AccoreConsole;
   if (!console || text::IsBlank(*console) || !platform::FileExists(*console)) {
-    Fail(1, {"accoreconsole.exe が設定されていません（現在: \"" + console.value_or("") + "\"）。",
-             "  QuillmateUi の⚙で「自動検出」→「保存」するか、appsettings.json の accoreConsole を設定してください。"});
+    Fail(ExitCode::kFailed, {"accoreconsole.exe が設定されていません（現在: \"" + console.value_or("") + "\"）。",
+                             "  QuillmateUi の⚙で「自動検出」→「保存」するか、appsettings.json の accoreConsole を設定してください。"});
   }
 
   // The manifest records the bytes the console is about to read, not what the
@@ -174,7 +175,7 @@ int Run(const std::vector<std::string>& args, RunState& run) {
     try {
       printed = ReadPrintedDrawing(dwg);
     } catch (const std::exception& error) {
-      Fail(1, "DWG を読み取れません: " + dwg, error);
+      Fail(ExitCode::kFailed, "DWG を読み取れません: " + dwg, error);
     }
   }
 
@@ -182,7 +183,7 @@ int Run(const std::vector<std::string>& args, RunState& run) {
   try {
     platform::CreateDirectories(staging);
   } catch (const std::exception& error) {
-    Fail(1, "ステージングフォルダを作成できません: " + staging, error);
+    Fail(ExitCode::kFailed, "ステージングフォルダを作成できません: " + staging, error);
   }
   ImportLedger::SweepLeftovers();
   ImportLedger::SweepOldWorkDirs();
@@ -191,7 +192,7 @@ int Run(const std::vector<std::string>& args, RunState& run) {
   try {
     platform::CreateDirectories(*run.workDir);
   } catch (const std::exception& error) {
-    Fail(1, "作業フォルダを作成できません: " + *run.workDir, error);
+    Fail(ExitCode::kFailed, "作業フォルダを作成できません: " + *run.workDir, error);
   }
   const std::string& workDir = *run.workDir;
 
@@ -200,17 +201,17 @@ int Run(const std::vector<std::string>& args, RunState& run) {
   AccoreRun scan = RunConsole(config, dwg, scanScript, config.ScanTimeoutSec);
   if (!scan.ExitedInTime) platform::WriteLine("警告: レイアウト走査がタイムアウトしました。");
   const std::vector<LayoutInfo> layouts = ReadLayouts(scan.Output);
-  if (layouts.empty()) Fail(1, {"ペーパー空間レイアウトが1つも見つかりませんでした。"});
+  if (layouts.empty()) Fail(ExitCode::kFailed, {"ペーパー空間レイアウトが1つも見つかりませんでした。"});
 
   if (line.ScanOnly) {
     platform::WriteLine(Json(ScanListing(dwg, layouts)));
-    return 0;
+    return ExitCode::kComplete;
   }
 
   std::vector<LayoutInfo> toPlot = layouts;
   if (line.Layouts) {
     toPlot = SelectLayouts(layouts, *line.Layouts);
-    if (toPlot.empty()) Fail(1, {"指定されたレイアウトが 1 つも見つかりませんでした。"});
+    if (toPlot.empty()) Fail(ExitCode::kFailed, {"指定されたレイアウトが 1 つも見つかりませんでした。"});
   }
   const int expected = static_cast<int>(toPlot.size());
 
@@ -218,8 +219,8 @@ int Run(const std::vector<std::string>& args, RunState& run) {
   std::string device;
   std::optional<std::string> paper;
   if (!ResolveResources(config, dwg, toPlot, run.borrowed, run.ledger ? &*run.ledger : nullptr, device, paper)) {
-    Fail(3, {"\n出力デバイスを決められないため印刷を中止しました（詳細は上の [NG] 行）。",
-             "レイアウトの出力デバイスに DocuWorks Printer を設定すると確実です。"});
+    Fail(ExitCode::kNoDevice, {"\n出力デバイスを決められないため印刷を中止しました（詳細は上の [NG] 行）。",
+                               "レイアウトの出力デバイスに DocuWorks Printer を設定すると確実です。"});
   }
 
   WatchSnapshot snapshot = SnapshotWatchFolders(config);
@@ -267,13 +268,14 @@ int Run(const std::vector<std::string>& args, RunState& run) {
   try {
     manifest = WriteManifest(config, dwg, *printed, toPlot, staged);
   } catch (const std::exception& error) {
-    Fail(1, "マニフェストを書き込めません: " + ManifestPath(staging, dwg), error);
+    Fail(ExitCode::kFailed, "マニフェストを書き込めません: " + ManifestPath(staging, dwg), error);
   }
   platform::WriteLine("マニフェスト: " + platform::FileNameOf(manifest));
 
   // A document that did not reach the staging folder is a layout missing from
   // the capture, just as one that never arrived.
-  return collected.size() == toPlot.size() && staged.size() == collected.size() ? 0 : 2;
+  return collected.size() == toPlot.size() && staged.size() == collected.size() ? ExitCode::kComplete
+                                                                                 : ExitCode::kCountMismatch;
 }
 
 }  // namespace
@@ -288,10 +290,10 @@ int Main(const std::vector<std::string>& args) {
     code = end.code;
   } catch (const std::exception& error) {
     platform::WriteLine(std::string("予期しないエラーのため中止しました: ") + error.what() + AccessHint::For(error));
-    code = 1;
+    code = ExitCode::kFailed;
   } catch (...) {
     platform::WriteLine("予期しないエラーのため中止しました。");
-    code = 1;
+    code = ExitCode::kFailed;
   }
   CleanUp(run);
   return code;

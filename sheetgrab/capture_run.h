@@ -5,10 +5,7 @@
 
 namespace sheetgrab::Program {
 
-// 0 complete; 1 usage, missing drawing or settings, invalid settings, nothing
-// to plot or a failed step; 2 the manifest was written but the staged pages
-// are not one per layout (some missing, or more documents than layouts);
-// 3 no usable output device.
+// One of ExitCode's values (exit_code.h).
 int Main(const std::vector<std::string>& args);
 
 }  // namespace sheetgrab::Program

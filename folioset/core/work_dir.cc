@@ -1,6 +1,6 @@
 #include "folioset/core/work_dir.h"
 
-#include "folioset/core/built_cache.h"
+#include "folioset/core/cache/built_cache.h"
 #include "folioset/core/shared_helpers.h"
 #include "platform/filesystem.h"
 #include "platform/folders.h"

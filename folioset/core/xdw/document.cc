@@ -1,0 +1,28 @@
+#include "folioset/core/xdw/document.h"
+
+#include "folioset/core/xdw/api.h"
+#include "folioset/core/xdw/xdw.h"
+
+namespace folioset::Xdw {
+
+Document Document::Open(const std::string& path, bool write) { return Document(Xdw::Open(path, write)); }
+
+Document& Document::operator=(Document&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.Release();
+  }
+  return *this;
+}
+
+void Document::Close() noexcept {
+  if (handle_ != nullptr) XDW_CloseDocumentHandle(Release(), nullptr);
+}
+
+Handle Document::Release() noexcept {
+  Handle handle = handle_;
+  handle_ = nullptr;
+  return handle;
+}
+
+}  // namespace folioset::Xdw

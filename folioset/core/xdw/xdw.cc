@@ -1,0 +1,122 @@
+#include "folioset/core/xdw/xdw.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "folioset/core/operation_error.h"
+#include "platform/ansi.h"
+#include "platform/filesystem.h"
+#include "text/utf.h"
+
+namespace folioset::Xdw {
+namespace {
+
+std::string Hex8(int code) {
+  char buffer[9];
+  std::snprintf(buffer, sizeof buffer, "%08X", static_cast<unsigned>(static_cast<std::uint32_t>(code)));
+  return buffer;
+}
+
+std::string Failed(const std::string& label, int code) {
+  return label + " 失敗 rc=" + std::to_string(code) + " (0x" + Hex8(code) + ")";
+}
+
+}  // namespace
+
+WString Wide(const std::string& utf8) {
+  std::u16string s = text::Utf8ToUtf16(utf8);
+  return WString(s.begin(), s.end());
+}
+
+Handle Open(const std::string& path, bool write) {
+  OpenModeEx mode;
+  mode.Option = write ? 1 : 0;
+  Handle handle = nullptr;
+  int rc = XDW_OpenDocumentHandleW(Wide(path).c_str(), &handle, &mode);
+  if (rc < 0) throw OperationError(Failed("XDW_OpenDocumentHandleW", rc) + " : " + path);
+  return handle;
+}
+
+DocInfo Info(Handle handle) {
+  DocInfo info;
+  int rc = XDW_GetDocumentInformation(handle, &info);
+  if (rc < 0) throw OperationError("XDW_GetDocumentInformation 失敗 rc=" + std::to_string(rc));
+  return info;
+}
+
+void Check(int resultCode, const std::string& label) {
+  if (resultCode < 0) throw OperationError(Failed(label, resultCode));
+}
+
+std::string GetDocName(Handle handle, int position) {
+  int textType = 0;
+  int length = XDW_GetDocumentNameInBinderW(handle, position, nullptr, 0, &textType, kCodePage932, nullptr);
+  if (length <= 0) return "";
+  std::vector<Char> buffer(static_cast<std::size_t>(length) + 1, Char(0));
+  int rc = XDW_GetDocumentNameInBinderW(handle, position, buffer.data(), length + 1, &textType, kCodePage932,
+                                        nullptr);
+  if (rc < 0) return "";
+  std::u16string name;
+  for (Char c : buffer) {
+    if (c == 0) break;
+    name += static_cast<char16_t>(c);
+  }
+  return text::Utf16ToUtf8(name);
+}
+
+bool FitsInAnsi(const std::string& text) { return !text.empty() && platform::ToAnsi(text).has_value(); }
+
+std::string AnsiSafePath(const std::string& path) {
+  if (FitsInAnsi(path)) return path;
+  std::optional<std::string> shortPath = platform::ShortPath(path);
+  if (shortPath && FitsInAnsi(*shortPath)) return *shortPath;
+  throw OperationError(
+      "作業用ファイルの置き場に、DocuWorks のバインダー機能が扱えない文字が含まれています。\n  " + path +
+      "\n  （バインダーへ文書を入れる API に Unicode 版が無いため、日本語環境では cp932 の範囲に限られます）\n"
+      "  一時フォルダ (%TEMP%) の場所を、英数字だけのパスに変えてお試しください。");
+}
+
+int InsertDocument(Handle handle, int position, const std::string& path) {
+  std::string ansi = *platform::ToAnsi(AnsiSafePath(path));
+  return XDW_InsertDocumentToBinder(handle, position, ansi.c_str(), nullptr);
+}
+
+int RenderPageToBmp(Handle handle, int page, const std::string& bmpPath, int dpi, int colour) {
+  std::vector<int> modes = colour == 2 ? std::vector<int>{2, 0, 1} : std::vector<int>{colour};
+  if (colour != 2 && colour != 1) modes.push_back(1);
+  WString output = Wide(bmpPath);
+  int rc = 0;
+  for (int mode : modes) {
+    ImageOption option;
+    option.Dpi = dpi;
+    option.Color = mode;
+    rc = XDW_ConvertPageToImageFileW(handle, page, output.c_str(), &option);
+    if (rc >= 0) return mode;
+    try {
+      platform::DeleteFile(bmpPath);
+    } catch (...) {
+      // A file that cannot be deleted fails the next attempt by itself.
+    }
+  }
+  throw OperationError(Failed("XDW_ConvertPageToImageFileW", rc) + " : " + std::to_string(page) + " ページ目 / " +
+                       std::to_string(dpi) + "dpi");
+}
+
+}  // namespace folioset::Xdw
+
+namespace folioset::Program {
+
+void SetAnnString(Xdw::Handle handle, Xdw::AnnHandle annotation, const std::string& name, const std::string& value) {
+  std::string ansiName = platform::ToAnsiBestFit(name);
+  std::string ansiValue = platform::ToAnsiBestFit(value);
+  Xdw::Check(Xdw::XDW_SetAnnotationAttribute(handle, annotation, ansiName.c_str(), 1, ansiValue.c_str(), 0, nullptr),
+             "XDW_SetAnnotationAttribute(" + name + ")");
+}
+
+void SetAnnInt(Xdw::Handle handle, Xdw::AnnHandle annotation, const std::string& name, std::int32_t value) {
+  std::string ansiName = platform::ToAnsiBestFit(name);
+  Xdw::Check(Xdw::XDW_SetAnnotationAttribute(handle, annotation, ansiName.c_str(), 0, &value, 0, nullptr),
+             "XDW_SetAnnotationAttribute(" + name + ")");
+}
+
+}  // namespace folioset::Program
