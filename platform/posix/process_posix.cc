@@ -224,6 +224,9 @@ Process Process::Start(const ProcessOptions& options) {
   if (options.captureStdout) {
     MakePipe(out.fds);
     setup.Check(posix_spawn_file_actions_adddup2(&setup.actions, out.fds[1], STDOUT_FILENO));
+  } else if (!options.stdoutFile.empty()) {
+    setup.Check(posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, options.stdoutFile.c_str(),
+                                                 O_WRONLY | O_CREAT | O_TRUNC, 0666));
   }
   sigset_t none, pipeSignal;
   sigemptyset(&none);
