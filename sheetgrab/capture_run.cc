@@ -77,7 +77,7 @@ void CleanUp(RunState& run) noexcept {
 std::string MakeFullPath(const std::string& path, const char* what) {
   try {
     return platform::FullPath(path);
-  } catch (const std::exception& error) {
+  } catch (const platform::PlatformError& error) {
     Fail(ExitCode::kFailed, std::string(what) + "のパスを解釈できません: " + path, error);
   }
 }
@@ -174,7 +174,7 @@ int Run(const std::vector<std::string>& args, RunState& run) {
   if (!line.ScanOnly) {
     try {
       printed = ReadPrintedDrawing(dwg);
-    } catch (const std::exception& error) {
+    } catch (const platform::PlatformError& error) {
       Fail(ExitCode::kFailed, "DWG を読み取れません: " + dwg, error);
     }
   }
@@ -182,7 +182,7 @@ int Run(const std::vector<std::string>& args, RunState& run) {
   const std::string& staging = *config.StagingFolder;
   try {
     platform::CreateDirectories(staging);
-  } catch (const std::exception& error) {
+  } catch (const platform::PlatformError& error) {
     Fail(ExitCode::kFailed, "ステージングフォルダを作成できません: " + staging, error);
   }
   ImportLedger::SweepLeftovers();
@@ -191,7 +191,7 @@ int Run(const std::vector<std::string>& args, RunState& run) {
   run.workDir = platform::CombinePath(platform::CombinePath(platform::TempFolder(), "Sheetgrab"), platform::NewGuid());
   try {
     platform::CreateDirectories(*run.workDir);
-  } catch (const std::exception& error) {
+  } catch (const platform::PlatformError& error) {
     Fail(ExitCode::kFailed, "作業フォルダを作成できません: " + *run.workDir, error);
   }
   const std::string& workDir = *run.workDir;
@@ -267,7 +267,7 @@ int Run(const std::vector<std::string>& args, RunState& run) {
   std::string manifest;
   try {
     manifest = WriteManifest(config, dwg, *printed, toPlot, staged);
-  } catch (const std::exception& error) {
+  } catch (const platform::PlatformError& error) {
     Fail(ExitCode::kFailed, "マニフェストを書き込めません: " + ManifestPath(staging, dwg), error);
   }
   platform::WriteLine("マニフェスト: " + platform::FileNameOf(manifest));

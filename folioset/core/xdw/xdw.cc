@@ -5,6 +5,7 @@
 
 #include "folioset/core/operation_error.h"
 #include "platform/ansi.h"
+#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "text/utf.h"
 
@@ -94,7 +95,7 @@ int RenderPageToBmp(Handle handle, int page, const std::string& bmpPath, int dpi
     if (rc >= 0) return mode;
     try {
       platform::DeleteFile(bmpPath);
-    } catch (...) {
+    } catch (const platform::PlatformError&) {
       // A file that cannot be deleted fails the next attempt by itself.
     }
   }
