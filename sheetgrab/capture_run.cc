@@ -94,7 +94,7 @@ std::string PlotScript(const std::string& workDir, const std::string& device, co
                        std::int32_t plotType, const std::optional<std::vector<std::int32_t>>& tabs,
                        std::int32_t fileDia) {
   try {
-    return WriteScript(workDir, true, device, paper, plotType, tabs, fileDia);
+    return WriteScript(workDir, /*plot=*/true, device, paper, plotType, tabs, fileDia);
   } catch (const ScriptNameError& error) {
     Fail(ExitCode::kNoDevice, {error.what()});  // the device or paper cannot be named to the console
   }
@@ -197,7 +197,9 @@ int Run(const std::vector<std::string>& args, RunState& run) {
   const std::string& workDir = *run.workDir;
 
   platform::WriteLine("走査中: " + platform::FileNameOf(dwg));
-  const std::string scanScript = WriteScript(workDir, false, "", std::nullopt, 5, std::nullopt, config.FileDiaRestore);
+  const std::string scanScript =
+      WriteScript(workDir, /*plot=*/false, /*device=*/"", /*paper=*/std::nullopt, /*plotType=*/5,
+                  /*tabs=*/std::nullopt, config.FileDiaRestore);
   AccoreRun scan = RunConsole(config, dwg, scanScript, config.ScanTimeoutSec);
   if (!scan.ExitedInTime) platform::WriteLine("警告: レイアウト走査がタイムアウトしました。");
   const std::vector<LayoutInfo> layouts = ReadLayouts(scan.Output);

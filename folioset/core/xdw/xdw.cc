@@ -51,7 +51,8 @@ void Check(int resultCode, const std::string& label) {
 
 std::string GetDocName(Handle handle, int position) {
   int textType = 0;
-  int length = XDW_GetDocumentNameInBinderW(handle, position, nullptr, 0, &textType, kCodePage932, nullptr);
+  int length = XDW_GetDocumentNameInBinderW(handle, position, /*buffer=*/nullptr, /*size=*/0, &textType, kCodePage932,
+                                            /*reserved=*/nullptr);
   if (length <= 0) return "";
   std::vector<Char> buffer(static_cast<std::size_t>(length) + 1, Char(0));
   int rc = XDW_GetDocumentNameInBinderW(handle, position, buffer.data(), length + 1, &textType, kCodePage932,
@@ -110,13 +111,15 @@ namespace folioset::Program {
 void SetAnnString(Xdw::Handle handle, Xdw::AnnHandle annotation, const std::string& name, const std::string& value) {
   std::string ansiName = platform::ToAnsiBestFit(name);
   std::string ansiValue = platform::ToAnsiBestFit(value);
-  Xdw::Check(Xdw::XDW_SetAnnotationAttribute(handle, annotation, ansiName.c_str(), 1, ansiValue.c_str(), 0, nullptr),
+  Xdw::Check(Xdw::XDW_SetAnnotationAttribute(handle, annotation, ansiName.c_str(), /*valueType=*/1, ansiValue.c_str(),
+                                             /*textType=*/0, /*reserved=*/nullptr),
              "XDW_SetAnnotationAttribute(" + name + ")");
 }
 
 void SetAnnInt(Xdw::Handle handle, Xdw::AnnHandle annotation, const std::string& name, std::int32_t value) {
   std::string ansiName = platform::ToAnsiBestFit(name);
-  Xdw::Check(Xdw::XDW_SetAnnotationAttribute(handle, annotation, ansiName.c_str(), 0, &value, 0, nullptr),
+  Xdw::Check(Xdw::XDW_SetAnnotationAttribute(handle, annotation, ansiName.c_str(), /*valueType=*/0, &value,
+                                             /*textType=*/0, /*reserved=*/nullptr),
              "XDW_SetAnnotationAttribute(" + name + ")");
 }
 
