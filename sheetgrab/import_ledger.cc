@@ -58,7 +58,7 @@ int DeleteListed(std::string_view ledgerText) {
       platform::DeleteFile(path);
       platform::WriteLine("  前回の一時取り込みを削除: " + name);
       ++deleted;
-    } catch (const platform::PlatformError& e) {
+    } catch (const std::exception& e) {
       platform::WriteLine("  前回の一時取り込みを削除できません " + name + ": " + e.what());
     }
   }
@@ -124,8 +124,7 @@ void ImportLedger::Dispose() {
     stream_.Close();
     platform::DeleteFile(path_);
   } catch (const std::exception&) {
-    // Clean-up from the destructor, so nothing may escape. Left behind: the
-    // next run's sweep finds it unheld and removes it.
+    // Left behind: the next run's sweep finds it unheld and removes it.
   }
 }
 
@@ -182,7 +181,7 @@ void ImportLedger::SweepLeftovers(const std::string& folder) {
     try {
       grabbed->Close();
       platform::DeleteFile(ledger);
-    } catch (const platform::PlatformError&) {
+    } catch (const std::exception&) {
     }
   }
   if (deleted > 0)
