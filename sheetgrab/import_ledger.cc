@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/folders.h"
 #include "platform/path.h"
@@ -91,7 +92,7 @@ ImportLedger::~ImportLedger() { Dispose(); }
 std::optional<ImportLedger> ImportLedger::Begin() {
   try {
     return Begin(LedgerFolder());
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return std::nullopt;
   }
 }
@@ -102,7 +103,7 @@ std::optional<ImportLedger> ImportLedger::Begin(const std::string& folder) {
     std::string path = platform::CombinePath(folder, platform::NewGuid() + ".txt");
     platform::File stream = platform::File::Open(path, Access::ReadWrite, Share::Read, Disposition::CreateNew);
     return ImportLedger(std::move(path), std::move(stream));
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return std::nullopt;
   }
 }
@@ -112,7 +113,7 @@ void ImportLedger::Record(const std::string& path) {
   try {
     stream_.Write(ValidUtf8(path) + "\n");
     stream_.Flush();
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     // A full disk loses the line, never the run.
   }
 }
@@ -135,7 +136,7 @@ std::vector<std::string> ImportLedger::SafeEnumerate(const std::string& folder) 
       if (!text::EqualsIgnoreCase(std::string_view(entry.name).substr(entry.name.size() - 4), ".txt")) continue;
       ledgers.push_back(platform::CombinePath(folder, entry.name));
     }
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return {};
   }
   return ledgers;
@@ -144,7 +145,7 @@ std::vector<std::string> ImportLedger::SafeEnumerate(const std::string& folder) 
 std::optional<platform::File> ImportLedger::TryGrab(const std::string& path) {
   try {
     return platform::File::Open(path, Access::ReadWrite, Share::Read, Disposition::OpenExisting);
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return std::nullopt;
   }
 }
@@ -153,7 +154,7 @@ void ImportLedger::SweepLeftovers() {
   std::string folder;
   try {
     folder = LedgerFolder();
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return;
   }
   SweepLeftovers(folder);
@@ -162,7 +163,7 @@ void ImportLedger::SweepLeftovers() {
 void ImportLedger::SweepLeftovers(const std::string& folder) {
   try {
     if (!platform::DirectoryExists(folder)) return;
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return;
   }
   int deleted = 0;
@@ -172,7 +173,7 @@ void ImportLedger::SweepLeftovers(const std::string& folder) {
     std::string content;
     try {
       content = ReadFromStart(*grabbed);
-    } catch (const std::exception&) {
+    } catch (const platform::PlatformError&) {
       // Unreadable now: keep it, so that its copies can still be swept later.
       continue;
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/console.h"
+#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/printers.h"
@@ -158,7 +159,7 @@ bool TryImport(const std::string& dwgDir, const std::optional<std::string>& fold
     platform::CopyFileNoOverwrite(source, target);
     imported.push_back(target);
     return true;
-  } catch (const std::exception& e) {
+  } catch (const platform::PlatformError& e) {
     Print("  取り込み失敗 " + name + ": " + e.what());
     return false;
   }
