@@ -79,7 +79,7 @@ void CleanUp(RunState& run) noexcept {
 std::string MakeFullPath(const std::string& path, const char* what) {
   try {
     return platform::FullPath(path);
-  } catch (const std::exception& error) {
+  } catch (const platform::PlatformError& error) {
     Fail(ExitCode::kFailed, std::string(what) + "のパスを解釈できません: " + path, error);
   }
 }
@@ -96,7 +96,7 @@ std::string PlotScript(const std::string& workDir, const std::string& device, co
                        std::int32_t plotType, const std::optional<std::vector<std::int32_t>>& tabs,
                        std::int32_t fileDia) {
   try {
-    return WriteScript(workDir, true, device, paper, plotType, tabs, fileDia);
+    return WriteScript(workDir, /*plot=*/true, device, paper, plotType, tabs, fileDia);
   } catch (const ScriptNameError& error) {
     Fail(ExitCode::kNoDevice, {error.what()});  // the device or paper cannot be named to the console
   }
@@ -191,7 +191,7 @@ int Run(const std::vector<std::string>& args, RunState& run) {
   if (!line.ScanOnly) {
     try {
       printed = ReadPrintedDrawing(dwg);
-    } catch (const std::exception& error) {
+    } catch (const platform::PlatformError& error) {
       Fail(ExitCode::kFailed, "DWG を読み取れません: " + dwg, error);
     }
   }
@@ -199,7 +199,7 @@ int Run(const std::vector<std::string>& args, RunState& run) {
   const std::string& staging = *config.StagingFolder;
   try {
     platform::CreateDirectories(staging);
-  } catch (const std::exception& error) {
+  } catch (const platform::PlatformError& error) {
     Fail(ExitCode::kFailed, "ステージングフォルダを作成できません: " + staging, error);
   }
   ImportLedger::SweepLeftovers();
@@ -208,13 +208,15 @@ int Run(const std::vector<std::string>& args, RunState& run) {
   run.workDir = platform::CombinePath(platform::CombinePath(platform::TempFolder(), "Sheetgrab"), platform::NewGuid());
   try {
     platform::CreateDirectories(*run.workDir);
-  } catch (const std::exception& error) {
+  } catch (const platform::PlatformError& error) {
     Fail(ExitCode::kFailed, "作業フォルダを作成できません: " + *run.workDir, error);
   }
   const std::string& workDir = *run.workDir;
 
   platform::WriteLine("走査中: " + platform::FileNameOf(dwg));
-  const std::string scanScript = WriteScript(workDir, false, "", std::nullopt, 5, std::nullopt, config.FileDiaRestore);
+  const std::string scanScript =
+      WriteScript(workDir, /*plot=*/false, /*device=*/"", /*paper=*/std::nullopt, /*plotType=*/5,
+                  /*tabs=*/std::nullopt, config.FileDiaRestore);
   AccoreRun scan = RunConsole(config, dwg, scanScript, config.ScanTimeoutSec);
   if (!scan.ExitedInTime) platform::WriteLine("警告: レイアウト走査がタイムアウトしました。");
   const LayoutScan listed = ScanLayouts(scan.Output);
@@ -289,7 +291,7 @@ int Run(const std::vector<std::string>& args, RunState& run) {
   std::string manifest;
   try {
     manifest = WriteManifest(config, dwg, *printed, toPlot, staged);
-  } catch (const std::exception& error) {
+  } catch (const platform::PlatformError& error) {
     Fail(ExitCode::kFailed, "マニフェストを書き込めません: " + ManifestPath(staging, dwg), error);
   }
   platform::WriteLine("マニフェスト: " + platform::FileNameOf(manifest));

@@ -205,7 +205,7 @@ bool CanOpen(const std::string& path) {
         platform::File::Open(path, platform::Access::Read, platform::Share::Read, platform::Disposition::OpenExisting);
     file.Close();
     return true;
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return false;
   }
 }

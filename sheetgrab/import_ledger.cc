@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/folders.h"
 #include "platform/path.h"
@@ -72,7 +73,7 @@ SweptLedger DeleteListed(std::string_view ledgerText) {
       platform::DeleteFile(path);
       platform::WriteLine("  前回の一時取り込みを削除: " + name);
       ++swept.deleted;
-    } catch (const std::exception& e) {
+    } catch (const platform::PlatformError& e) {
       platform::WriteLine("  前回の一時取り込みを削除できません " + name + ": " + e.what());
       swept.remaining.push_back(path);
     }
@@ -107,7 +108,7 @@ ImportLedger::~ImportLedger() { Dispose(); }
 std::optional<ImportLedger> ImportLedger::Begin() {
   try {
     return Begin(LedgerFolder());
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return std::nullopt;
   }
 }
@@ -118,7 +119,7 @@ std::optional<ImportLedger> ImportLedger::Begin(const std::string& folder) {
     std::string path = platform::CombinePath(folder, platform::NewGuid() + ".txt");
     platform::File stream = platform::File::Open(path, Access::ReadWrite, Share::Read, Disposition::CreateNew);
     return ImportLedger(std::move(path), std::move(stream));
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return std::nullopt;
   }
 }
@@ -128,7 +129,7 @@ void ImportLedger::Record(const std::string& path) {
   try {
     stream_.Write(ValidUtf8(path) + "\n");
     stream_.Flush();
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     // A full disk loses the line, never the run.
   }
 }
@@ -139,7 +140,8 @@ void ImportLedger::Dispose() {
     stream_.Close();
     platform::DeleteFile(path_);
   } catch (const std::exception&) {
-    // Left behind: the next run's sweep finds it unheld and removes it.
+    // Clean-up from the destructor, so nothing may escape. Left behind: the
+    // next run's sweep finds it unheld and removes it.
   }
 }
 
@@ -165,7 +167,7 @@ std::vector<std::string> ImportLedger::SafeEnumerate(const std::string& folder) 
       if (!text::EqualsIgnoreCase(std::string_view(entry.name).substr(entry.name.size() - 4), ".txt")) continue;
       ledgers.push_back(platform::CombinePath(folder, entry.name));
     }
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return {};
   }
   return ledgers;
@@ -174,7 +176,7 @@ std::vector<std::string> ImportLedger::SafeEnumerate(const std::string& folder) 
 std::optional<platform::File> ImportLedger::TryGrab(const std::string& path) {
   try {
     return platform::File::Open(path, Access::ReadWrite, Share::Read, Disposition::OpenExisting);
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return std::nullopt;
   }
 }
@@ -183,7 +185,7 @@ void ImportLedger::SweepLeftovers() {
   std::string folder;
   try {
     folder = LedgerFolder();
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return;
   }
   SweepLeftovers(folder);
@@ -192,7 +194,7 @@ void ImportLedger::SweepLeftovers() {
 void ImportLedger::SweepLeftovers(const std::string& folder) {
   try {
     if (!platform::DirectoryExists(folder)) return;
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return;
   }
   int deleted = 0;
@@ -202,7 +204,7 @@ void ImportLedger::SweepLeftovers(const std::string& folder) {
     std::string content;
     try {
       content = ReadFromStart(*grabbed);
-    } catch (const std::exception&) {
+    } catch (const platform::PlatformError&) {
       // Unreadable now: keep it, so that its copies can still be swept later.
       continue;
     }
@@ -216,7 +218,7 @@ void ImportLedger::SweepLeftovers(const std::string& folder) {
         Rewrite(*grabbed, swept.remaining);  // a later start tries them again
         grabbed->Close();
       }
-    } catch (const std::exception&) {
+    } catch (const platform::PlatformError&) {
     }
   }
   if (deleted > 0)
