@@ -43,19 +43,21 @@ struct RunState {
 };
 
 void CleanUp(RunState& run) noexcept {
+  std::vector<std::string> remaining;
   for (const std::string& path : run.borrowed) {
     try {
       try {
         platform::DeleteFile(path);
         platform::WriteLine("  一時取り込みを削除: " + platform::FileNameOf(path));
       } catch (const std::exception& error) {
+        remaining.push_back(path);
         platform::WriteLine("  削除失敗 " + platform::FileNameOf(path) + ": " + error.what());
       }
     } catch (...) {
     }
   }
   try {
-    if (run.ledger) run.ledger->Dispose();
+    if (run.ledger) run.ledger->DisposeKeeping(remaining);  // the next start removes what is left
   } catch (...) {
   }
   try {
@@ -126,17 +128,32 @@ ScanJson ScanListing(const std::string& dwg, const std::vector<LayoutInfo>& layo
   return scan;
 }
 
+// The log is a diagnostic: a viewer holding it open must not cost the capture.
 void SaveConsoleLog(const Config& config, const std::string& output) {
   const std::string path = platform::CombinePath(*config.StagingFolder, "last_accore.log");
   try {
     platform::WriteAllBytes(path, output);
-  } catch (const std::exception& error) {
+  } catch (const platform::PlatformError& error) {
     try {
       platform::DeleteFile(path);  // no cut-off copy passed off as the console's text
-    } catch (...) {
+    } catch (const platform::PlatformError&) {
     }
-    Fail(ExitCode::kFailed, "last_accore.log を書き込めません: " + path, error);
+    platform::WriteLine("警告: last_accore.log を書き込めません: " + path);
+    platform::WriteLine(std::string("  ") + error.what() + AccessHint::For(error));
   }
+}
+
+// A document of the drawing beyond the expected count means some layout
+// printed more than one, so the pairing by position cannot be trusted.
+bool ReportSurplus(const WatchSnapshot& snapshot, const std::vector<CapturedFile>& taken, std::size_t expected,
+                   const std::string& dwg) {
+  if (taken.size() < expected) return false;
+  const std::vector<std::string> left = DocumentsLeftBehind(snapshot, taken, dwg);
+  for (const std::string& path : left) {
+    platform::WriteLine("  警告: 期待数を回収した後にも図面名と一致する .xdw が現れました（レイアウトより文書が多い）: " +
+                        platform::FileNameOf(path));
+  }
+  return !left.empty();
 }
 
 int Run(const std::vector<std::string>& args, RunState& run) {
@@ -202,7 +219,8 @@ int Run(const std::vector<std::string>& args, RunState& run) {
                   /*tabs=*/std::nullopt, config.FileDiaRestore);
   AccoreRun scan = RunConsole(config, dwg, scanScript, config.ScanTimeoutSec);
   if (!scan.ExitedInTime) platform::WriteLine("警告: レイアウト走査がタイムアウトしました。");
-  const std::vector<LayoutInfo> layouts = ReadLayouts(scan.Output);
+  const LayoutScan listed = ScanLayouts(scan.Output);
+  const std::vector<LayoutInfo>& layouts = listed.Layouts;
   if (layouts.empty()) Fail(ExitCode::kFailed, {"ペーパー空間レイアウトが1つも見つかりませんでした。"});
 
   if (line.ScanOnly) {
@@ -232,12 +250,15 @@ int Run(const std::vector<std::string>& args, RunState& run) {
 
   const std::int32_t plotType = toPlot.front().PlotType;
   std::optional<std::vector<std::int32_t>> tabs;
-  if (line.Layouts) tabs = TabsOf(toPlot);
+  // "All layouts" would also plot the ones whose marker could not be read, and
+  // their sheets would shift the pairing.
+  if (line.Layouts || listed.SkippedMarker) tabs = TabsOf(toPlot);
   AccoreRun firstPlot = Plot(config, dwg, PlotScript(workDir, device, paper, plotType, tabs, config.FileDiaRestore));
   SaveConsoleLog(config, firstPlot.Output);
 
   std::vector<CapturedFile> collected = Capture(config, snapshot, expected, dwg, skipped);
   platform::WriteLine("\n回収: " + std::to_string(collected.size()) + " / 期待 " + std::to_string(expected));
+  bool surplus = ReportSurplus(snapshot, collected, toPlot.size(), dwg);
   const bool sawForeign = !skipped.empty();
   ReportSkipped(skipped);
   if (collected.empty()) {
@@ -259,6 +280,7 @@ int Run(const std::vector<std::string>& args, RunState& run) {
     std::vector<CapturedFile> more =
         Capture(config, retrySnapshot, static_cast<int>(remaining.size()), dwg, skipped);
     platform::WriteLine("回収: +" + std::to_string(more.size()) + " / 期待 " + std::to_string(remaining.size()));
+    surplus = ReportSurplus(retrySnapshot, more, remaining.size(), dwg) || surplus;
     ReportSkipped(skipped);
     if (more.empty()) break;
     collected.insert(collected.end(), more.begin(), more.end());
@@ -276,8 +298,9 @@ int Run(const std::vector<std::string>& args, RunState& run) {
 
   // A document that did not reach the staging folder is a layout missing from
   // the capture, just as one that never arrived.
-  return collected.size() == toPlot.size() && staged.size() == collected.size() ? ExitCode::kComplete
-                                                                                 : ExitCode::kCountMismatch;
+  return !surplus && collected.size() == toPlot.size() && staged.size() == collected.size()
+             ? ExitCode::kComplete
+             : ExitCode::kCountMismatch;
 }
 
 }  // namespace

@@ -45,6 +45,23 @@ std::vector<std::string> ListDocuments(const std::string& folder) {
   return paths;
 }
 
+// One folder in two spellings (a trailing separator, other letter case, a
+// relative form) would have its documents counted twice.
+std::string FolderKey(const std::string& folder) {
+  std::string full;
+  try {
+    full = platform::FullPath(folder);
+  } catch (const platform::PlatformError&) {
+    full = folder;
+  }
+  while (full.size() > platform::RootOf(full).size() && platform::IsPathSeparator(full.back())) full.pop_back();
+  return full;
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  return text::EqualsIgnoreCase(FolderKey(a), FolderKey(b));
+}
+
 struct SizeWatch {
   std::int64_t size = 0;
   Clock::time_point since;
@@ -61,11 +78,21 @@ class Collector {
     const Clock::time_point start = clock_.Now();
     const Clock::time_point deadline = start + std::chrono::seconds(config_.CaptureTimeoutSec);
     Clock::time_point progressDue = start + kProgressInterval;
+    // Once the count is reached the folders are watched for one stable period
+    // more: a layout that printed twice shows itself by a further document.
+    std::optional<Clock::time_point> watchUntil;
     for (bool first = true;; first = false) {
       if (!first) clock_.Sleep(kPollInterval);
-      if (clock_.Now() >= deadline || Count() >= expected) break;
+      if (!watchUntil && (clock_.Now() >= deadline || Count() >= expected)) break;
       for (const WatchedFolder& folder : snapshot_) VisitFolder(folder);
-      if (Count() >= expected) break;
+      if (watchUntil) {
+        if (clock_.Now() >= *watchUntil) break;
+        continue;
+      }
+      if (Count() >= expected) {
+        watchUntil = clock_.Now() + std::chrono::milliseconds(config_.StableMs);
+        continue;
+      }
       Clock::time_point now = clock_.Now();
       if (now >= progressDue) {
         double elapsed = std::chrono::duration<double>(now - start).count();
@@ -162,7 +189,7 @@ WatchSnapshot SnapshotWatchFolders(const Config& config) {
     PathSet documents;
     for (std::string& path : ListDocuments(*folder)) documents.insert(std::move(path));
     auto same = std::find_if(snapshot.begin(), snapshot.end(),
-                             [&](const WatchedFolder& f) { return text::EqualsIgnoreCase(f.Folder, *folder); });
+                             [&](const WatchedFolder& f) { return SameFolder(f.Folder, *folder); });
     if (same == snapshot.end()) {
       snapshot.push_back(WatchedFolder{*folder, std::move(documents)});
     } else {
@@ -188,6 +215,21 @@ std::vector<CapturedFile> Capture(const Config& config, const WatchSnapshot& sna
   std::vector<CapturedFile> arrivals = Collector(config, snapshot, dwgPath, skipped, clock).Run(expected);
   if (auto numbered = OrderByDocuWorksSuffix(arrivals)) return *numbered;
   return InTimeOrder(std::move(arrivals));
+}
+
+std::vector<std::string> DocumentsLeftBehind(const WatchSnapshot& snapshot, const std::vector<CapturedFile>& taken,
+                                             const std::string& dwgPath) {
+  const std::vector<std::string> candidates = NameCandidates(platform::StemOf(dwgPath));
+  PathSet takenPaths;
+  for (const CapturedFile& file : taken) takenPaths.insert(file.Path);
+  std::vector<std::string> left;
+  for (const WatchedFolder& folder : snapshot) {
+    for (std::string& path : ListDocuments(folder.Folder)) {
+      if (folder.Documents.contains(path) || takenPaths.contains(path)) continue;
+      if (MatchKind(path, candidates) >= 0) left.push_back(std::move(path));
+    }
+  }
+  return left;
 }
 
 void ReportSkipped(PathSet& skipped) {

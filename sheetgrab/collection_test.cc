@@ -3,10 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <utility>
+
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "shared/wait_clock.h"
 #include "testsupport/simulated_clock.h"
 #include "testsupport/temp_folder.h"
 
@@ -214,14 +220,82 @@ TEST_F(CollectionTest, ADocumentIsTakenOnlyAfterItsSizeHeldForTheStablePeriod) {
   WatchSnapshot empty{{watchA_, {}}};
   std::string first = Print(watchA_, "A-101 平面図.xdw");
   EXPECT_THAT(Names(Program::Capture(config_, empty, 1, dwg_, skipped_, clock_)), ElementsAre("A-101 平面図.xdw"));
-  EXPECT_GE(clock_.Elapsed(), std::chrono::milliseconds(2000));
-  EXPECT_LT(clock_.Elapsed(), std::chrono::milliseconds(2000) + std::chrono::seconds(1));
+  // Taken after the stable period, then watched for one stable period more.
+  EXPECT_GE(clock_.Elapsed(), std::chrono::milliseconds(2000 + 2000));
+  EXPECT_LT(clock_.Elapsed(), std::chrono::milliseconds(2000 + 2000) + std::chrono::seconds(1));
 
   // A stable period longer than the time-out takes nothing.
   config_.CaptureTimeoutSec = 1;
   Print(watchA_, "A-101 平面図-2.xdw");
   WatchSnapshot known{{watchA_, {first}}};
   EXPECT_THAT(Program::Capture(config_, known, 1, dwg_, skipped_, clock_), IsEmpty());
+}
+
+// Simulated time in which the printer writes one more document once `at` has
+// passed: a layout that printed two sheets.
+class LatePrinter final : public shared::WaitClock {
+ public:
+  LatePrinter(Clock::duration at, std::function<void()> print) : at_(at), print_(std::move(print)) {}
+  Clock::time_point Now() override { return now_; }
+  void Sleep(Clock::duration duration) override {
+    now_ += duration;
+    if (print_ && now_ - Clock::time_point() >= at_) std::exchange(print_, nullptr)();
+  }
+
+ private:
+  Clock::time_point now_{};
+  Clock::duration at_;
+  std::function<void()> print_;
+};
+
+TEST_F(CollectionTest, AfterTheCountTheFoldersAreWatchedForOneStablePeriodMore) {
+  config_.StableMs = 2000;
+  using std::chrono::milliseconds;
+  struct Case {
+    milliseconds at;  // the first document is taken after 2.1 s, the watch ends 2 s later
+    std::vector<std::string> taken;
+    std::vector<std::string> left;
+  } cases[] = {
+      {milliseconds(1000), {"A-101 平面図.xdw", "A-101 平面図-2.xdw"}, {}},  // stable within the watch
+      {milliseconds(3000), {"A-101 平面図.xdw"}, {"A-101 平面図-2.xdw"}},  // still new when it ends
+      {milliseconds(5000), {"A-101 平面図.xdw"}, {}},                       // after it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at.count());
+    testsupport::TempFolder fresh;
+    const std::string watch = fresh / "watch";
+    std::string old = Print(watch, "A-101 平面図-9.xdw");
+    config_.WatchFolders = {watch};
+    WatchSnapshot snapshot = Program::SnapshotWatchFolders(config_);
+    Print(watch, "A-101 平面図.xdw");
+    Print(watch, "B-7.xdw");  // another drawing's
+    LatePrinter clock(c.at, [&] { Print(watch, "A-101 平面図-2.xdw"); });
+    platform::ConsoleCapture console;
+    auto taken = Program::Capture(config_, snapshot, 1, dwg_, skipped_, clock);
+    EXPECT_EQ(Names(taken), c.taken);
+    std::vector<std::string> left;
+    for (const std::string& path : Program::DocumentsLeftBehind(snapshot, taken, dwg_))
+      left.push_back(platform::FileNameOf(path));
+    EXPECT_EQ(left, c.left);
+    EXPECT_LT(clock.Now() - shared::WaitClock::Clock::time_point(), milliseconds(2100 + 2000 + 300));
+    skipped_.clear();
+  }
+}
+
+TEST_F(CollectionTest, OneFolderInTwoSpellingsIsWatchedOnce) {
+  const std::string sep(1, platform::kPathSeparator);
+  std::string upper = watchA_;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](char ch) { return char(std::toupper(ch)); });
+  for (const std::string& other : {watchA_ + sep, watchA_ + sep + sep, watchA_ + sep + ".", upper + sep}) {
+    SCOPED_TRACE(other);
+    config_.WatchFolders = {watchA_, other};
+    WatchSnapshot snapshot = Program::SnapshotWatchFolders(config_);
+    ASSERT_EQ(snapshot.size(), 1u);
+    EXPECT_EQ(snapshot[0].Folder, watchA_);
+  }
+  // Different folders stay apart, even when one name begins the other.
+  config_.WatchFolders = {watchA_, watchA_ + "2", temp_ / "watcha" + sep + "sub"};
+  EXPECT_EQ(Program::SnapshotWatchFolders(config_).size(), 3u);
 }
 
 }  // namespace

@@ -45,9 +45,24 @@ std::string ReadFromStart(platform::File& file) {
   return bytes;
 }
 
-// Deletes what one leftover lists; returns how many files went.
-int DeleteListed(std::string_view ledgerText) {
+// Replaces what the open ledger lists with `paths`.
+void Rewrite(platform::File& ledger, const std::vector<std::string>& paths) {
+  std::string lines;
+  for (const std::string& path : paths) lines += ValidUtf8(path) + "\n";
+  ledger.Seek(0);
+  ledger.Write(lines);
+  ledger.Truncate();
+  ledger.Flush();
+}
+
+struct SweptLedger {
   int deleted = 0;
+  std::vector<std::string> remaining;  // listed files that could not be deleted
+};
+
+// Deletes what one leftover lists.
+SweptLedger DeleteListed(std::string_view ledgerText) {
+  SweptLedger swept;
   std::string text = ValidUtf8(ledgerText);
   for (std::string_view line : SplitLines(text)) {
     std::string path(text::TrimWhiteSpace(line));
@@ -57,12 +72,13 @@ int DeleteListed(std::string_view ledgerText) {
       if (!platform::FileExists(path)) continue;
       platform::DeleteFile(path);
       platform::WriteLine("  前回の一時取り込みを削除: " + name);
-      ++deleted;
-    } catch (const std::exception& e) {
+      ++swept.deleted;
+    } catch (const platform::PlatformError& e) {
       platform::WriteLine("  前回の一時取り込みを削除できません " + name + ": " + e.what());
+      swept.remaining.push_back(path);
     }
   }
-  return deleted;
+  return swept;
 }
 
 }  // namespace
@@ -128,6 +144,20 @@ void ImportLedger::Dispose() {
   }
 }
 
+void ImportLedger::DisposeKeeping(const std::vector<std::string>& remaining) {
+  if (remaining.empty()) return Dispose();
+  if (!std::exchange(live_, false)) return;
+  try {
+    Rewrite(stream_, remaining);
+  } catch (const std::exception&) {
+    // Kept as it was: it lists the remaining copies among the deleted ones.
+  }
+  try {
+    stream_.Close();
+  } catch (const std::exception&) {
+  }
+}
+
 std::vector<std::string> ImportLedger::SafeEnumerate(const std::string& folder) {
   std::vector<std::string> ledgers;
   try {
@@ -177,11 +207,17 @@ void ImportLedger::SweepLeftovers(const std::string& folder) {
       // Unreadable now: keep it, so that its copies can still be swept later.
       continue;
     }
-    deleted += DeleteListed(content);
+    SweptLedger swept = DeleteListed(content);
+    deleted += swept.deleted;
     try {
-      grabbed->Close();
-      platform::DeleteFile(ledger);
-    } catch (const std::exception&) {
+      if (swept.remaining.empty()) {
+        grabbed->Close();
+        platform::DeleteFile(ledger);
+      } else {
+        Rewrite(*grabbed, swept.remaining);  // a later start tries them again
+        grabbed->Close();
+      }
+    } catch (const platform::PlatformError&) {
     }
   }
   if (deleted > 0)

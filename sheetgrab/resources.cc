@@ -158,6 +158,9 @@ bool TryImport(const std::string& dwgDir, const std::optional<std::string>& fold
     if (ledger) ledger->Record(target);
     platform::CopyFileNoOverwrite(source, target);
     imported.push_back(target);
+    // A copy keeps the source's read-only attribute, which would refuse the
+    // delete at the end of the run.
+    platform::SetReadOnly(target, /*readOnly=*/false);
     return true;
   } catch (const platform::PlatformError& e) {
     Print("  取り込み失敗 " + name + ": " + e.what());
