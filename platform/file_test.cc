@@ -144,3 +144,23 @@ TEST(File, DeletingAFileHeldWithoutDeleteSharingIsRefused) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(File, DeleteAndCloseTakesTheNameWhileHeld) {
+  testsupport::TempFolder folder;
+  std::string path = folder / "marker";
+  File held = File::Open(path, Access::ReadWrite, Share::Read, Disposition::CreateAlways, /*deletable=*/true);
+  held.Write("x");
+  EXPECT_THROW(DeleteFile(path), PlatformError) << "others may not delete it";
+  EXPECT_TRUE(held.DeleteAndClose());
+  EXPECT_FALSE(held.IsOpen());
+  EXPECT_FALSE(FileExists(path));
+  // The name is free at once for a new file.
+  File next = File::Open(path, Access::ReadWrite, Share::Read, Disposition::CreateNew, /*deletable=*/true);
+  EXPECT_TRUE(next.IsOpen());
+}
+
+}  // namespace
+}  // namespace platform

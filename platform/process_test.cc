@@ -344,3 +344,25 @@ TEST(Process, KillTreeAfterTheEndIsHarmless) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(Process, StandardOutputIntoAFile) {
+  testsupport::TempFolder folder;
+  std::string file = folder / "出力.txt";
+  WriteAllBytes(file, "older and longer content that must go");
+  ProcessOptions options;
+  options.program = TestProgram("print_args");
+  options.arguments = {"ab"};
+  options.stdoutFile = file;
+  EXPECT_EQ(Process::Start(options).WaitForExit(), 0);
+  std::string bytes = ReadAllBytes(file);
+  EXPECT_EQ(bytes.rfind(testsupport::Utf16LeBytes(u"6162"), 0), 0u);
+  EXPECT_EQ(bytes.find("older"), std::string::npos);
+  options.captureStdout = true;
+  EXPECT_THROW(Process::Start(options), PlatformError);
+}
+
+}  // namespace
+}  // namespace platform
