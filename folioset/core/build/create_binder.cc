@@ -8,6 +8,7 @@
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
+#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "text/utf.h"
@@ -42,20 +43,34 @@ void CreateBinder(const std::string& binder, const std::vector<std::pair<std::st
   // must never be deleted.
   EnsureReplaceableBinder(binder);
   if (BinderGuard* guard = BinderGuard::Active()) guard->BeforeWrite();
-  platform::DeleteFile(binder);
 
-  Xdw::BinderInitialData initial;
-  Xdw::Check(Xdw::XDW_CreateBinderW(Xdw::Wide(binder).c_str(), &initial, nullptr), "XDW_CreateBinderW");
-  Xdw::Document handle = Xdw::Document::Open(binder, /*write=*/true);
-  int position = 0;
-  for (const auto& [document, dwg] : docs) {
-    const std::string name = platform::StemOf(dwg);
-    ++position;
-    Xdw::Check(Xdw::InsertDocument(handle.Get(), position, document), "XDW_InsertDocumentToBinder(" + name + ")");
-    SetDocName(handle.Get(), position, name, "XDW_SetDocumentNameInBinderW");
-    platform::WriteLine("  バインダーに挿入: " + name);
+  // Made beside the binder and put in its place in one step once saved, so
+  // that a process that dies on the way leaves the old binder whole.
+  const std::string building = binder + ".building";
+  platform::DeleteFile(building);
+  try {
+    Xdw::BinderInitialData initial;
+    Xdw::Check(Xdw::XDW_CreateBinderW(Xdw::Wide(building).c_str(), &initial, nullptr), "XDW_CreateBinderW");
+    Xdw::Document handle = Xdw::Document::Open(building, /*write=*/true);
+    int position = 0;
+    for (const auto& [document, dwg] : docs) {
+      const std::string name = platform::StemOf(dwg);
+      ++position;
+      Xdw::Check(Xdw::InsertDocument(handle.Get(), position, document), "XDW_InsertDocumentToBinder(" + name + ")");
+      SetDocName(handle.Get(), position, name, "XDW_SetDocumentNameInBinderW");
+      platform::WriteLine("  バインダーに挿入: " + name);
+    }
+    Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument(binder)");
+    handle.Close();
+    platform::MoveReplace(building, binder);
+  } catch (...) {
+    try {
+      platform::DeleteFile(building);
+    } catch (const platform::PlatformError&) {
+      // Left beside the binder; the next creation replaces it.
+    }
+    throw;
   }
-  Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument(binder)");
 }
 
 void SetDocName(Xdw::Handle binder, int position, const std::string& name, const std::string& label) {

@@ -12,7 +12,8 @@ namespace folioset::Program {
 // pair (built document, drawing) and named after the drawing's file name
 // without extension, printing a line for each. An existing file there is
 // replaced only when it is a binder that no other program holds open; the
-// running guard makes its backup before anything is deleted. Throws
+// running guard makes its backup first. The new binder is written as
+// "<binder>.building" and then put in place in one step. Throws
 // OperationError (the refusals, every failing DocuWorks call).
 void CreateBinder(const std::string& binder, const std::vector<std::pair<std::string, std::string>>& docs);
 

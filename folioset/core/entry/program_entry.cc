@@ -11,8 +11,6 @@
 
 namespace folioset::Program {
 
-namespace {
-
 int WithinErrorBoundary(const CommandHandler& handler, const std::vector<std::string>& args) {
   try {
     return handler(args);
@@ -23,8 +21,6 @@ int WithinErrorBoundary(const CommandHandler& handler, const std::vector<std::st
   }
   return ExitCode::kFailed;
 }
-
-}  // namespace
 
 int Main(const std::vector<std::string>& args) {
   platform::InitConsole();
