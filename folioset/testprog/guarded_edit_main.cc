@@ -5,7 +5,10 @@
 //   guarded_edit restore <binder>
 // "edit" renames the binder's first document under the guard; with --ready it
 // writes that file once it holds the guard and waits for the --go file before
-// editing; --fail makes the body end with that code after its edit.
+// editing; --fail makes the body end with that code after its edit;
+// --unguarded edits twice, saving each time, with no guard (a command the
+// fault sweep must catch).
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <string>
@@ -43,6 +46,13 @@ int Run(const std::vector<std::string>& args) {
     return ExitCode::kFailed;
   }
   std::string binder = platform::FullPath(args[1]);
+  std::string fail = Option(args, "--fail");
+  int code = fail.empty() ? ExitCode::kSuccess : std::stoi(fail);
+  if (std::find(args.begin(), args.end(), "--unguarded") != args.end()) {
+    testsupport::EditSampleBinder(binder, args[2]);
+    testsupport::EditSampleBinder(binder, args[2] + "・再");
+    return code;
+  }
   return Program::Guarded(binder, "edit", args, [&] {
     std::string ready = Option(args, "--ready");
     if (!ready.empty()) {
@@ -50,8 +60,7 @@ int Run(const std::vector<std::string>& args) {
       WaitFor(Option(args, "--go"));
     }
     testsupport::EditSampleBinder(binder, args[2]);
-    std::string fail = Option(args, "--fail");
-    return fail.empty() ? ExitCode::kSuccess : std::stoi(fail);
+    return code;
   });
 }
 

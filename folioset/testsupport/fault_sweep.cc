@@ -101,6 +101,7 @@ std::vector<std::string> SweepFaults(const SweepSpec& spec) {
         problems.push_back(fault + ": " + what + " (exit " + std::to_string(run.exitCode) + ")\n" + run.output);
       };
       spec.setUp();
+      bool markerAtStart = platform::FileExists(marker);
       RunResult run = RunCommand(spec.command, fault, scratch);
       std::string now = state(spec.binder);
       bool died = run.exitCode == kDied;
@@ -111,7 +112,7 @@ std::vector<std::string> SweepFaults(const SweepSpec& spec) {
       }
       if (!died) {
         if (now != before) problem("a failed run did not put the binder back", run);
-        if (platform::FileExists(marker)) problem("a failed run left its marker", run);
+        if (!markerAtStart && platform::FileExists(marker)) problem("a failed run left a marker", run);
         continue;
       }
       if (now != before && now != after) problem("a death left the binder half-written", run);

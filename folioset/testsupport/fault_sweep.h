@@ -18,8 +18,9 @@
 // success. Then for every call position, from a fresh setUp, one run with the
 // call dying ("die"; "die-midway" too for XDW_SaveDocument) and one with it
 // failing (spec.failCode). After each run the binder must be as before the
-// command or as after a successful run; a run that failed without dying must
-// have put the binder back and left no marker. Then recovery: a binder as
+// command or as after a successful run (so a command saves the binder once);
+// a run that failed without dying must have put the binder back and left no
+// marker that was not there before. Then recovery: a binder as
 // before is run again and must reach the state after success (a stale marker
 // and all), and any other state is put back by "restore" to the state before.
 #include <functional>

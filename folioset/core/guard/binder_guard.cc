@@ -207,7 +207,9 @@ std::unique_ptr<BinderGuard> BinderGuard::Begin(const std::string& binder, const
 
 std::unique_ptr<BinderGuard> BinderGuard::Hold(const std::string& binder, const std::string& command) {
   std::unique_ptr<BinderGuard> guard = TakeMarker(binder, /*keepBackup=*/true);
-  if (guard) guard->WriteOwner(command);
+  if (!guard) return nullptr;
+  guard->holdOnly_ = true;
+  guard->WriteOwner(command);
   return guard;
 }
 
@@ -286,6 +288,11 @@ void BinderGuard::Dispose() {
   if (disposed_) return;
   disposed_ = true;
   if (g_active == this) g_active = nullptr;
+  if (holdOnly_) {
+    // Work that did not finish leaves the marker of an unfinished run in place.
+    ReleaseMarker(/*deleteFile=*/!markerExisted_);
+    return;
+  }
   if (committed_ || !touched_) {
     if (!undoPath_.empty()) DeleteQuietly(undoPath_);
     ReleaseMarker(true);
@@ -321,8 +328,7 @@ void BinderGuard::Restore() {
       CopyWhole(BackupPath, BinderPath, BinderPath + kTempSuffix);
     }
   } catch (...) {
-    // A marker left by an unfinished run still tells of it.
-    ReleaseMarker(/*deleteFile=*/!markerExisted_);
+    Dispose();
     throw;
   }
   ReleaseMarker(true);

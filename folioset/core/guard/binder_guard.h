@@ -30,7 +30,8 @@ class BinderGuard {
   // or it cannot be made at all (no such folder, an invalid path).
   static std::unique_ptr<BinderGuard> Begin(const std::string& binder, const std::string& command, bool keepBackup);
   // The marker alone, for work that copies whole files ("restore"): not
-  // Active, no note about an unfinished run. None when another process holds it.
+  // Active, no note about an unfinished run; a marker left by an earlier run
+  // stays unless Restore finishes. None when another process holds it.
   static std::unique_ptr<BinderGuard> Hold(const std::string& binder, const std::string& command);
 
   BinderGuard(const BinderGuard&) = delete;
@@ -108,6 +109,7 @@ class BinderGuard {
   bool touched_ = false;
   bool committed_ = false;
   bool disposed_ = false;
+  bool holdOnly_ = false;  // from Hold: a marker left by an earlier run stays unless the work finishes
   std::string undoPath_;  // this command's own copy of the binder, when the backup is older
 };
 
