@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   }
   if (mode == "held" || mode == "escaped" || mode == "detached") std::this_thread::sleep_for(kLongSleep);
   if (mode == "relay" && args.size() >= 2) {
-    platform::Process child = platform::Process::Start({args[1], {args.begin() + 2, args.end()}, false, false});
+    platform::Process child = platform::Process::Start({.program = args[1], .arguments = {args.begin() + 2, args.end()}});
     return child.WaitForExit();
   }
   return 0;
