@@ -7,9 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include <chrono>
+#include <thread>
+
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/tags/src_tag.h"
 #include "platform/filesystem.h"
+#include "platform/process.h"
+#include "testsupport/build_paths.h"
 #include "standins/xdwapi/format/file_io.h"
 #include "standins/xdwapi/format/one_page.h"
 
@@ -82,5 +87,33 @@ inline void WriteDocument(const std::string& path, const std::vector<FixturePage
   for (const FixturePage& p : pages) c.document.pages.push_back(MakePage(p));
   xdwformat::WriteFile(path, c);
 }
+
+// Another process holding a file open for reading, as a viewer does, while
+// the object lives. `share` is "read" (others may read), "none" or "all".
+class Holder {
+ public:
+  Holder(const std::string& file, const std::string& share) : stop_(file + ".stop-holding") {
+    const std::string ready = file + ".held";
+    process_ = platform::Process::Start({testsupport::ExecutablePath(testsupport::StandinsFolder(), "xdwhold"),
+                                         {file, "--share", share, "--ready-file", ready, "--stop-file", stop_}});
+    for (int i = 0; i < 400 && !platform::FileExists(ready); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    held_ = platform::FileExists(ready);
+    if (held_) platform::DeleteFile(ready);
+  }
+  ~Holder() {
+    platform::WriteAllBytes(stop_, "");
+    if (!process_.WaitForExit(std::chrono::seconds(20))) process_.KillTree();
+    platform::DeleteFile(stop_);
+  }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  std::string stop_;
+  platform::Process process_;
+  bool held_ = false;
+};
 
 }  // namespace folioset::testfixture
