@@ -94,8 +94,10 @@ class Holder {
  public:
   Holder(const std::string& file, const std::string& share) : stop_(file + ".stop-holding") {
     const std::string ready = file + ".held";
-    process_ = platform::Process::Start({testsupport::ExecutablePath(testsupport::StandinsFolder(), "xdwhold"),
-                                         {file, "--share", share, "--ready-file", ready, "--stop-file", stop_}});
+    platform::ProcessOptions options;
+    options.program = testsupport::ExecutablePath(testsupport::StandinsFolder(), "xdwhold");
+    options.arguments = {file, "--share", share, "--ready-file", ready, "--stop-file", stop_};
+    process_ = platform::Process::Start(options);
     for (int i = 0; i < 400 && !platform::FileExists(ready); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     held_ = platform::FileExists(ready);

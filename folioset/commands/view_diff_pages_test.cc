@@ -112,7 +112,10 @@ TEST_F(ViewDiffPagesTest, StripAnnotationsRemovesEveryNoteAndSavesOnlyWhenThereW
 
 TEST_F(ViewDiffPagesTest, RenderInkLeavesNoBitmapBehind) {
   std::string doc = folder / "a.xdw";
-  testfixture::WriteDocument(doc, {FixturePage{std::nullopt, 2540, 5080}});
+  FixturePage small;
+  small.width = 2540;
+  small.height = 5080;
+  testfixture::WriteDocument(doc, {small});
   std::string work = folder / "work";
   platform::CreateDirectories(work);
   Xdw::Document handle = Xdw::Document::Open(doc, false);
