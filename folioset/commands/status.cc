@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "folioset/commands/pending_table.h"
+#include "folioset/commands/commands.h"
 #include "folioset/commands/local_minute.h"
 #include "folioset/core/build/try_sha256.h"
 #include "folioset/core/exit_code.h"

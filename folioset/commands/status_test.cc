@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "folioset/commands/command_test_fixture.h"
-#include "folioset/commands/pending_table.h"
+#include "folioset/commands/commands.h"
 #include "folioset/commands/local_minute.h"
+#include "folioset/core/entry/program_entry.h"
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/shared_helpers.h"
@@ -244,6 +245,18 @@ TEST_F(StatusTest, BinderOpenElsewhere) {
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "「book.xbd」を閉じてください（DocuWorks などで開かれています）。\n");
   }
+}
+
+TEST_F(StatusTest, ReachedFromTheCommandTableWithItsErrorsReportedThere) {
+  FixturePage hand;
+  testfixture::WriteBinder(binder, {{"hand", {hand}}}, {{"KORVEX_PGN_CFG", "{\"shape\":"}});
+  platform::ConsoleCapture console;
+  EXPECT_EQ(Program::Main({"STATUS", binder, "--json"}), 1);
+  const std::string out = console.Text();
+  EXPECT_EQ(out.rfind("エラー: ", 0), 0u) << out;
+  // No report and no JSON line.
+  EXPECT_EQ(out.find("\n{"), std::string::npos) << out;
+  EXPECT_EQ(out.find("■"), std::string::npos) << out;
 }
 
 }  // namespace

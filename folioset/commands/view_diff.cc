@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "folioset/commands/pending_table.h"
+#include "folioset/commands/commands.h"
 #include "folioset/commands/view_diff.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/binder_guard.h"

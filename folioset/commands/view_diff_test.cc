@@ -4,7 +4,7 @@
 #include <regex>
 
 #include "folioset/commands/command_test_fixture.h"
-#include "folioset/commands/pending_table.h"
+#include "folioset/commands/commands.h"
 #include "folioset/core/cache/built_cache.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/shared_helpers.h"
