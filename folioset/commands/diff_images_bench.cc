@@ -98,14 +98,18 @@ int RunOurs(const std::string& oldBmp, const std::string& newBmp, const std::str
   auto start = std::chrono::steady_clock::now();
   folioset::Raster::Ink oldInk = folioset::Raster::ReadBmpAsInk(oldBmp);
   folioset::Raster::Ink newInk = folioset::Raster::ReadBmpAsInk(newBmp);
+  auto read = std::chrono::steady_clock::now();
   folioset::Raster::Compared c = folioset::Raster::Compare(oldInk, newInk);
+  auto compared = std::chrono::steady_clock::now();
   oldInk = {};
   newInk = {};
   folioset::Raster::WritePngCore(platform::CombinePath(out, "old.png"), c.OldRgb, c.Width, c.Height, 3);
   folioset::Raster::WritePngCore(platform::CombinePath(out, "new.png"), c.NewRgb, c.Width, c.Height, 3);
   folioset::Raster::WritePngCore(platform::CombinePath(out, "diff.png"), c.Overlay, c.Width, c.Height, 3);
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%.1f %ld %d\n", ms, PeakKb(), c.ChangedPixels);
+  auto end = std::chrono::steady_clock::now();
+  auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
+  std::printf("%.1f %ld %d %.0f %.0f %.0f\n", ms(start, end), PeakKb(), c.ChangedPixels, ms(start, read),
+              ms(read, compared), ms(compared, end));
   return 0;
 }
 
@@ -142,13 +146,14 @@ int main(int argc, char** argv) {
     double ms = 0, pms = 0;
     long kb = 0, pkb = 0;
     int union_ = 0;
-    if (std::sscanf(ours.c_str(), "%lf %ld %d", &ms, &kb, &oursChanged) != 3 ||
+    double readMs = 0, compareMs = 0, pngMs = 0;
+    if (std::sscanf(ours.c_str(), "%lf %ld %d %lf %lf %lf", &ms, &kb, &oursChanged, &readMs, &compareMs, &pngMs) != 6 ||
         std::sscanf(theirs.c_str(), "%lf %ld %d %d", &pms, &pkb, &theirsChanged, &union_) != 4) {
       std::printf("a pipeline failed (is python3-opencv installed?)\n%s\n%s\n", ours.c_str(), theirs.c_str());
       return 1;
     }
-    std::printf("round %d: ours %.0f ms, %ld MB peak; OpenCV %.0f ms, %ld MB peak\n", round + 1, ms, kb / 1024,
-                pms, pkb / 1024);
+    std::printf("round %d: ours %.0f ms (read %.0f, compare %.0f, PNG %.0f), %ld MB peak; OpenCV %.0f ms, %ld MB peak\n",
+                round + 1, ms, readMs, compareMs, pngMs, kb / 1024, pms, pkb / 1024);
     if (round == 0 || ms < oursMs) oursMs = ms;
     if (round == 0 || pms < theirsMs) theirsMs = pms;
     oursKb = std::max(oursKb, kb);
