@@ -1,0 +1,53 @@
+#pragma once
+// "view" and "diff": one binder document rendered to PNG files, and compared
+// page by page with a fresh print of its drawing. Neither writes the binder.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folioset/core/raster/raster.h"
+#include "folioset/core/tags/binder_docs.h"
+#include "folioset/core/xdw/types.h"
+
+namespace folioset::Program {
+
+// 0, or 4 after the busy lines when a running command holds the marker.
+int CheckReadable(const std::string& binder);
+// The body's exit code; an operation error of the body while the binder is
+// open in another program becomes one plain line and 1.
+int ReadGuarded(const std::string& binder, const std::function<int()>& body);
+
+int ViewCore(const BinderDoc& doc, const std::string& binder, const std::string& out, int dpi,
+             const std::string& work, const std::vector<std::string>& args);
+// 0, or 2 when the print was not collected.
+int DiffCore(const std::vector<std::string>& args, const std::string& binder, const BinderDoc& doc,
+             const std::string& out, int dpi, const std::string& work);
+
+// One page rendered in the work folder and read as ink; the bitmap is gone afterwards.
+Raster::Ink RenderInk(Xdw::Handle handle, int page, const std::string& work, int dpi);
+// Removes every top-level annotation of a document file; the number removed.
+int StripAnnotations(const std::string& path);
+
+// Document `position` of the binder written to `path`, through a read-only handle.
+void CopyDocumentOut(const std::string& binder, int position, const std::string& path);
+
+// A whole number with blanks around it and a sign allowed, within 32 bits.
+std::optional<std::int32_t> ParseWholeNumber(std::string_view text);
+
+// Fresh pages paired with binder pages of the same layout (letter case aside),
+// each binder page taken once, in page order.
+struct PagePairing {
+  std::vector<int> PartnerOf;   // per fresh page: the binder page from 1, or 0
+  std::vector<int> LeftOver;    // binder pages no fresh page took
+  bool operator==(const PagePairing&) const = default;
+};
+PagePairing PairByLayout(const std::vector<std::string>& freshLayouts, const std::vector<std::string>& oldLayouts,
+                         int oldPages);
+
+// The name a binder page goes by: its recorded layout, else "<page> ページ目".
+std::string PageLabel(const BinderDoc& doc, int page);
+
+}  // namespace folioset::Program
