@@ -6,9 +6,11 @@
 #include <optional>
 #include <string_view>
 
+#include "text/int32_text.h"
+
 namespace sheetgrab {
 
-std::optional<std::int32_t> ReadInt32(std::string_view text);
+using text::ReadInt32;
 std::optional<double> ReadDouble(std::string_view text);
 
 }  // namespace sheetgrab
