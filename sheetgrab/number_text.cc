@@ -7,13 +7,39 @@ namespace sheetgrab {
 
 namespace {
 
+// Numbers allow only these blanks around them, not every Unicode space.
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
 
 }  // namespace
 
+std::optional<std::int32_t> ReadInt32(std::string_view text) {
+  std::string_view s = Trim(text);
+  bool negative = false;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : s) {
+    if (!IsDigit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > std::int64_t{INT32_MAX} + 1) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
+  return std::int32_t(value);
+}
+
 std::optional<double> ReadDouble(std::string_view text) {
-  // Numbers allow only the ASCII blanks around them, not every Unicode space.
-  std::string_view s = text::TrimAsciiBlanks(text);
+  std::string_view s = Trim(text);
   std::string plain;
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) plain += s[i++];

@@ -6,11 +6,9 @@
 #include <optional>
 #include <string_view>
 
-#include "text/int32_text.h"
-
 namespace sheetgrab {
 
-using text::ReadInt32;
+std::optional<std::int32_t> ReadInt32(std::string_view text);
 std::optional<double> ReadDouble(std::string_view text);
 
 }  // namespace sheetgrab
