@@ -15,6 +15,7 @@
 namespace folioset::Program {
 int Relink(const std::vector<std::string>& args);
 int PathMode(const std::vector<std::string>& args);
+int Rename(const std::vector<std::string>& args);
 }  // namespace folioset::Program
 
 namespace folioset::edit_test {
@@ -68,7 +69,7 @@ struct Result {
 inline Result Run(const std::vector<std::string>& args) {
   platform::ConsoleCapture console;
   Result result;
-  auto handler = args[0] == "relink" ? Program::Relink : Program::PathMode;
+  auto handler = args[0] == "relink" ? Program::Relink : args[0] == "rename" ? Program::Rename : Program::PathMode;
   result.Code = Program::Guarded(platform::FullPath(args[1]), args[0], args, [&] { return handler(args); });
   result.Output = console.Text();
   return result;
