@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <thread>
 
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "shared/wait_clock.h"
 #include "sheetgrab/name_candidates.h"
 #include "sheetgrab/suffix_order.h"
 
@@ -20,7 +20,7 @@ namespace sheetgrab::Program {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = shared::WaitClock::Clock;
 constexpr auto kPollInterval = std::chrono::milliseconds(300);
 constexpr auto kProgressInterval = std::chrono::seconds(15);
 
@@ -52,20 +52,21 @@ struct SizeWatch {
 
 class Collector {
  public:
-  Collector(const Config& config, const WatchSnapshot& snapshot, const std::string& dwgPath, PathSet& skipped)
+  Collector(const Config& config, const WatchSnapshot& snapshot, const std::string& dwgPath, PathSet& skipped,
+            shared::WaitClock& clock)
       : config_(config), snapshot_(snapshot), candidates_(NameCandidates(platform::StemOf(dwgPath))),
-        skipped_(skipped) {}
+        skipped_(skipped), clock_(clock) {}
 
   std::vector<CapturedFile> Run(int expected) {
-    const Clock::time_point start = Clock::now();
+    const Clock::time_point start = clock_.Now();
     const Clock::time_point deadline = start + std::chrono::seconds(config_.CaptureTimeoutSec);
     Clock::time_point progressDue = start + kProgressInterval;
     for (bool first = true;; first = false) {
-      if (!first) std::this_thread::sleep_for(kPollInterval);
-      if (Clock::now() >= deadline || Count() >= expected) break;
+      if (!first) clock_.Sleep(kPollInterval);
+      if (clock_.Now() >= deadline || Count() >= expected) break;
       for (const WatchedFolder& folder : snapshot_) VisitFolder(folder);
       if (Count() >= expected) break;
-      Clock::time_point now = Clock::now();
+      Clock::time_point now = clock_.Now();
       if (now >= progressDue) {
         double elapsed = std::chrono::duration<double>(now - start).count();
         platform::WriteLine("  回収待ち: " + std::to_string(Count()) + "/" + std::to_string(expected) + "（" +
@@ -109,7 +110,7 @@ class Collector {
     } catch (const platform::PlatformError&) {
       return false;  // vanished or refused: try again next pass
     }
-    Clock::time_point now = Clock::now();
+    Clock::time_point now = clock_.Now();
     auto watch = sizes_.find(path);
     if (watch == sizes_.end()) {
       sizes_.emplace(path, SizeWatch{size, now});
@@ -138,6 +139,7 @@ class Collector {
   const WatchSnapshot& snapshot_;
   const std::vector<std::string> candidates_;
   PathSet& skipped_;
+  shared::WaitClock& clock_;
   PathSet warned_;
   PathSet acceptedPaths_;
   std::map<std::string, SizeWatch, text::LessIgnoreCase> sizes_;
@@ -182,8 +184,8 @@ bool CanOpen(const std::string& path) {
 }
 
 std::vector<CapturedFile> Capture(const Config& config, const WatchSnapshot& snapshot, int expected,
-                                  const std::string& dwgPath, PathSet& skipped) {
-  std::vector<CapturedFile> arrivals = Collector(config, snapshot, dwgPath, skipped).Run(expected);
+                                  const std::string& dwgPath, PathSet& skipped, shared::WaitClock& clock) {
+  std::vector<CapturedFile> arrivals = Collector(config, snapshot, dwgPath, skipped, clock).Run(expected);
   if (auto numbered = OrderByDocuWorksSuffix(arrivals)) return *numbered;
   return InTimeOrder(std::move(arrivals));
 }

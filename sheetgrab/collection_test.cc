@@ -7,6 +7,7 @@
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "testsupport/simulated_clock.h"
 #include "testsupport/temp_folder.h"
 
 namespace sheetgrab {
@@ -15,16 +16,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
 
 // A drawing "A-101 平面図" printed into two watch folders.
 class CollectionTest : public ::testing::Test {
@@ -50,7 +41,7 @@ class CollectionTest : public ::testing::Test {
   }
 
   std::vector<CapturedFile> Capture(int expected) {
-    return Program::Capture(config_, Program::SnapshotWatchFolders(config_), expected, dwg_, skipped_);
+    return Program::Capture(config_, Program::SnapshotWatchFolders(config_), expected, dwg_, skipped_, clock_);
   }
 
   testsupport::TempFolder temp_;
@@ -59,6 +50,7 @@ class CollectionTest : public ::testing::Test {
   std::string dwg_ = platform::CombinePath(temp_ / "dwg", "A-101 平面図.dwg");
   Config config_;
   PathSet skipped_;
+  testsupport::SimulatedClock clock_;
 };
 
 TEST_F(CollectionTest, SnapshotListsXdwDocumentsOfEachFolderOnce) {
@@ -82,7 +74,7 @@ TEST_F(CollectionTest, TakesNewStableDocumentsInNumberOrder) {
   Print(watchB_, "a-101 平面図-2.XDW");  // a folder that appeared after the snapshot
   Print(watchA_, "A-101 平面図-4.pdf");
   platform::ConsoleCapture console;
-  auto files = Program::Capture(config_, snapshot, 2, dwg_, skipped_);
+  auto files = Program::Capture(config_, snapshot, 2, dwg_, skipped_, clock_);
   EXPECT_THAT(Names(files), ElementsAre("a-101 平面図-2.XDW", "A-101 平面図-3.xdw"));
   EXPECT_EQ(console.Text(), "");
   EXPECT_THAT(skipped_, IsEmpty());
@@ -93,7 +85,7 @@ TEST_F(CollectionTest, KeepsEveryDocumentAcceptedInTheLastPass) {
   // The snapshot is taken first, so all three count as new.
   config_.WatchFolders = {watchA_};
   WatchSnapshot empty{{watchA_, {}}};
-  auto files = Program::Capture(config_, empty, 2, dwg_, skipped_);
+  auto files = Program::Capture(config_, empty, 2, dwg_, skipped_, clock_);
   EXPECT_THAT(Names(files), ElementsAre("A-101 平面図.xdw", "A-101 平面図-2.xdw", "A-101 平面図-3.xdw"));
 }
 
@@ -103,7 +95,7 @@ TEST_F(CollectionTest, ATimeOutOfZeroEndsBeforeTheFirstPass) {
   Print(watchA_, "A-101 平面図.xdw");
   Print(watchA_, "Other.xdw");
   platform::ConsoleCapture console;
-  EXPECT_THAT(Program::Capture(config_, empty, 1, dwg_, skipped_), IsEmpty());
+  EXPECT_THAT(Program::Capture(config_, empty, 1, dwg_, skipped_, clock_), IsEmpty());
   EXPECT_THAT(skipped_, IsEmpty());  // not even looked at
   EXPECT_EQ(console.Text(), "");
 }
@@ -116,10 +108,10 @@ TEST_F(CollectionTest, NeverTakesAnEmptyDocumentOrOneThePrinterStillHolds) {
   platform::File printer =
       platform::File::Open(held, platform::Access::Write, platform::Share::Read, platform::Disposition::OpenExisting);
   EXPECT_FALSE(Program::CanOpen(held));
-  EXPECT_THAT(Program::Capture(config_, empty, 2, dwg_, skipped_), IsEmpty());
+  EXPECT_THAT(Program::Capture(config_, empty, 2, dwg_, skipped_, clock_), IsEmpty());
   printer.Close();
   EXPECT_TRUE(Program::CanOpen(held));
-  EXPECT_THAT(Names(Program::Capture(config_, empty, 1, dwg_, skipped_)), ElementsAre("A-101 平面図-2.xdw"));
+  EXPECT_THAT(Names(Program::Capture(config_, empty, 1, dwg_, skipped_, clock_)), ElementsAre("A-101 平面図-2.xdw"));
 }
 
 TEST_F(CollectionTest, CanOpenWhileOthersOnlyRead) {
@@ -134,7 +126,7 @@ TEST_F(CollectionTest, SecondCandidateIsTakenAfterOneWarning) {
   WatchSnapshot empty{{watchA_, {}}};
   Print(watchA_, "101 平面図.xdw");
   platform::ConsoleCapture console;
-  auto files = Program::Capture(config_, empty, 1, dwg_, skipped_);
+  auto files = Program::Capture(config_, empty, 1, dwg_, skipped_, clock_);
   EXPECT_THAT(Names(files), ElementsAre("101 平面図.xdw"));
   EXPECT_EQ(console.Text(),
             "  ⚠ 「101 平面図」で一致したため取り込みます: 101 平面図.xdw"
@@ -147,7 +139,7 @@ TEST_F(CollectionTest, ForeignDocumentsAreAnnouncedOnceAndLeftAlone) {
   std::string b = Print(watchA_, "B-7.xdw");
   std::string a = Print(watchA_, "a-3.xdw");
   platform::ConsoleCapture console;
-  EXPECT_THAT(Program::Capture(config_, empty, 1, dwg_, skipped_), IsEmpty());
+  EXPECT_THAT(Program::Capture(config_, empty, 1, dwg_, skipped_, clock_), IsEmpty());
   EXPECT_EQ(skipped_, (PathSet{a, b}));
   EXPECT_EQ(platform::ListDirectory(watchA_).size(), 2u);
   std::string text = console.Text();
@@ -181,7 +173,7 @@ TEST_F(CollectionTest, UnnumberedNamesFollowWriteTimeThenArrival) {
   platform::SetLastWriteTimeUtc(late, text::FromCivil({2024, 5, 1, 10, 0, 0}));
   platform::SetLastWriteTimeUtc(early, text::FromCivil({2024, 5, 1, 9, 0, 0}));
   platform::ConsoleCapture console;
-  auto files = Program::Capture(config_, empty, 2, dwg_, skipped_);
+  auto files = Program::Capture(config_, empty, 2, dwg_, skipped_, clock_);
   EXPECT_THAT(Names(files), ElementsAre("A-101 平面図 (1).xdw", "A-101 平面図 (2).xdw"));
   EXPECT_THAT(console.Text(), HasSubstr("更新時刻順で対応付けます"));
 
@@ -190,7 +182,7 @@ TEST_F(CollectionTest, UnnumberedNamesFollowWriteTimeThenArrival) {
   std::string x = Print(watchA_, "A-101 平面図 x.xdw");
   std::string y = Print(watchA_, "A-101 平面図 y.xdw");
   for (const std::string& p : {x, y}) platform::SetLastWriteTimeUtc(p, text::FromCivil({2024, 5, 1, 9, 0, 0}));
-  files = Program::Capture(config_, again, 2, dwg_, skipped_);
+  files = Program::Capture(config_, again, 2, dwg_, skipped_, clock_);
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[0].LastWriteUtc, files[1].LastWriteUtc);
   EXPECT_LT(files[0].Arrival, files[1].Arrival);
@@ -202,13 +194,34 @@ TEST_F(CollectionTest, WithNothingToWatchTheWaitRunsOutWithItsProgressLine) {
   platform::ConsoleCapture console;
   EXPECT_THAT(Capture(1), IsEmpty());
   // The seconds shown are whenever the first pass after 15 s ran.
-  const std::string head = "  回収待ち: 0/1（", tail = " 秒経過 / 最長 16 秒）";
-  auto lines = SplitLines(console.Text());
-  ASSERT_EQ(lines.size(), 1u) << console.Text();
-  ASSERT_TRUE(lines[0].starts_with(head) && lines[0].ends_with(tail)) << lines[0];
-  std::string seconds = lines[0].substr(head.size(), lines[0].size() - head.size() - tail.size());
-  EXPECT_FALSE(seconds.empty());
-  EXPECT_EQ(seconds.find_first_not_of("0123456789"), std::string::npos) << seconds;
+  EXPECT_EQ(console.Text(), "  回収待ち: 0/1（15 秒経過 / 最長 16 秒）\n");
+  EXPECT_GE(clock_.Elapsed(), std::chrono::seconds(16));
+  EXPECT_LT(clock_.Elapsed(), std::chrono::seconds(17));
+}
+
+TEST_F(CollectionTest, TheProgressLineRepeatsEveryFifteenSeconds) {
+  config_.WatchFolders = {temp_ / "never"};
+  config_.CaptureTimeoutSec = 45;
+  platform::ConsoleCapture console;
+  EXPECT_THAT(Capture(2), IsEmpty());
+  EXPECT_EQ(console.Text(),
+            "  回収待ち: 0/2（15 秒経過 / 最長 45 秒）\n"
+            "  回収待ち: 0/2（30 秒経過 / 最長 45 秒）\n");
+}
+
+TEST_F(CollectionTest, ADocumentIsTakenOnlyAfterItsSizeHeldForTheStablePeriod) {
+  config_.StableMs = 2000;
+  WatchSnapshot empty{{watchA_, {}}};
+  std::string first = Print(watchA_, "A-101 平面図.xdw");
+  EXPECT_THAT(Names(Program::Capture(config_, empty, 1, dwg_, skipped_, clock_)), ElementsAre("A-101 平面図.xdw"));
+  EXPECT_GE(clock_.Elapsed(), std::chrono::milliseconds(2000));
+  EXPECT_LT(clock_.Elapsed(), std::chrono::milliseconds(2000) + std::chrono::seconds(1));
+
+  // A stable period longer than the time-out takes nothing.
+  config_.CaptureTimeoutSec = 1;
+  Print(watchA_, "A-101 平面図-2.xdw");
+  WatchSnapshot known{{watchA_, {first}}};
+  EXPECT_THAT(Program::Capture(config_, known, 1, dwg_, skipped_, clock_), IsEmpty());
 }
 
 }  // namespace
