@@ -11,6 +11,7 @@
 #include "folioset/core/json/app_json.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
+#include "text/json_writer.h"
 
 namespace folioset::Program {
 int Relink(const std::vector<std::string>& args);
@@ -55,11 +56,7 @@ inline void WriteBinder(const std::string& path, const std::vector<Doc>& docs,
 }
 
 // A path inside a JSON string: every backslash doubled.
-inline std::string JsonEscaped(const std::string& path) {
-  std::string out;
-  for (char c : path) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  return out;
-}
+inline std::string JsonEscaped(const std::string& path) { return text::EscapeJsonString(path); }
 
 struct Result {
   int Code = -1;
