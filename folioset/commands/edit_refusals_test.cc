@@ -91,7 +91,6 @@ TEST_F(EditRefusals, RefuseWithTheirMessageAndTouchNothing) {
     std::string typed;
     for (const std::string& a : c.args) typed += a + " ";
     SCOPED_TRACE(typed);
-    if (c.args[0] != "relink" && c.args[0] != "pathmode" && c.args[0] != "rename") continue;
     edit_test::Result r = edit_test::Run(c.args);
     EXPECT_EQ(r.Output, c.output);
     EXPECT_EQ(r.Code, c.code);

@@ -7,17 +7,11 @@
 #include <vector>
 
 #include "folioset/commands/test_binders.h"
-#include "folioset/core/guard/guarded_run.h"
+#include "folioset/core/entry/program_entry.h"
 #include "folioset/core/json/app_json.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
 #include "text/json_writer.h"
-
-namespace folioset::Program {
-int Relink(const std::vector<std::string>& args);
-int PathMode(const std::vector<std::string>& args);
-int Rename(const std::vector<std::string>& args);
-}  // namespace folioset::Program
 
 namespace folioset::edit_test {
 
@@ -66,8 +60,7 @@ struct Result {
 inline Result Run(const std::vector<std::string>& args) {
   platform::ConsoleCapture console;
   Result result;
-  auto handler = args[0] == "relink" ? Program::Relink : args[0] == "rename" ? Program::Rename : Program::PathMode;
-  result.Code = Program::Guarded(platform::FullPath(args[1]), args[0], args, [&] { return handler(args); });
+  result.Code = Program::Main(args);
   result.Output = console.Text();
   return result;
 }

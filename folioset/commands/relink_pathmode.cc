@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "folioset/commands/commands.h"
 #include "folioset/commands/edit_checks.h"
 #include "folioset/commands/page_tag_edit.h"
 #include "folioset/core/cache/built_cache.h"

@@ -23,6 +23,20 @@ class RemoveRenameTest : public ::testing::Test {
   std::vector<Doc> docs;
 };
 
+TEST_F(RemoveRenameTest, RemoveClosesTheGapAndDropsTheWholeCache) {
+  const xdwformat::Binder before = testbinders::ReadBinder(binder);
+  for (int d : {1, 4}) platform::CreateDirectories(BuiltCache::DirFor(binder, d));
+  edit_test::Result r = edit_test::Run({"remove", binder, "+2"});
+  ASSERT_EQ(r.Code, 0) << r.Output;
+  EXPECT_NE(r.Output.find("■ 文書2 を削除しました\n\n■ 検証: b.xbd\n  種別=バインダー  内部文書数=4  総ページ数=4\n"),
+            std::string::npos)
+      << r.Output;
+  std::vector<xdwformat::Document> expected = before.documents;
+  expected.erase(expected.begin() + 1);
+  EXPECT_EQ(testbinders::ReadBinder(binder).documents, expected);
+  for (int d : {1, 4}) EXPECT_FALSE(platform::Exists(BuiltCache::DirFor(binder, d)));
+}
+
 TEST_F(RemoveRenameTest, RenameTakesTheNameAsTyped) {
   const std::string cached = BuiltCache::DirFor(binder, 3);
   platform::CreateDirectories(cached);
