@@ -1,0 +1,20 @@
+#pragma once
+// A page's source tag ("KORVEX_SRC") as the editing commands see it: the
+// stored bytes, which they parse into an editable tree, change member by
+// member and write back with Program::RelaxedJson, so that what an edit does
+// not touch comes back as it was stored (member order and number text too).
+#include <optional>
+#include <string>
+
+#include "folioset/core/xdw/types.h"
+
+namespace folioset::Program {
+
+// The stored bytes; none when the page has no tag or it cannot be read.
+std::optional<std::string> ReadTagBytes(Xdw::Handle handle, int page);
+
+// Stores the bytes as the page's tag; the error of Xdw::Check with the label
+// "XDW_SetPageUserAttribute(p" + page + ")" on failure.
+void WriteTagBytes(Xdw::Handle handle, int page, const std::string& bytes);
+
+}  // namespace folioset::Program

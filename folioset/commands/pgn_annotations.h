@@ -1,0 +1,31 @@
+#pragma once
+// Page-number annotations: text annotations marked with "KORVEX_PGN", whose
+// one-byte value says whether they show the page's number or the last one.
+#include <cstdint>
+#include <vector>
+
+#include "folioset/core/xdw/types.h"
+
+namespace folioset::Program {
+
+inline constexpr char kPgnMark[] = "KORVEX_PGN";
+// The binder attribute that holds the last run's settings (PgnCfgJson).
+inline constexpr char kPgnCfgName[] = "KORVEX_PGN_CFG";
+inline constexpr std::uint8_t kPgnPageNumber = 1;
+inline constexpr std::uint8_t kPgnLastPage = 2;
+
+struct PgnAnnotation {
+  int Kind = kPgnPageNumber;  // kPgnLastPage or kPgnPageNumber
+  Xdw::AnnInfo Info;
+};
+
+// Whether the annotation carries the mark (a value of at least one byte).
+bool HasPgnMark(Xdw::AnnHandle annotation);
+
+// The marked top-level annotations of one page (1-based; binder-wide for a
+// binder handle), in annotation order. Nothing when the page cannot be read;
+// an annotation whose information cannot be read is passed over. Never throws
+// for a DocuWorks failure.
+std::vector<PgnAnnotation> FindPgnAnnotations(Xdw::Handle handle, int page);
+
+}  // namespace folioset::Program
