@@ -87,35 +87,31 @@ class EditFaultSweep : public ::testing::Test {
   std::string capture = ::testsupport::ExecutablePath(::testsupport::StandinsFolder(), "capture");
 };
 
-TEST_F(EditFaultSweep, NothingIsLostAtAnyDocuWorksCall) {
-  const std::string list =
-      temp.Write("list.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(Dwg("A.dwg")) + "\"},{\"dwg\":\"" +
-                                  edit_test::JsonEscaped(Dwg("C.dwg")) + "\"}]");
-  // One document for "pathmode": a tag that cannot be read counts as no tag,
-  // so with several documents a failed read would only leave one of them out.
-  const std::vector<std::vector<std::string>> runs = {
-      {"remove", binder, "2"},
-      {"rename", binder, "3", "新しい名前"},
-      {"order", binder, "3,1,2"},
-      {"relink", binder, "1", Dwg("C.dwg")},
-      {"pathmode", binder, "rel", "1"},
-      {"add", binder, Dwg("C.dwg"), "--capture", capture},
-      {"create", binder, "--spec", list, "--capture", capture},  // over the binder, which "restore" brings back
-  };
-  for (const std::vector<std::string>& args : runs) {
-    SCOPED_TRACE(args[0]);
-    std::vector<std::string> problems = Sweep(args);
-    if (args[0] == "create") {
-      // A new binder is made in place of the old one, so a death while it is
-      // being filled leaves it half-made until "restore"; that "restore" then
-      // brings the old binder back is still checked.
-      std::erase_if(problems, [](const std::string& p) {
-        return p.find(": a death left the binder half-written (exit 99)") != std::string::npos;
-      });
-    }
-    EXPECT_TRUE(problems.empty()) << ::folioset::testsupport::Joined(problems);
+class EditFaultSweepOf : public EditFaultSweep, public ::testing::WithParamInterface<const char*> {
+ protected:
+  std::vector<std::string> Arguments(const std::string& command) {
+    if (command == "remove") return {"remove", binder, "2"};
+    if (command == "rename") return {"rename", binder, "3", "新しい名前"};
+    if (command == "order") return {"order", binder, "3,1,2"};
+    if (command == "relink") return {"relink", binder, "1", Dwg("C.dwg")};
+    // One document for "pathmode": a tag that cannot be read counts as no tag,
+    // so with several documents a failed read would only leave one of them out.
+    if (command == "pathmode") return {"pathmode", binder, "rel", "1"};
+    if (command == "add") return {"add", binder, Dwg("C.dwg"), "--capture", capture};
+    const std::string list =
+        temp.Write("list.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(Dwg("A.dwg")) + "\"},{\"dwg\":\"" +
+                                    edit_test::JsonEscaped(Dwg("C.dwg")) + "\"}]");
+    return {"create", binder, "--spec", list, "--capture", capture};  // over the binder, which "restore" brings back
   }
+};
+
+TEST_P(EditFaultSweepOf, NothingIsLostAtAnyDocuWorksCall) {
+  const std::vector<std::string> problems = Sweep(Arguments(GetParam()));
+  EXPECT_TRUE(problems.empty()) << ::folioset::testsupport::Joined(problems);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachEdit, EditFaultSweepOf,
+                         ::testing::Values("remove", "rename", "order", "relink", "pathmode", "add", "create"));
 
 }  // namespace
 }  // namespace folioset

@@ -7,6 +7,7 @@
 
 #include "folioset/commands/commands.h"
 #include "folioset/commands/view_diff.h"
+#include "folioset/commands/whole_number.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/binder_guard.h"
 #include "folioset/core/guard/guarded_run.h"

@@ -34,9 +34,6 @@ int StripAnnotations(const std::string& path);
 // Document `position` of the binder written to `path`, through a read-only handle.
 void CopyDocumentOut(const std::string& binder, int position, const std::string& path);
 
-// A whole number with blanks around it and a sign allowed, within 32 bits.
-std::optional<std::int32_t> ParseWholeNumber(std::string_view text);
-
 // Fresh pages paired with binder pages of the same layout (letter case aside),
 // each binder page taken once, in page order.
 struct PagePairing {

@@ -69,19 +69,6 @@ void CopyDocumentOut(const std::string& binder, int position, const std::string&
              "XDW_GetDocumentFromBinderW");
 }
 
-std::optional<std::int32_t> ParseWholeNumber(std::string_view text) {
-  std::string_view digits = text::TrimWhiteSpace(text);
-  if (!digits.empty() && digits.front() == '+') {
-    digits.remove_prefix(1);
-    if (!digits.empty() && digits.front() == '-') return std::nullopt;
-  }
-  std::int32_t value = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  // Out of range is refused, never wrapped.
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return value;
-}
-
 PagePairing PairByLayout(const std::vector<std::string>& freshLayouts, const std::vector<std::string>& oldLayouts,
                          int oldPages) {
   const int candidates = std::min<int>(static_cast<int>(oldLayouts.size()), oldPages);

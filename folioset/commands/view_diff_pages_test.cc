@@ -2,6 +2,7 @@
 
 #include "folioset/commands/command_test_fixture.h"
 #include "folioset/commands/view_diff.h"
+#include "folioset/commands/whole_number.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
