@@ -26,7 +26,9 @@ enum class Disposition {
 class File {
  public:
   // Throws PlatformError; a conflicting share mode gives ErrorKind::SharingViolation.
-  static File Open(const std::string& path, Access access, Share share, Disposition disposition);
+  // `deletable`: the handle may delete the file while it holds it (DeleteAndClose).
+  static File Open(const std::string& path, Access access, Share share, Disposition disposition,
+                   bool deletable = false);
 
   File() = default;
   File(File&& other) noexcept;
@@ -45,6 +47,10 @@ class File {
   void Flush();
   std::int64_t Size() const;
   void Close();
+  // Removes the file's name while this handle still holds it, then closes, so
+  // nobody can open the file between the two. Needs an open made `deletable`
+  // (POSIX: any open). False, with the handle closed, when the name stays.
+  bool DeleteAndClose() noexcept;
 
  private:
   std::string path_;  // for the messages of later failures

@@ -30,6 +30,8 @@ std::string QuoteWindowsArgument(const std::string& argument) {
 void CheckProcessOptions(const ProcessOptions& options) {
   if (options.detached && options.captureStdout)
     throw PlatformError(ErrorKind::Other, "a detached process has no output to capture: " + options.program);
+  if (!options.stdoutFile.empty() && (options.detached || options.captureStdout))
+    throw PlatformError(ErrorKind::Other, "standard output goes to one place only: " + options.program);
   if ((options.detached || options.leaveTree) && options.inCallerTree)
     throw PlatformError(ErrorKind::Other, "a process cannot both leave and stay in the caller's tree: " + options.program);
   auto holdsNul = [](const std::string& s) { return s.find('\0') != std::string::npos; };

@@ -11,7 +11,7 @@
 
 namespace platform {
 
-File File::Open(const std::string& path, Access access, Share share, Disposition disposition) {
+File File::Open(const std::string& path, Access access, Share share, Disposition disposition, bool) {
   // Writers also read: the share locks need a readable descriptor.
   int flags = O_CLOEXEC | O_NOCTTY | (access == Access::Read ? O_RDONLY : O_RDWR);
   switch (disposition) {
@@ -95,6 +95,14 @@ std::int64_t File::Size() const {
 void File::Close() {
   // Closing the descriptor releases its share locks.
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+bool File::DeleteAndClose() noexcept {
+  if (fd_ < 0) return false;
+  // The descriptor keeps the file (and its share locks) until it is closed.
+  bool gone = ::unlink(path_.c_str()) == 0 || errno == ENOENT;
+  Close();
+  return gone;
 }
 
 }  // namespace platform

@@ -195,6 +195,9 @@ Process Process::Start(const ProcessOptions& options) {
   if (options.captureStdout) {
     MakePipe(out);
     posix_spawn_file_actions_adddup2(&setup.actions, out[1], STDOUT_FILENO);
+  } else if (!options.stdoutFile.empty()) {
+    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, options.stdoutFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0666);
   }
   sigset_t none, pipeSignal;
   sigemptyset(&none);

@@ -8,10 +8,11 @@
 
 namespace platform {
 
-File File::Open(const std::string& path, Access access, Share share, Disposition disposition) {
+File File::Open(const std::string& path, Access access, Share share, Disposition disposition, bool deletable) {
   DWORD desired = access == Access::Read    ? GENERIC_READ
                   : access == Access::Write ? GENERIC_WRITE
                                             : GENERIC_READ | GENERIC_WRITE;
+  if (deletable) desired |= DELETE;
   DWORD shareFlags = (Has(share, Share::Read) ? FILE_SHARE_READ : 0) |
                      (Has(share, Share::Write) ? FILE_SHARE_WRITE : 0) |
                      (Has(share, Share::Delete) ? FILE_SHARE_DELETE : 0);
@@ -83,6 +84,23 @@ std::int64_t File::Size() const {
 
 void File::Close() {
   if (handle_ != nullptr) ::CloseHandle(std::exchange(handle_, nullptr));
+}
+
+bool File::DeleteAndClose() noexcept {
+  if (handle_ == nullptr) return false;
+  // POSIX semantics take the name away at once; where the system lacks them
+  // the name goes when the handle closes, and opens in between are refused.
+  struct DispositionEx {
+    ULONG Flags;
+  } posixDelete{0x1 /*delete*/ | 0x2 /*POSIX semantics*/};
+  bool marked = ::SetFileInformationByHandle(handle_, FILE_INFO_BY_HANDLE_CLASS(21) /*FileDispositionInfoEx*/,
+                                             &posixDelete, sizeof posixDelete);
+  if (!marked) {
+    FILE_DISPOSITION_INFO classic{TRUE};
+    marked = ::SetFileInformationByHandle(handle_, FileDispositionInfo, &classic, sizeof classic);
+  }
+  Close();
+  return marked;
 }
 
 }  // namespace platform

@@ -190,6 +190,15 @@ Process Process::Start(const ProcessOptions& options) {
   auto state = std::make_unique<State>();
   OwnedHandle outWrite;
   if (options.captureStdout) MakeStdoutPipe(state->outRead, outWrite.h);
+  if (!options.stdoutFile.empty()) {
+    outWrite.h = ::CreateFileW(text::Widen(options.stdoutFile).c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (outWrite.h == INVALID_HANDLE_VALUE) {
+      outWrite.h = nullptr;
+      Fail(options.stdoutFile, ::GetLastError());
+    }
+  }
 
   PROCESS_INFORMATION info{};
   DWORD error = 0;
@@ -198,7 +207,7 @@ Process Process::Start(const ProcessOptions& options) {
     // A detached child gets no standard handle at all (and so inherits none).
     InheritedHandles handles(options.detached ? nullptr : ::GetStdHandle(STD_INPUT_HANDLE),
                              options.detached        ? nullptr
-                             : options.captureStdout ? outWrite.h
+                             : outWrite.h            ? outWrite.h
                                                      : ::GetStdHandle(STD_OUTPUT_HANDLE),
                              options.detached ? nullptr : ::GetStdHandle(STD_ERROR_HANDLE));
     STARTUPINFOEXW startup{};

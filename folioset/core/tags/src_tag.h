@@ -1,0 +1,49 @@
+#pragma once
+// Reading a page's source tag ("KORVEX_SRC") back. A tag that is missing,
+// unreadable or malformed in any way reads as no tag at all (every string
+// none, rotation 0), never as part of one: the page then counts as added by
+// hand. The tag's record and its writer are SrcTagJson in json/.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "folioset/core/xdw/types.h"
+#include "text/json.h"
+
+namespace folioset::Program {
+
+// The DocuWorks page attribute that holds the tag.
+inline constexpr const char* kSrcTagAttribute = "KORVEX_SRC";
+
+// Everything a tag records except its stamp ("stampedUtc" is never read).
+struct TagValues {
+  std::optional<std::string> Dwg;
+  std::optional<std::string> DwgSha256;
+  std::optional<std::string> Layout;
+  std::optional<std::string> DwgUnc;
+  std::optional<std::string> DwgRel;
+  std::optional<std::string> PathMode;
+  std::int32_t Rotate = 0;
+
+  bool operator==(const TagValues&) const = default;
+};
+
+// What most readers need: the drawing, its digest, the layout, the rotation.
+struct Tag {
+  std::optional<std::string> Dwg;
+  std::optional<std::string> DwgSha256;
+  std::optional<std::string> Layout;
+  std::int32_t Rotate = 0;
+
+  bool operator==(const Tag&) const = default;
+};
+
+// The tag of one page: of a document, or of a binder with its binder-wide page
+// number. Never throws for what the page holds.
+TagValues ReadTagFull(Xdw::Handle handle, int page);
+Tag ReadTag(Xdw::Handle handle, int page);
+// The values from the root of a parsed tag; the all-default values when any
+// member has the wrong type or the root is not an object.
+TagValues ReadTagBody(const text::JsonValue& root);
+
+}  // namespace folioset::Program

@@ -1,0 +1,85 @@
+#include "folioset/core/tags/src_tag.h"
+
+#include <gtest/gtest.h>
+
+#include "folioset/core/json/app_json.h"
+#include "folioset/core/xdw/document.h"
+#include "standins/xdwapi/format/file_io.h"
+#include "standins/xdwapi/format/one_page.h"
+#include "testsupport/temp_folder.h"
+
+namespace folioset {
+namespace {
+
+using Program::TagValues;
+
+TagValues Parsed(const std::string& json) { return Program::ReadTagBody(text::ParseJson(json)); }
+
+const TagValues kNone{};
+
+TEST(SrcTagBody, ReadsEveryMemberOrNothingAtAll) {
+  TagValues full{"D:\\図面\\a.dwg", "AB12", "平面図", "\\\\srv\\s\\a.dwg", "..\\a.dwg", "rel", 90};
+  struct Case {
+    const char* what;
+    std::string json;
+    TagValues expected;
+  } cases[] = {
+      {"all members",
+       R"({"dwg":"D:\\図面\\a.dwg","layout":"平面図","dwgSha256":"AB12","rotate":90,"stampedUtc":"2024-01-02T03:04:05Z",)"
+       R"("dwgUnc":"\\\\srv\\s\\a.dwg","dwgRel":"..\\a.dwg","pathMode":"rel"})",
+       full},
+      {"nulls and missing members", R"({"dwg":"x","layout":null})", {"x", {}, {}, {}, {}, {}, 0}},
+      {"empty texts are values", R"({"dwg":"","pathMode":""})", {"", {}, {}, {}, {}, "", 0}},
+      {"unknown members skipped", R"({"dwg":"x","extra":[1,{"a":2}],"Dwg":5})", {"x", {}, {}, {}, {}, {}, 0}},
+      {"negative rotation", R"({"dwg":"x","rotate":-90})", {"x", {}, {}, {}, {}, {}, -90}},
+      {"largest rotation", R"({"rotate":2147483647})", {{}, {}, {}, {}, {}, {}, 2147483647}},
+      {"rotate as a string", R"({"dwg":"x","rotate":"90"})", kNone},
+      {"rotate with a fraction", R"({"dwg":"x","rotate":90.0})", kNone},
+      {"rotate with an exponent", R"({"dwg":"x","rotate":9e1})", kNone},
+      {"rotate beyond 32 bits", R"({"dwg":"x","rotate":3000000000})", kNone},
+      {"rotate null", R"({"dwg":"x","rotate":null})", kNone},
+      {"rotate true", R"({"dwg":"x","rotate":true})", kNone},
+      {"dwg a number", R"({"dwg":5,"layout":"a"})", kNone},
+      {"layout an object", R"({"dwg":"x","layout":{}})", kNone},
+      {"pathMode an array", R"({"dwg":"x","pathMode":["rel"]})", kNone},
+      {"dwgSha256 false", R"({"dwg":"x","dwgSha256":false})", kNone},
+      {"root an array", R"([{"dwg":"x"}])", kNone},
+      {"root a string", R"("x")", kNone},
+      {"root null", "null", kNone},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Parsed(c.json), c.expected) << c.what;
+}
+
+// Tags as DocuWorks holds them: bytes under the page attribute.
+class SrcTagPage : public ::testing::Test {
+ protected:
+  Xdw::Document DocumentWithTags(const std::vector<std::optional<std::string>>& tags) {
+    xdwformat::Content c = xdwformat::OnePageDocument(21000, 29700, {xdwformat::Line(0, 0, 100, 100)});
+    xdwformat::Page page = c.document.pages[0];
+    c.document.pages.clear();
+    for (const auto& tag : tags) {
+      c.document.pages.push_back(page);
+      if (tag) c.document.pages.back().userAttributes.push_back({Program::kSrcTagAttribute, *tag});
+    }
+    std::string path = folder / "d.xdw";
+    xdwformat::WriteFile(path, c);
+    return Xdw::Document::Open(path, /*write=*/false);
+  }
+  testsupport::TempFolder folder;
+};
+
+TEST_F(SrcTagPage, WrittenTagReadsBackAndDamagedOnesReadAsNone) {
+  SrcTagJson written{"C:\\a\\\"q\".dwg", "A1", "FF00", 270, 0, std::nullopt, "a.dwg", "same"};
+  std::string good = Program::JsonBytes(written);
+  Xdw::Document doc = DocumentWithTags({good, std::nullopt, good.substr(0, good.size() - 1), good + " x",
+                                        "{\"dwg\":\"x\",}", "\xEF\xBB\xBF" "{}", "", "  {\"dwg\":\"y\"}\r\n"});
+  TagValues expected{written.Dwg, written.DwgSha256, written.Layout, std::nullopt, "a.dwg", "same", 270};
+  EXPECT_EQ(Program::ReadTagFull(doc.Get(), 1), expected);
+  EXPECT_EQ(Program::ReadTag(doc.Get(), 1), (Program::Tag{written.Dwg, written.DwgSha256, written.Layout, 270}));
+  for (int page : {2, 3, 4, 5, 6, 7}) EXPECT_EQ(Program::ReadTagFull(doc.Get(), page), kNone) << "page " << page;
+  EXPECT_EQ(Program::ReadTagFull(doc.Get(), 8).Dwg, "y");  // white space around the value is allowed
+  EXPECT_EQ(Program::ReadTagFull(doc.Get(), 99), kNone);  // no such page
+}
+
+}  // namespace
+}  // namespace folioset
