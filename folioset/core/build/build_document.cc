@@ -7,6 +7,7 @@
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/links/dwg_link.h"
 #include "folioset/core/operation_error.h"
+#include "folioset/core/tags/src_tag.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
@@ -129,7 +130,7 @@ BuildResult BuildDocument(const std::string& manifestPath, const std::string& wo
     }
     const std::string tag =
         JsonBytes(SrcTagJson{manifest.Dwg, page.Layout, manifest.DwgSha256, r, platform::UtcNow(), unc, rel, mode});
-    Xdw::Check(Xdw::XDW_SetPageUserAttribute(doc.Get(), p, "KORVEX_SRC", tag.data(), int(tag.size()), nullptr),
+    Xdw::Check(Xdw::XDW_SetPageUserAttribute(doc.Get(), p, kSrcTagAttribute, tag.data(), int(tag.size()), nullptr),
                "XDW_SetPageUserAttribute(page " + std::to_string(p) + ")");
   }
   Xdw::Check(Xdw::XDW_SaveDocument(doc.Get(), nullptr), "XDW_SaveDocument");
