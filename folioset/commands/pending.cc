@@ -17,7 +17,6 @@ int NotYet(const std::string& word) {
 
 }  // namespace
 
-int Update(const std::vector<std::string>&) { return NotYet("update"); }
 int Status(const std::vector<std::string>&) { return NotYet("status"); }
 int Diff(const std::vector<std::string>&) { return NotYet("diff"); }
 int View(const std::vector<std::string>&) { return NotYet("view"); }
