@@ -41,12 +41,18 @@ std::vector<Run> RunsOf(const std::vector<std::optional<std::string>>& keys) {
   return runs;
 }
 
-// The stored bytes exactly, or none when the page has none or they cannot be read.
-std::optional<std::string> RawTag(Xdw::Handle doc, int page) {
+// The stored bytes exactly, or none when the page has none. A tag that is there
+// but does not read fails the split: writing the run without it would turn
+// the page into one added by hand for good.
+std::optional<std::string> RawTag(Xdw::Handle doc, int page, bool tagged) {
+  std::string label = "XDW_GetPageUserAttribute(分割 p" + std::to_string(page) + ")";
   int length = Xdw::XDW_GetPageUserAttribute(doc, page, kSrcTag, nullptr, 0, nullptr);
-  if (length <= 0) return std::nullopt;
+  if (length <= 0) {
+    if (tagged) Xdw::Check(length < 0 ? length : -1, label);
+    return std::nullopt;
+  }
   std::string bytes(static_cast<std::size_t>(length), '\0');
-  if (Xdw::XDW_GetPageUserAttribute(doc, page, kSrcTag, bytes.data(), length, nullptr) < 0) return std::nullopt;
+  Xdw::Check(Xdw::XDW_GetPageUserAttribute(doc, page, kSrcTag, bytes.data(), length, nullptr), label);
   return bytes;
 }
 
@@ -94,7 +100,7 @@ void SplitMixedDocument(const std::string& binder, const BinderDoc& doc, const s
     int count = Xdw::Info(pages.Get()).Pages;
     for (int p = 1; p <= count; ++p) {
       keys.push_back(ReadTag(pages.Get(), p).Dwg);
-      raw.push_back(RawTag(pages.Get(), p));
+      raw.push_back(RawTag(pages.Get(), p, /*tagged=*/keys.back().has_value()));
     }
   }
   std::vector<Run> runs = RunsOf(keys);

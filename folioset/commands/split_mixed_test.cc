@@ -131,5 +131,20 @@ TEST_F(SplitMixedTest, AFailedInsertLeavesTheBinderUnsaved) {
   EXPECT_EQ(platform::ReadAllBytes(binder), bytes);
 }
 
+TEST_F(SplitMixedTest, ATagThatDoesNotReadBackStopsTheSplit) {
+  Binder("平面図", {a, ""});
+  std::string bytes = platform::ReadAllBytes(binder);
+  // The byte copy's read of the first page's tag: after the binder view's
+  // seven calls and the split's own parse of that tag (two).
+  platform::SetEnv("QM_XDW_FAULTS", "XDW_GetPageUserAttribute:11:-5");
+  try {
+    Split();
+    ADD_FAILURE() << "no error";
+  } catch (const OperationError& e) {
+    EXPECT_EQ(std::string(e.what()), "XDW_GetPageUserAttribute(分割 p1) 失敗 rc=-5 (0xFFFFFFFB)");
+  }
+  EXPECT_EQ(platform::ReadAllBytes(binder), bytes);
+}
+
 }  // namespace
 }  // namespace folioset
