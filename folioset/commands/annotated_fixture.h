@@ -21,6 +21,23 @@ struct FixturePage {
   std::vector<xdwformat::Attribute> attributes;
 };
 
+// Text as it stands between the quotation marks of a JSON string (paths with
+// backslashes on Windows).
+inline std::string JsonText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// A source tag as a build writes it, stamped at a fixed moment.
+inline std::string SourceTag(const std::string& dwg, const std::string& layout, const std::string& digest) {
+  return "{\"dwg\":\"" + JsonText(dwg) + "\",\"layout\":\"" + layout + "\",\"dwgSha256\":\"" + digest +
+         "\",\"rotate\":0,\"stampedUtc\":\"2026-01-01T00:00:00Z\",\"dwgUnc\":null,\"dwgRel\":null,\"pathMode\":\"abs\"}";
+}
+
 inline xdwformat::Page MakePage(const FixturePage& spec, int mark) {
   xdwformat::Page page;
   page.width = spec.width;

@@ -19,7 +19,7 @@ using testfixture::FixturePage;
 // A tag as another writer may have stored it: blanks and an unknown member
 // that a rewrite would lose, so only a byte copy keeps it.
 std::string Tag(const std::string& dwg, const std::string& layout) {
-  return "{\"dwg\": \"" + dwg + "\", \"layout\":\"" + layout + "\",\"rotate\":0,\"pathMode\":\"abs\",\"x\":[1]}";
+  return "{\"dwg\": \"" + testfixture::JsonText(dwg) + "\", \"layout\":\"" + layout + "\",\"rotate\":0,\"pathMode\":\"abs\",\"x\":[1]}";
 }
 
 class SplitMixedTest : public ::testing::Test {

@@ -22,11 +22,6 @@ namespace {
 
 using testfixture::FixturePage;
 
-std::string Tag(const std::string& dwg, const std::string& layout, const std::string& digest) {
-  return "{\"dwg\":\"" + dwg + "\",\"layout\":\"" + layout + "\",\"dwgSha256\":\"" + digest +
-         "\",\"rotate\":0,\"stampedUtc\":\"2026-01-01T00:00:00Z\",\"dwgUnc\":null,\"dwgRel\":null,\"pathMode\":\"abs\"}";
-}
-
 // The binder without the moments its tags were stamped, which every run differs in.
 std::string WithoutStamps(const std::string& binder) {
   if (!platform::FileExists(binder)) return "<missing>";
@@ -80,9 +75,9 @@ TEST(UpdateSweep, NothingIsLostAtAnyCall) {
   spec.binder = binder;
   spec.setUp = [&] {
     // 1: plan A with a page added by hand behind it; 2: other E.
-    FixturePage a({"a1"}, 42000, 29700, {{"KORVEX_SRC", Tag(plan, "A", old)}});
+    FixturePage a({"a1"}, 42000, 29700, {{"KORVEX_SRC", testfixture::SourceTag(plan, "A", old)}});
     FixturePage hand({"h1"});
-    FixturePage e({"e1"}, 42000, 29700, {{"KORVEX_SRC", Tag(other, "E", old)}});
+    FixturePage e({"e1"}, 42000, 29700, {{"KORVEX_SRC", testfixture::SourceTag(other, "E", old)}});
     testfixture::WriteBinder(binder, {testfixture::MakeDocument({a, hand}, "平面図"),
                                       testfixture::MakeDocument({e}, "立面図")});
     for (const char* side : {".dbuk", ".dbuk-run", ".dbuk-old"}) platform::DeleteFile(binder + side);

@@ -28,11 +28,6 @@ namespace {
 using testfixture::FixturePage;
 using Notes = std::vector<std::vector<std::string>>;
 
-std::string Tag(const std::string& dwg, const std::string& layout, const std::string& digest) {
-  return "{\"dwg\":\"" + dwg + "\",\"layout\":\"" + layout + "\",\"dwgSha256\":\"" + digest +
-         "\",\"rotate\":0,\"stampedUtc\":\"2026-01-01T00:00:00Z\",\"dwgUnc\":null,\"dwgRel\":null,\"pathMode\":\"abs\"}";
-}
-
 struct Layout {
   std::string name;
   std::vector<std::string> notes;
@@ -53,7 +48,7 @@ class UpdateTest : public ::testing::Test {
     std::vector<FixturePage> pages;
     for (const Layout& l : layouts) {
       FixturePage page(l.notes);
-      if (!dwg.empty()) page.attributes.push_back({"KORVEX_SRC", Tag(dwg, l.name, digest)});
+      if (!dwg.empty()) page.attributes.push_back({"KORVEX_SRC", testfixture::SourceTag(dwg, l.name, digest)});
       pages.push_back(page);
     }
     return testfixture::MakeDocument(pages, name);
@@ -77,7 +72,7 @@ class UpdateTest : public ::testing::Test {
     std::vector<StagedPage> pages;
     std::vector<FixturePage> specs;
     for (const std::string& layout : layouts) {
-      FixturePage page({}, 42000, 29700, {{"KORVEX_SRC", Tag(plan, layout, digest)}});
+      FixturePage page({}, 42000, 29700, {{"KORVEX_SRC", testfixture::SourceTag(plan, layout, digest)}});
       std::string file = platform::CombinePath(folder, layout + ".xdw");
       testfixture::WriteDocument(file, {FixturePage()});
       pages.push_back({layout, file});
