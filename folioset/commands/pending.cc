@@ -17,7 +17,6 @@ int NotYet(const std::string& word) {
 
 }  // namespace
 
-int Update(const std::vector<std::string>&) { return NotYet("update"); }
 int Rotate(const std::vector<std::string>&) { return NotYet("rotate"); }
 int PageNum(const std::vector<std::string>&) { return NotYet("pagenum"); }
 int PgnAlign(const std::vector<std::string>&) { return NotYet("pgnalign"); }

@@ -1,0 +1,15 @@
+#pragma once
+// Small pieces of the commands' report text.
+#include <string>
+#include <vector>
+
+namespace folioset::Program {
+
+// The parts with the separator between them ("" for none).
+inline std::string Joined(const std::vector<std::string>& parts, const std::string& separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i == 0 ? "" : separator) + parts[i];
+  return out;
+}
+
+}  // namespace folioset::Program
