@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/system.h"
 
 namespace xdwapi {
@@ -81,6 +82,15 @@ Fault NextFault(const char* function) {
   for (const Rule& rule : state.rules)
     if (rule.function == function && rule.call == n) return rule.fault;
   return {};
+}
+
+void TraceCall(const char* function) {
+  std::optional<std::string> trace = platform::GetEnv("QM_XDW_TRACE");
+  if (!trace || trace->empty()) return;
+  platform::File file = platform::File::Open(*trace, platform::Access::Write, platform::Share::All,
+                                             platform::Disposition::OpenAlways);
+  file.Seek(file.Size());
+  file.Write(std::string(function) + "\n");
 }
 
 void Die() { std::_Exit(kDeathExitCode); }

@@ -19,6 +19,10 @@ struct Fault {
   int code = 0;
 };
 
+// Appends the function's name and a line feed to the file that QM_XDW_TRACE
+// names, when it names one, so that a test can list the calls a run makes.
+void TraceCall(const char* function);
+
 // Counts this call of `function` and tells what to do with it.
 Fault NextFault(const char* function);
 

@@ -34,6 +34,7 @@ int GuardedCall(const char* function, const std::function<int()>& body) {
   static std::recursive_mutex lock;
   std::lock_guard<std::recursive_mutex> hold(lock);
   try {
+    TraceCall(function);
     Fault fault = NextFault(function);
     switch (fault.kind) {
       case Fault::Fail:

@@ -1,0 +1,82 @@
+#include "folioset/core/guard/guarded_run.h"
+
+#include <exception>
+#include <memory>
+
+#include "folioset/core/exit_code.h"
+#include "folioset/core/guard/binder_guard.h"
+#include "folioset/core/operation_error.h"
+#include "folioset/core/xdw/xdw.h"
+#include "platform/console.h"
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
+#include "text/compare.h"
+
+namespace folioset::Program {
+
+int Guarded(const std::string& binder, const std::string& command, const std::vector<std::string>& args,
+            const std::function<int()>& body) {
+  EnsureBinder(binder);
+  std::unique_ptr<BinderGuard> guard = BinderGuard::Begin(binder, command, KeepBackup(args));
+  if (!guard) {
+    platform::WriteLine(BinderGuard::BusyLine(binder));
+    platform::WriteLine("  終わるまでお待ちください。");
+    return ExitCode::kBusy;
+  }
+  int code = ExitCode::kFailed;
+  try {
+    code = body();
+  } catch (const std::exception& e) {
+    platform::WriteLine(std::string("エラー: ") + e.what());
+    code = ExitCode::kFailed;
+  } catch (...) {
+    platform::WriteLine("エラー: 不明なエラーが起きました。");
+    code = ExitCode::kFailed;
+  }
+  if (code == ExitCode::kSuccess || code == ExitCode::kNotAllUpdated) {
+    guard->Commit();
+    guard->ReleaseMarker(/*deleteFile=*/true);
+  }
+  guard.reset();  // rolls back what was not committed
+  return code;
+}
+
+void EnsureBinder(const std::string& path) {
+  if (!platform::FileExists(path)) return;
+  Xdw::Document handle;
+  try {
+    handle = Xdw::Document::Open(path, /*write=*/false);
+  } catch (const OperationError&) {
+    return;
+  }
+  if (Xdw::Info(handle.Get()).Type != 1) {
+    throw OperationError("「" + platform::FileNameOf(path) +
+                         "」はバインダーではありません（DocuWorks 文書です）。バインダー (.xbd) を指定してください。");
+  }
+}
+
+bool KeepBackup(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (text::EqualsIgnoreCase(arg, "--keep-backup")) return true;
+  }
+  return false;
+}
+
+Xdw::Document OpenBinderForWrite(const std::string& path) {
+  if (BinderGuard* guard = BinderGuard::Active()) guard->BeforeWrite();
+  return Xdw::Document::Open(path, /*write=*/true);
+}
+
+void EnsureNotLocked(const std::string& path) {
+  try {
+    platform::File::Open(path, platform::Access::ReadWrite, platform::Share::None,
+                         platform::Disposition::OpenExisting);
+  } catch (const platform::PlatformError& e) {
+    if (e.Kind() != platform::ErrorKind::SharingViolation) throw;
+    throw OperationError("「" + platform::FileNameOf(path) + "」を閉じてください（DocuWorks などで開かれています）。");
+  }
+}
+
+}  // namespace folioset::Program

@@ -1,0 +1,36 @@
+#pragma once
+// The guarded run of a command that changes a binder, and the checks and the
+// write-open that commands use inside it.
+//
+// Inside a guarded command: Guarded checks the binder and takes the guard; the
+// body calls EnsureNotLocked on an existing binder, then OpenBinderForWrite
+// (or CreateBinder, which takes the backup step itself) before its first write.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "folioset/core/xdw/document.h"
+
+namespace folioset::Program {
+
+// Runs `body` under the binder's guard and returns its exit code: 4 with the
+// busy lines when another process holds the binder; an error of the body is
+// printed as "エラー: " and the message and gives 1; exit codes other than 0
+// and 3 undo the body's writes. Errors of the checks before the body
+// (EnsureBinder, taking the marker) pass to the caller.
+int Guarded(const std::string& binder, const std::string& command, const std::vector<std::string>& args,
+            const std::function<int()>& body);
+
+// Refuses an existing DocuWorks document where a binder is wanted; a missing
+// file or one that cannot be opened passes (the command's own open reports it).
+void EnsureBinder(const std::string& path);
+// "--keep-backup" in any letter case, at any position.
+bool KeepBackup(const std::vector<std::string>& args);
+// The only way a command opens an existing binder for writing: the running
+// guard makes its backup first. The caller owns the handle.
+Xdw::Document OpenBinderForWrite(const std::string& path);
+// Refuses a binder that another program (a viewer) holds open; other platform
+// errors pass unchanged.
+void EnsureNotLocked(const std::string& path);
+
+}  // namespace folioset::Program

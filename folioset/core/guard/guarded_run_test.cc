@@ -1,0 +1,332 @@
+#include "folioset/core/guard/guarded_run.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "folioset/core/exit_code.h"
+#include "folioset/core/guard/binder_guard.h"
+#include "folioset/core/json/app_json.h"
+#include "folioset/core/operation_error.h"
+#include "folioset/testsupport/sample_binder.h"
+#include "platform/console.h"
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
+#include "platform/system.h"
+#include "standins/xdwapi/format/file_io.h"
+#include "standins/xdwapi/format/one_page.h"
+#include "testsupport/temp_folder.h"
+
+namespace folioset {
+namespace {
+
+using testsupport::EditSampleBinder;
+
+// A binder beside its side files, and guarded runs over it.
+class GuardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    binder = platform::FullPath(folder / "book.xbd");
+    testsupport::MakeSampleBinder(binder);
+    start = platform::ReadAllBytes(binder);
+  }
+  std::string Side(const std::string& suffix) const { return binder + suffix; }
+  bool Has(const std::string& suffix) const { return platform::FileExists(Side(suffix)); }
+  std::string Bytes(const std::string& path) const { return platform::ReadAllBytes(path); }
+  // The binder as a committed earlier command left it, with its backup.
+  void EarlierCommand() {
+    platform::WriteAllBytes(Side(".dbuk"), start);
+    EditSampleBinder(binder, "前回の名前");
+    start = Bytes(binder);
+  }
+  // A guarded run; `lines` gets what it printed.
+  int Run(const std::function<int()>& body, std::vector<std::string> args = {"edit"}) {
+    platform::ConsoleCapture capture;
+    int code = Program::Guarded(binder, "edit", args, body);
+    lines = capture.Text();
+    return code;
+  }
+  std::function<int()> EditThen(int code) {
+    return [this, code] {
+      EditSampleBinder(binder, "新しい名前");
+      return code;
+    };
+  }
+  ::testsupport::TempFolder folder;
+  std::string binder, start, lines;
+};
+
+TEST_F(GuardTest, CommittedRunsKeepTheirWritesAndBackUpFirst) {
+  for (int code : {ExitCode::kSuccess, ExitCode::kNotAllUpdated}) {
+    SetUp();
+    EXPECT_EQ(Run(EditThen(code)), code);
+    EXPECT_EQ(lines, "  更新前の控えを作りました: book.xbd.dbuk\n");
+    EXPECT_EQ(Bytes(Side(".dbuk")), start);
+    EXPECT_NE(Bytes(binder), start);
+    EXPECT_FALSE(Has(".dbuk-run"));
+    EXPECT_EQ(BinderGuard::Active(), nullptr);
+  }
+}
+
+TEST_F(GuardTest, FailuresAfterTheFirstWritePutTheBinderBack) {
+  struct Case {
+    const char* what;
+    std::function<int()> body;
+    int code;
+    std::string output;
+  } cases[] = {
+      {"error", [this] { EditSampleBinder(binder, "新しい名前"); throw OperationError("壊れました"); return 0; },
+       ExitCode::kFailed, "エラー: 壊れました\n"},
+      {"platform error",
+       [this] { EditSampleBinder(binder, "新しい名前"); throw platform::PlatformError(platform::ErrorKind::AccessDenied, "拒否"); return 0; },
+       ExitCode::kFailed, "エラー: 拒否\n"},
+      {"exit code 2", EditThen(ExitCode::kNotCollected), ExitCode::kNotCollected, ""},
+      {"exit code 1", EditThen(ExitCode::kFailed), ExitCode::kFailed, ""},
+      {"exit code 4", EditThen(ExitCode::kBusy), ExitCode::kBusy, ""},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EXPECT_EQ(Run(c.body), c.code) << c.what;
+    EXPECT_EQ(lines, "  更新前の控えを作りました: book.xbd.dbuk\n" + c.output +
+                         "\n■ 失敗したため、更新前の状態に戻しました。（控え: book.xbd.dbuk は残しています）\n")
+        << c.what;
+    EXPECT_EQ(Bytes(binder), start) << c.what;
+    EXPECT_FALSE(Has(".dbuk-run")) << c.what;
+  }
+}
+
+TEST_F(GuardTest, FailureBeforeTheFirstWriteTouchesNothing) {
+  EXPECT_EQ(Run([] { throw OperationError("引数が違います"); return 0; }), ExitCode::kFailed);
+  EXPECT_EQ(lines, "エラー: 引数が違います\n");
+  EXPECT_FALSE(Has(".dbuk"));
+  EXPECT_FALSE(Has(".dbuk-run"));
+  EXPECT_EQ(Bytes(binder), start);
+}
+
+TEST_F(GuardTest, RefusesADocumentWhereABinderIsWanted) {
+  std::string doc = folder / "page.xdw";
+  xdwformat::WriteFile(doc, xdwformat::OnePageDocument(100, 100, {}));
+  try {
+    Program::Guarded(platform::FullPath(doc), "edit", {"edit"}, [] { return 0; });
+    ADD_FAILURE() << "no error";
+  } catch (const OperationError& e) {
+    EXPECT_STREQ(e.what(), "「page.xdw」はバインダーではありません（DocuWorks 文書です）。バインダー (.xbd) を指定してください。");
+  }
+  EXPECT_FALSE(platform::FileExists(doc + ".dbuk-run"));
+  // A file the binding cannot open passes to the command's own open.
+  platform::WriteAllBytes(binder, "not a binder");
+  EXPECT_NO_THROW(Program::EnsureBinder(binder));
+}
+
+TEST_F(GuardTest, HeldMarkerMeansBusyWithTheOwner) {
+  struct Case {
+    const char* what;
+    std::string marker;
+    std::string line;
+  } cases[] = {
+      {"owner", Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka"}),
+       "✘ このバインダーは別の処理が更新中です（PC: WS01 / 利用者: tanaka / 処理: update / 開始: 2024-05-06 07:08:09）。"},
+      {"empty marker", "", "✘ このバインダーは別の処理が更新中です。"},
+  };
+  for (const Case& c : cases) {
+    platform::File held = platform::File::Open(Side(".dbuk-run"), platform::Access::ReadWrite, platform::Share::Read,
+                                               platform::Disposition::CreateAlways);
+    held.Write(c.marker);
+    bool ran = false;
+    EXPECT_EQ(Run([&] { ran = true; return 0; }), ExitCode::kBusy) << c.what;
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(lines, c.line + "\n  終わるまでお待ちください。\n") << c.what;
+    EXPECT_EQ(BinderGuard::MarkerHeld(binder), MarkerState::Held);
+    held.Close();
+    EXPECT_EQ(Bytes(Side(".dbuk-run")), c.marker) << "the holder's marker stays";
+    EXPECT_EQ(BinderGuard::MarkerHeld(binder), MarkerState::Stale);
+    platform::DeleteFile(Side(".dbuk-run"));
+  }
+  EXPECT_EQ(BinderGuard::MarkerHeld(binder), MarkerState::Absent);
+}
+
+TEST_F(GuardTest, MarkerRecordsTheOwnerWhileTheCommandRuns) {
+  std::string owner, record;
+  Run([&] {
+    owner = BinderGuard::DescribeOwner(binder);
+    record = Bytes(Side(".dbuk-run"));
+    EXPECT_EQ(BinderGuard::MarkerHeld(binder), MarkerState::Held);
+    return 0;
+  });
+  text::JsonValue json = text::ParseJson(record);
+  ASSERT_TRUE(json.IsObject());
+  std::vector<std::string> names;
+  for (const auto& [name, value] : json.Members()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"command", "startedAt", "pid", "machine", "user"}));
+  EXPECT_EQ(json.Find("command")->AsString(), "edit");
+  EXPECT_EQ(json.Find("pid")->AsInt32(), platform::ProcessId());
+  const std::string& at = json.Find("startedAt")->AsString();
+  ASSERT_EQ(at.size(), 19u);
+  EXPECT_EQ(at.substr(4, 1) + at.substr(7, 1) + at.substr(10, 1) + at.substr(13, 1) + at.substr(16, 1), "-- ::");
+  EXPECT_EQ(owner, "PC: " + platform::MachineName() + " / 利用者: " + platform::UserName() + " / 処理: edit / 開始: " + at);
+  EXPECT_EQ(record.back(), '}');  // no line end
+}
+
+TEST_F(GuardTest, StaleMarkerKeepsTheOlderBackupAndRollsBackOnlyThisCommand) {
+  EarlierCommand();
+  std::string older = Bytes(Side(".dbuk"));
+  platform::WriteAllBytes(Side(".dbuk-run"), "");  // an interrupted run
+  EXPECT_EQ(Run(EditThen(ExitCode::kNotCollected)), ExitCode::kNotCollected);
+  EXPECT_EQ(lines,
+            "  ※ 前回の更新が完了していません。控え「book.xbd.dbuk」はそのまま残します。\n"
+            "\n■ 失敗したため、更新前の状態に戻しました。（控え: book.xbd.dbuk は残しています）\n"
+            "  ※ 前回の更新が完了していなかったため、戻した状態も不完全かもしれません。控え「book.xbd.dbuk」に戻すには"
+            "「更新前に戻す」を実行してください。\n");
+  EXPECT_EQ(Bytes(binder), start) << "the earlier command's work survives";
+  EXPECT_EQ(Bytes(Side(".dbuk")), older);
+  EXPECT_FALSE(Has(".dbuk-run"));
+  EXPECT_FALSE(Has(".dbuk-undo"));
+
+  platform::WriteAllBytes(Side(".dbuk-run"), "");
+  EXPECT_EQ(Run(EditThen(ExitCode::kSuccess)), ExitCode::kSuccess);
+  EXPECT_EQ(Bytes(Side(".dbuk")), older);
+  EXPECT_FALSE(Has(".dbuk-run"));
+  EXPECT_FALSE(Has(".dbuk-undo"));
+}
+
+TEST_F(GuardTest, KeepBackupInAnyCaseAtAnyPosition) {
+  EXPECT_TRUE(Program::KeepBackup({"update", "b.xbd", "--KEEP-Backup"}));
+  EXPECT_TRUE(Program::KeepBackup({"--keep-backup", "update"}));
+  EXPECT_FALSE(Program::KeepBackup({"update", "--keep-backups", "-keep-backup", "keep-backup"}));
+
+  // Without an existing backup one is made as usual.
+  EXPECT_EQ(Run(EditThen(ExitCode::kSuccess), {"edit", "--Keep-Backup"}), ExitCode::kSuccess);
+  EXPECT_EQ(Bytes(Side(".dbuk")), start);
+  start = Bytes(binder);
+  std::string older = Bytes(Side(".dbuk"));
+  for (int code : {ExitCode::kSuccess, ExitCode::kFailed}) {
+    std::string before = Bytes(binder);
+    EXPECT_EQ(Run(EditThen(code), {"edit", "x", "--KEEP-BACKUP"}), code);
+    EXPECT_EQ(lines.find("控えを作りました"), std::string::npos) << lines;
+    EXPECT_EQ(Bytes(Side(".dbuk")), older);
+    if (code == ExitCode::kFailed) EXPECT_EQ(Bytes(binder), before) << "not the older backup";
+  }
+}
+
+TEST_F(GuardTest, BackupThatCannotReplaceTheOldOneStopsBeforeAnyWrite) {
+  platform::WriteAllBytes(Side(".dbuk"), "old backup");
+  platform::File locked = platform::File::Open(Side(".dbuk"), platform::Access::Read, platform::Share::Read,
+                                               platform::Disposition::OpenExisting);
+  bool wrote = false;
+  EXPECT_EQ(Run([&] {
+              EditSampleBinder(binder, "新しい名前");
+              wrote = true;
+              return 0;
+            }),
+            ExitCode::kFailed);
+  EXPECT_FALSE(wrote);
+  EXPECT_EQ(lines.rfind("エラー: 更新前の控えを作れないため中止しました（book.xbd.dbuk）。空き容量とフォルダの書き込み権限を確認してください。: ", 0), 0u)
+      << lines;
+  EXPECT_EQ(lines.find("■"), std::string::npos) << lines;
+  locked.Close();
+  EXPECT_EQ(Bytes(Side(".dbuk")), "old backup");
+  EXPECT_EQ(Bytes(binder), start);
+  EXPECT_FALSE(Has(".dbuk-run"));
+  EXPECT_FALSE(Has(".dbuk-tmp"));
+}
+
+TEST_F(GuardTest, RollbackThatCannotCopyKeepsTheMarker) {
+  std::optional<platform::File> viewer;
+  EXPECT_EQ(Run([&] {
+              EditSampleBinder(binder, "新しい名前");
+              viewer = platform::File::Open(binder, platform::Access::Read, platform::Share::Read,
+                                            platform::Disposition::OpenExisting);
+              return ExitCode::kFailed;
+            }),
+            ExitCode::kFailed);
+  viewer.reset();
+  std::size_t second = lines.find("\n  「");
+  ASSERT_NE(second, std::string::npos) << lines;
+  EXPECT_EQ(lines.find("\n■ 失敗しました。元に戻すこともできませんでした: "), lines.find('\n', 1) + 1) << lines;
+  EXPECT_EQ(lines.substr(second),
+            "\n  「book.xbd」を閉じてから、「更新前に戻す」を実行するか、「book.xbd.dbuk」を「book.xbd」に名前変更してください。\n");
+  EXPECT_TRUE(Has(".dbuk-run"));
+  EXPECT_EQ(BinderGuard::MarkerHeld(binder), MarkerState::Stale);
+  EXPECT_EQ(Bytes(Side(".dbuk")), start);
+}
+
+TEST_F(GuardTest, RollbackWithoutABackupKeepsTheMarker) {
+  EXPECT_EQ(Run([&] {
+              EditSampleBinder(binder, "新しい名前");
+              platform::DeleteFile(Side(".dbuk"));
+              return ExitCode::kFailed;
+            }),
+            ExitCode::kFailed);
+  EXPECT_EQ(lines.substr(lines.find('\n') + 1), "\n■ 失敗しましたが、控えが見つからないため元に戻せませんでした。\n");
+  EXPECT_EQ(BinderGuard::MarkerHeld(binder), MarkerState::Stale);
+}
+
+TEST_F(GuardTest, FailedCreationDeletesTheHalfMadeBinder) {
+  platform::DeleteFile(binder);
+  EXPECT_EQ(Run([&] {
+              BinderGuard::Active()->BeforeWrite();
+              testsupport::MakeSampleBinder(binder);
+              return ExitCode::kNotCollected;
+            }),
+            ExitCode::kNotCollected);
+  EXPECT_EQ(lines, "\n■ 失敗したため、作りかけのバインダーを削除しました。\n");
+  EXPECT_FALSE(platform::FileExists(binder));
+  EXPECT_FALSE(Has(".dbuk"));
+  EXPECT_FALSE(Has(".dbuk-run"));
+}
+
+TEST_F(GuardTest, BinderHeldByAViewerIsRefusedInsideTheCommand) {
+  platform::File viewer = platform::File::Open(binder, platform::Access::Read, platform::Share::Read,
+                                               platform::Disposition::OpenExisting);
+  EXPECT_EQ(Run(EditThen(0)), ExitCode::kFailed);
+  EXPECT_EQ(lines, "エラー: 「book.xbd」を閉じてください（DocuWorks などで開かれています）。\n");
+  EXPECT_FALSE(Has(".dbuk"));
+  EXPECT_FALSE(Has(".dbuk-run"));
+}
+
+TEST_F(GuardTest, MarkerThatCannotBeMadeIsAnErrorNotBusy) {
+  std::string nowhere = platform::FullPath(folder / "no such folder/book.xbd");
+  try {
+    Program::Guarded(nowhere, "edit", {"edit"}, [] { return 0; });
+    ADD_FAILURE() << "no error";
+  } catch (const OperationError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("このバインダーの進行中の目印を作れないため中止しました（book.xbd.dbuk-run）: ", 0), 0u)
+        << e.what();
+  }
+  EXPECT_EQ(BinderGuard::MarkerHeld(nowhere), MarkerState::Absent);
+}
+
+TEST_F(GuardTest, OwnerOfAMarkerThatIsNotARecordIsEmpty) {
+  struct Case {
+    const char* what;
+    std::string marker;
+    std::string owner;
+  } cases[] = {
+      {"missing members", R"({"machine":"M","command":null})", "PC: M / 利用者:  / 処理:  / 開始: "},
+      {"not JSON", "{\"machine\":", ""},
+      {"an array", R"(["M"])", ""},
+      {"a number member", R"({"machine":"M","user":7})", ""},
+      {"an object member", R"({"machine":{"a":"b"}})", ""},
+      {"deep nesting", R"({"machine":"M","x":)" + std::string(5000, '[') + std::string(5000, ']') + "}", ""},
+      {"huge", R"({"machine":"M","x":")" + std::string(1 << 20, 'a') + "\"}", ""},
+  };
+  for (const Case& c : cases) {
+    platform::WriteAllBytes(Side(".dbuk-run"), c.marker);
+    EXPECT_EQ(BinderGuard::DescribeOwner(binder), c.owner) << c.what;
+  }
+  platform::DeleteFile(Side(".dbuk-run"));
+  EXPECT_EQ(BinderGuard::DescribeOwner(binder), "");
+}
+
+TEST_F(GuardTest, BackupTimeIsTheBackupsLastWriteInLocalTime) {
+  EXPECT_EQ(BinderGuard::BackupTime(binder), BinderGuard::BackupStamp{});
+  platform::WriteAllBytes(Side(".dbuk"), "x");
+  text::Ticks utc = text::FromCivil({2024, 3, 4, 5, 6, 7, 0});
+  platform::SetLastWriteTimeUtc(Side(".dbuk"), utc);
+  EXPECT_EQ(BinderGuard::BackupTime(binder), (BinderGuard::BackupStamp{true, platform::ToLocalTime(utc)}));
+}
+
+}  // namespace
+}  // namespace folioset
