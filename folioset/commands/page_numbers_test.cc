@@ -2,6 +2,7 @@
 
 #include "folioset/commands/page_number_commands.h"
 #include "folioset/commands/test_binders.h"
+#include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/tags/binder_shape.h"
 #include "folioset/core/xdw/document.h"
 #include "platform/ansi.h"
@@ -245,6 +246,23 @@ TEST_F(PageNumTest, RefusalsLeaveTheBinderAsItWas) {
   EXPECT_EQ(PageNum(none).out, "開始頁 1 はページ数 0 を超えています。1〜0 で指定してください。\n");
   std::string missing = folder / "無い.xbd";
   EXPECT_EQ(PageNum(missing).out, "バインダーがありません: " + missing + "\n");
+}
+
+TEST_F(PageNumTest, UnderTheGuardARefusalMakesNoBackupAndASuccessDoes) {
+  std::string binder = Twelve();
+  auto guarded = [&](std::vector<std::string> args) {
+    platform::ConsoleCapture console;
+    return Program::Guarded(binder, "pagenum", args, [&] { return Program::PageNum(args); });
+  };
+  for (const std::vector<std::string>& refused :
+       {std::vector<std::string>{"pagenum", binder, "--start-page", "13"},
+        std::vector<std::string>{"pagenum", binder, "--size", "214748365"}}) {
+    EXPECT_EQ(guarded(refused), 1);
+    EXPECT_FALSE(platform::FileExists(binder + ".dbuk")) << refused[2];
+    EXPECT_FALSE(platform::FileExists(binder + ".dbuk-run"));
+  }
+  EXPECT_EQ(guarded({"pagenum", binder}), 0);
+  EXPECT_TRUE(platform::FileExists(binder + ".dbuk"));
 }
 
 TEST_F(PageNumTest, TheLargestNumbersThatFitAreWritten) {

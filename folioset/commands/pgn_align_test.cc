@@ -2,6 +2,8 @@
 
 #include "folioset/commands/page_number_commands.h"
 #include "folioset/commands/test_binders.h"
+#include "folioset/core/guard/guarded_run.h"
+#include "platform/filesystem.h"
 #include "platform/console.h"
 #include "platform/system.h"
 #include "testsupport/temp_folder.h"
@@ -95,6 +97,13 @@ TEST_F(PgnAlignTest, RefusalsComeBeforeAnyWrite) {
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(xdwformat::ReadFileBytes(binder), before);
+  }
+  // Under the guard the refusals come before its backup step.
+  for (const char* ref : {"3", "2"}) {
+    std::vector<std::string> args{"pgnalign", binder, ref};
+    platform::ConsoleCapture console;
+    EXPECT_EQ(Program::Guarded(binder, "pgnalign", args, [&] { return Program::PgnAlign(args); }), 1);
+    EXPECT_FALSE(platform::FileExists(binder + ".dbuk")) << ref;
   }
 }
 
