@@ -265,6 +265,21 @@ TEST_F(PageNumTest, UnderTheGuardARefusalMakesNoBackupAndASuccessDoes) {
   EXPECT_TRUE(platform::FileExists(binder + ".dbuk"));
 }
 
+TEST_F(PageNumTest, TheStoredShapeNoLongerMatchesOnceDocumentsMove) {
+  std::string binder = Twelve();
+  ASSERT_EQ(PageNum(binder).code, 0);
+  auto shapeNow = [&] {
+    Xdw::Document reading = Xdw::Document::Open(binder, false);
+    return Program::BinderShape(reading.Get());
+  };
+  const std::string stored = "\"shape\":\"" + shapeNow() + "\"}";
+  EXPECT_NE(Settings(binder)->find(stored), std::string::npos);
+  xdwformat::Content c = *xdwformat::ReadFile(binder);
+  std::swap(c.binder.documents[1], c.binder.documents[2]);  // as "order" leaves it
+  xdwformat::WriteFile(binder, c);
+  EXPECT_EQ(Settings(binder)->find("\"shape\":\"" + shapeNow() + "\"}"), std::string::npos);
+}
+
 TEST_F(PageNumTest, TheLargestNumbersThatFitAreWritten) {
   std::string binder = Twelve();
   ASSERT_EQ(PageNum(binder, {"--start-num", "2147483636", "--start-page", "1"}).code, 0);
