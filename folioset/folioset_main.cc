@@ -1,9 +1,6 @@
+#include "folioset/core/entry/program_entry.h"
 #include "platform/arguments.h"
-#include "platform/console.h"
 
 int main(int argc, char** argv) {
-  platform::InitConsole();
-  auto args = platform::CommandLineArguments(argc, argv);
-  platform::WriteLine("Folioset");
-  return args.empty() ? 1 : 0;
+  return folioset::Program::Main(platform::CommandLineArguments(argc, argv));
 }

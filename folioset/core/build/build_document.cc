@@ -1,0 +1,146 @@
+#include "folioset/core/build/build_document.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "folioset/core/json/app_json.h"
+#include "folioset/core/links/dwg_link.h"
+#include "folioset/core/operation_error.h"
+#include "folioset/core/tags/src_tag.h"
+#include "folioset/core/xdw/document.h"
+#include "folioset/core/xdw/xdw.h"
+#include "platform/console.h"
+#include "platform/error.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
+#include "platform/system.h"
+#include "text/json.h"
+
+namespace folioset::Program {
+
+namespace {
+
+int buildCounter = 0;
+
+struct ManifestPage {
+  std::int32_t Index = 0;
+  std::optional<std::string> Layout;
+  std::string File;  // full path
+};
+
+struct Manifest {
+  std::optional<std::string> Dwg;
+  std::optional<std::string> DwgSha256;
+  std::vector<ManifestPage> Pages;  // in "index" order
+};
+
+[[noreturn]] void Malformed(const std::string& manifest, const std::string& why) {
+  throw OperationError("マニフェストの形式が正しくありません（" + why + "）: " + manifest);
+}
+
+const text::JsonValue& Member(const text::JsonValue& object, const char* name, const std::string& manifest) {
+  const text::JsonValue* value = object.Find(name);
+  if (!value) Malformed(manifest, std::string("\"") + name + "\" がありません");
+  return *value;
+}
+
+std::optional<std::string> StringOrNull(const text::JsonValue& object, const char* name, const std::string& manifest) {
+  const text::JsonValue& value = Member(object, name, manifest);
+  if (value.IsNull()) return std::nullopt;
+  if (!value.IsString()) Malformed(manifest, std::string("\"") + name + "\" が文字列ではありません");
+  return value.AsString();
+}
+
+Manifest ReadManifest(const std::string& path) {
+  std::string bytes = platform::ReadAllBytes(path);
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+  text::JsonValue root = text::ParseJson(bytes);
+  if (!root.IsObject()) Malformed(path, "オブジェクトではありません");
+  Manifest manifest{StringOrNull(root, "dwg", path), StringOrNull(root, "dwgSha256", path), {}};
+  const text::JsonValue& pages = Member(root, "pages", path);
+  if (!pages.IsArray()) Malformed(path, "\"pages\" が配列ではありません");
+  const std::string folder = platform::ParentOf(path);
+  for (const text::JsonValue& page : pages.Items()) {
+    if (!page.IsObject()) Malformed(path, "\"pages\" の要素がオブジェクトではありません");
+    const text::JsonValue& index = Member(page, "index", path);
+    std::optional<std::int32_t> number = index.IsNumber() ? index.AsInt32() : std::nullopt;
+    if (!number) Malformed(path, "\"index\" が 32 ビットの整数ではありません");
+    std::optional<std::string> layout = StringOrNull(page, "layout", path);
+    const text::JsonValue& file = Member(page, "file", path);
+    if (!file.IsString()) Malformed(path, "\"file\" が文字列ではありません");
+    manifest.Pages.push_back({*number, layout, platform::FullPath(platform::CombinePath(folder, file.AsString()))});
+  }
+  std::stable_sort(manifest.Pages.begin(), manifest.Pages.end(),
+                   [](const ManifestPage& a, const ManifestPage& b) { return a.Index < b.Index; });
+  return manifest;
+}
+
+std::int32_t RotationOf(const BuiltCache::IntMap* rotations, const std::optional<std::string>& layout,
+                        BuiltCache::KeyEquals keys) {
+  if (!rotations || !layout) return 0;
+  for (const auto& [name, degrees] : *rotations)
+    if (keys(name, *layout)) return degrees;
+  return 0;
+}
+
+void Merge(const std::vector<ManifestPage>& pages, const std::string& output) {
+  std::vector<Xdw::WString> wide;
+  for (const ManifestPage& page : pages) wide.push_back(Xdw::Wide(page.File));
+  std::vector<const Xdw::Char*> inputs;
+  for (const Xdw::WString& w : wide) inputs.push_back(w.c_str());
+  Xdw::Check(Xdw::XDW_MergeXdwFilesW(inputs.data(), int(inputs.size()), Xdw::Wide(output).c_str(), nullptr),
+             "XDW_MergeXdwFilesW");
+}
+
+}  // namespace
+
+BuildResult BuildDocument(const std::string& manifestPath, const std::string& work, const std::string& binder,
+                          const BuiltCache::IntMap* rotations, const std::string& pathMode,
+                          BuiltCache::KeyEquals rotationKeys) {
+  const Manifest manifest = ReadManifest(manifestPath);
+  for (const ManifestPage& page : manifest.Pages)
+    if (!platform::FileExists(page.File))
+      throw platform::PlatformError(platform::ErrorKind::NotFound, "ページファイルがありません: " + page.File);
+
+  const std::string folder = platform::CombinePath(work, "build" + std::to_string(++buildCounter));
+  platform::CreateDirectories(folder);
+  const std::string output = platform::CombinePath(folder, "doc.xdw");
+  const int n = int(manifest.Pages.size());
+  platform::WriteLine("■ " + platform::FileNameOf(manifest.Dwg.value_or("")) + "  ページ " + std::to_string(n) +
+                      " 件を結合");
+  Merge(manifest.Pages, output);
+
+  Xdw::Document doc = Xdw::Document::Open(output, /*write=*/true);
+  const int m = Xdw::Info(doc.Get()).Pages;
+  platform::WriteLine("  結合結果: " + std::to_string(m) + " ページ");
+  if (m != n) platform::WriteLine("  警告: ページ数が一致しません (期待 " + std::to_string(n) + ")");
+
+  const std::optional<std::string> unc = DwgLink::ToUnc(manifest.Dwg);
+  const std::optional<std::string> rel = DwgLink::ToRelative(binder, manifest.Dwg);
+  const std::string mode = DwgLink::Normalize(pathMode);
+  const int tagged = std::min(n, m);
+  int turned = 0;
+  for (int p = 1; p <= tagged; ++p) {
+    const ManifestPage& page = manifest.Pages[std::size_t(p - 1)];
+    const std::int32_t r = RotationOf(rotations, page.Layout, rotationKeys);
+    if (r != 0) {
+      Xdw::Check(Xdw::XDW_RotatePage(doc.Get(), p, r, nullptr), "XDW_RotatePage(p" + std::to_string(p) + ")");
+      ++turned;
+    }
+    const std::string tag =
+        JsonBytes(SrcTagJson{manifest.Dwg, page.Layout, manifest.DwgSha256, r, platform::UtcNow(), unc, rel, mode});
+    Xdw::Check(Xdw::XDW_SetPageUserAttribute(doc.Get(), p, kSrcTagAttribute, tag.data(), int(tag.size()), nullptr),
+               "XDW_SetPageUserAttribute(page " + std::to_string(p) + ")");
+  }
+  Xdw::Check(Xdw::XDW_SaveDocument(doc.Get(), nullptr), "XDW_SaveDocument");
+  platform::WriteLine("  出自属性を " + std::to_string(tagged) + " ページに書き込み" +
+                      (turned >= 1 ? "、" + std::to_string(turned) + " ページに記憶された回転を適用" : ""));
+  doc.Close();
+
+  BuildResult result{output, manifest.Dwg.value_or(""), {}};
+  for (const ManifestPage& page : manifest.Pages) result.Pages.push_back({page.Layout.value_or(""), page.File});
+  return result;
+}
+
+}  // namespace folioset::Program

@@ -1,0 +1,34 @@
+#pragma once
+// One merged, tagged DocuWorks document from a capture manifest.
+#include <string>
+#include <vector>
+
+#include "folioset/core/cache/built_cache.h"
+#include "folioset/core/json/cache_json.h"
+#include "folioset/core/staged_page.h"
+
+namespace folioset::Program {
+
+struct BuildResult {
+  std::string Path;  // the merged document
+  std::string Dwg;   // the manifest's "dwg"
+  // Every page of the manifest in "index" order, also when the merge gave
+  // another page count.
+  std::vector<StagedPage> Pages;
+  bool operator==(const BuildResult&) const = default;
+};
+
+// Merges the manifest's pages into "build<k>/doc.xdw" of `work` (k counts the
+// builds of this process from 1), turns each page by its layout's entry in
+// `rotations` (looked up with `rotationKeys`; none for a page without a
+// layout) and stamps every page with its source tag, the relative drawing
+// path taken from `binder`. Prints the build's lines. Throws text::JsonError
+// or OperationError for a manifest that does not read or lacks what it
+// needs, PlatformError(NotFound) "ページファイルがありません: " for a missing
+// page file, and the Xdw::Check error of a failing DocuWorks call; what was
+// written stays in the build folder.
+BuildResult BuildDocument(const std::string& manifest, const std::string& work, const std::string& binder,
+                          const BuiltCache::IntMap* rotations, const std::string& pathMode,
+                          BuiltCache::KeyEquals rotationKeys = BuiltCache::SameKey);
+
+}  // namespace folioset::Program

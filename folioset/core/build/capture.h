@@ -1,0 +1,25 @@
+#pragma once
+// Finding Sheetgrab and running it for one drawing, in Folioset's console.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace folioset::Program {
+
+// The value after "--capture" as typed; else Sheetgrab beside this program
+// when it exists; else the development-tree build of it, which lies below
+// this program's folder: "Sheetgrab/bin/Release/<target>/" (never a folder
+// above it, where only somebody else's program could be).
+std::string ResolveCapture(const std::vector<std::string>& args);
+
+// Starts the capture program directly (no shell, standard streams and console
+// shared, no time limit) with the drawing, "--layouts" and the names joined
+// by "|" when there are any, and "--staging" and the folder when given. True
+// only for exit code 0. A missing program, and a drawing or layout name that
+// Sheetgrab would read as one of its options or split at "|", print a line
+// and give false without starting anything. A program that exists but does
+// not start throws PlatformError.
+bool RunCapture(const std::string& capture, const std::string& dwg,
+                const std::optional<std::vector<std::string>>& layouts, const std::optional<std::string>& staging);
+
+}  // namespace folioset::Program

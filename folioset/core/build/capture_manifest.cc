@@ -1,0 +1,57 @@
+#include "folioset/core/build/capture_manifest.h"
+
+#include "platform/console.h"
+#include "platform/error.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
+#include "text/compare.h"
+#include "text/json.h"
+
+namespace folioset::Program {
+
+namespace {
+
+// The drawing as Sheetgrab records it: its first argument made absolute.
+bool NamesDrawing(const std::string& recorded, const std::string& dwg) {
+  if (text::EqualsIgnoreCase(recorded, dwg)) return true;
+  try {
+    return text::EqualsIgnoreCase(recorded, platform::FullPath(dwg));
+  } catch (const platform::PlatformError&) {
+    return false;
+  }
+}
+
+bool IsManifestOf(const std::string& manifest, const std::string& dwg) {
+  try {
+    std::string bytes = platform::ReadAllBytes(manifest);
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+    text::JsonValue root = text::ParseJson(bytes);
+    const text::JsonValue* recorded = root.IsObject() ? root.Find("dwg") : nullptr;
+    return recorded && recorded->IsString() && NamesDrawing(recorded->AsString(), dwg);
+  } catch (const platform::PlatformError&) {
+    return false;
+  } catch (const text::JsonError&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::string CaptureManifestPath(const std::string& staging, const std::string& dwg) {
+  return platform::CombinePath(staging, platform::StemOf(dwg) + ".manifest.json");
+}
+
+std::string ClearCaptureManifest(const std::string& staging, const std::string& dwg) {
+  std::string manifest = CaptureManifestPath(staging, dwg);
+  platform::DeleteFile(manifest);
+  return manifest;
+}
+
+std::optional<std::string> CaptureManifest(const std::string& staging, const std::string& dwg) {
+  std::string manifest = CaptureManifestPath(staging, dwg);
+  if (platform::FileExists(manifest) && IsManifestOf(manifest, dwg)) return manifest;
+  platform::WriteLine("  マニフェストが見つかりません: " + manifest);
+  return std::nullopt;
+}
+
+}  // namespace folioset::Program

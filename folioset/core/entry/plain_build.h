@@ -1,0 +1,13 @@
+#pragma once
+// The plain build: "Folioset <binder.xbd> <manifest.json>...", a new binder
+// from capture manifests.
+#include <string>
+#include <vector>
+
+namespace folioset::Program {
+
+// args[0] is the binder, every later entry a manifest. Runs under the guard
+// as the command "build"; the work folder is removed when the build ends.
+int PlainBuild(const std::vector<std::string>& args);
+
+}  // namespace folioset::Program
