@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "folioset/commands/page_number_commands.h"
+#include "folioset/commands/commands.h"
 #include "folioset/commands/edit_checks.h"
 #include "folioset/commands/page_geometry.h"
 #include "folioset/commands/pgn_annotations.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "folioset/commands/page_number_commands.h"
+#include "folioset/commands/commands.h"
 #include "folioset/commands/test_binders.h"
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/tags/binder_shape.h"
@@ -19,11 +19,6 @@ using namespace testbinders;
 // Where the default preset puts the notes on an A4 portrait page.
 constexpr int kBcX = 9240, kBcY = 27918, kLastX = 9240 + 1500;
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-};
-
 class PageNumTest : public ::testing::Test {
  protected:
   void TearDown() override { platform::SetEnv("QM_XDW_FAULTS", ""); }
@@ -37,11 +32,7 @@ class PageNumTest : public ::testing::Test {
   Outcome PageNum(const std::string& binder, std::vector<std::string> options = {}) {
     std::vector<std::string> args{"pagenum", binder};
     args.insert(args.end(), options.begin(), options.end());
-    platform::ConsoleCapture console;
-    Outcome run;
-    run.code = Program::PageNum(args);
-    run.out = console.Text();
-    return run;
+    return RunCommand(Program::PageNum, args);
   }
   // The numbered notes of binder page `page` (1-based).
   static std::vector<xdwformat::Annotation> Notes(const std::string& binder, int page) {

@@ -24,12 +24,9 @@ int View(const std::vector<std::string>&) { return NotYet("view"); }
 int Create(const std::vector<std::string>&) { return NotYet("create"); }
 int Add(const std::vector<std::string>&) { return NotYet("add"); }
 int Remove(const std::vector<std::string>&) { return NotYet("remove"); }
-int Rotate(const std::vector<std::string>&) { return NotYet("rotate"); }
 int Rename(const std::vector<std::string>&) { return NotYet("rename"); }
 int Relink(const std::vector<std::string>&) { return NotYet("relink"); }
 int PathMode(const std::vector<std::string>&) { return NotYet("pathmode"); }
 int Order(const std::vector<std::string>&) { return NotYet("order"); }
-int PageNum(const std::vector<std::string>&) { return NotYet("pagenum"); }
-int PgnAlign(const std::vector<std::string>&) { return NotYet("pgnalign"); }
 
 }  // namespace folioset::Program

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "folioset/commands/page_number_commands.h"
+#include "folioset/commands/commands.h"
 #include "folioset/commands/test_binders.h"
 #include "folioset/core/guard/guarded_run.h"
 #include "platform/filesystem.h"
@@ -13,11 +13,6 @@ namespace {
 
 using namespace testbinders;
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-};
-
 const std::string kOne("\x01"), kTwo("\x02");
 
 class PgnAlignTest : public ::testing::Test {
@@ -25,11 +20,7 @@ class PgnAlignTest : public ::testing::Test {
   void TearDown() override { platform::SetEnv("QM_XDW_FAULTS", ""); }
   Outcome Align(std::vector<std::string> args) {
     args.insert(args.begin(), "pgnalign");
-    platform::ConsoleCapture console;
-    Outcome run;
-    run.code = Program::PgnAlign(args);
-    run.out = console.Text();
-    return run;
+    return RunCommand(Program::PgnAlign, args);
   }
   static std::pair<int, int> At(const std::string& binder, int page, int note) {
     std::vector<xdwformat::Page> pages = AllPages(ReadBinder(binder));
