@@ -38,7 +38,11 @@ void SetLastWriteTimeUtc(const std::string& path, text::Ticks utc);
 
 void CreateDirectories(const std::string& path);  // no error when it exists
 void RemoveDirectory(const std::string& path);    // empty folder only
-void DeleteFile(const std::string& path);          // no error when missing
+// No error when missing. A read-only file is refused, as Windows does.
+void DeleteFile(const std::string& path);
+// Sets or clears the read-only attribute (on POSIX: every write permission,
+// or the owner's).
+void SetReadOnly(const std::string& path, bool readOnly);
 // Deletes a folder and everything in it; links and junctions are removed,
 // never followed. A file inside that somebody holds open makes it fail (that
 // file and what is left stay). Nothing to do when the path is missing.

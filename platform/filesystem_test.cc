@@ -196,6 +196,30 @@ TEST(Filesystem, FilesHeldWithDeleteSharingMayBeMoved) {
   EXPECT_EQ(ReadAllBytes(temp / "moved.txt"), "held");
 }
 
+TEST(Filesystem, AReadOnlyFileIsNotDeletedButItsCopyKeepsTheAttributeAndTheTreeGoes) {
+  testsupport::TempFolder temp;
+  std::string file = temp.Write("locked.ctb", "ctb");
+  SetReadOnly(file, /*readOnly=*/true);
+  SetReadOnly(file, /*readOnly=*/true);  // already so: nothing changes
+  EXPECT_EQ(KindOf([&] { DeleteFile(file); }), ErrorKind::AccessDenied);
+  EXPECT_TRUE(FileExists(file));
+
+  std::string copy = temp / "copy.ctb";
+  CopyFileNoOverwrite(file, copy);
+  EXPECT_EQ(KindOf([&] { DeleteFile(copy); }), ErrorKind::AccessDenied);
+  SetReadOnly(copy, /*readOnly=*/false);
+  DeleteFile(copy);
+  EXPECT_FALSE(Exists(copy));
+
+  EXPECT_EQ(ReadAllBytes(file), "ctb");  // still readable
+  EXPECT_EQ(KindOf([&] { SetReadOnly(temp / "missing", false); }), ErrorKind::NotFound);
+  std::string folder = temp / "tree";
+  CreateDirectories(folder);
+  SetReadOnly(temp.Write("tree/f", "x"), /*readOnly=*/true);
+  DeleteTree(folder);
+  EXPECT_FALSE(Exists(folder));
+}
+
 TEST(Filesystem, RemoveDirectoryOnlyWhenEmpty) {
   testsupport::TempFolder temp;
   std::string folder = temp / "d";

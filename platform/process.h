@@ -16,9 +16,6 @@ struct ProcessOptions {
   std::string program;                 // path of the executable
   std::vector<std::string> arguments;  // after the program name, each passed as one argument
   bool captureStdout = false;          // else standard output is inherited
-  // Standard output written to this file (made or emptied first), in place of
-  // the caller's; not together with captureStdout or detached.
-  std::string stdoutFile;
   // Started outside the caller's process tree, so that killing the caller's
   // tree leaves it running (on Windows it breaks away from the job; on POSIX
   // every child has a process group of its own anyway).
@@ -33,6 +30,9 @@ struct ProcessOptions {
   // caller's tree reaches it; its own KillTree then ends only the child. (On
   // Windows every child already lies in a job within the caller's.)
   bool inCallerTree = false;
+  // Standard output written to this file (made or emptied first), in place of
+  // the caller's; not together with captureStdout or detached.
+  std::string stdoutFile = {};
 };
 
 class Process {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/printers.h"
 #include "platform/system.h"
@@ -41,8 +42,10 @@ std::vector<StandinPrinter> ReadStandinPrinters() {
                 {StringOf(paper.Find("name")), Tenths(paper.Find("width")), Tenths(paper.Find("height"))});
       printers.push_back(std::move(printer));
     }
-  } catch (const std::exception&) {
+  } catch (const PlatformError&) {
     return {};  // an unreadable list lists nothing
+  } catch (const text::JsonError&) {
+    return {};
   }
   return printers;
 }

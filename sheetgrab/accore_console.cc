@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/error.h"
 #include "platform/process.h"
 
 namespace sheetgrab::Program {
@@ -43,17 +44,17 @@ AccoreRun RunAccore(const Config& cfg, const std::string& dwg, const std::string
   if (!run.ExitedInTime) {
     try {
       console.KillTree();
-    } catch (...) {
+    } catch (const platform::PlatformError&) {
       // A console that cannot be killed is waited for all the same.
     }
   }
   try {
     console.WaitForExit();
-  } catch (...) {
+  } catch (const platform::PlatformError&) {
   }
   try {
     console.WaitForOutputEnd(kOutputEndLimit);
-  } catch (...) {
+  } catch (const platform::PlatformError&) {
   }
   std::lock_guard<std::mutex> lock(buffer->mutex);
   run.Output = buffer->text;

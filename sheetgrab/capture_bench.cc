@@ -124,8 +124,9 @@ int main(int argc, char** argv) {
   platform::ConsoleCapture quiet;
   AccoreRun scan;
   double scanConsole = Timed([&] {
-    scan = Program::RunAccore(config, dwg, Program::WriteScript(work, false, "", std::nullopt, 5, std::nullopt, 1),
-                              config.ScanTimeoutSec);
+    const std::string script = Program::WriteScript(work, /*plot=*/false, /*device=*/"", /*paper=*/std::nullopt,
+                                                    /*plotType=*/5, /*tabs=*/std::nullopt, /*fileDia=*/1);
+    scan = Program::RunAccore(config, dwg, script, config.ScanTimeoutSec);
   });
   std::vector<LayoutInfo> layouts;
   double readLayouts = Timed([&] { layouts = Program::ReadLayouts(scan.Output); });
@@ -136,8 +137,9 @@ int main(int argc, char** argv) {
   WatchSnapshot snapshot;
   double snapshotTime = Timed([&] { snapshot = Program::SnapshotWatchFolders(config); });
   double plotConsole = Timed([&] {
-    Program::RunAccore(config, dwg, Program::WriteScript(work, true, device, paper, 5, std::nullopt, 1),
-                       config.PlotTimeoutSec);
+    const std::string script = Program::WriteScript(work, /*plot=*/true, device, paper, /*plotType=*/5,
+                                                    /*tabs=*/std::nullopt, /*fileDia=*/1);
+    Program::RunAccore(config, dwg, script, config.PlotTimeoutSec);
   });
   double delivery = Timed([&] {
     while (CountDocuments(watch) < std::size_t(count)) std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -43,19 +43,21 @@ struct RunState {
 };
 
 void CleanUp(RunState& run) noexcept {
+  std::vector<std::string> remaining;
   for (const std::string& path : run.borrowed) {
     try {
       try {
         platform::DeleteFile(path);
         platform::WriteLine("  一時取り込みを削除: " + platform::FileNameOf(path));
       } catch (const std::exception& error) {
+        remaining.push_back(path);
         platform::WriteLine("  削除失敗 " + platform::FileNameOf(path) + ": " + error.what());
       }
     } catch (...) {
     }
   }
   try {
-    if (run.ledger) run.ledger->Dispose();
+    if (run.ledger) run.ledger->DisposeKeeping(remaining);  // the next start removes what is left
   } catch (...) {
   }
   try {
@@ -77,7 +79,7 @@ void CleanUp(RunState& run) noexcept {
 std::string MakeFullPath(const std::string& path, const char* what) {
   try {
     return platform::FullPath(path);
-  } catch (const std::exception& error) {
+  } catch (const platform::PlatformError& error) {
     Fail(ExitCode::kFailed, std::string(what) + "のパスを解釈できません: " + path, error);
   }
 }
@@ -94,7 +96,7 @@ std::string PlotScript(const std::string& workDir, const std::string& device, co
                        std::int32_t plotType, const std::optional<std::vector<std::int32_t>>& tabs,
                        std::int32_t fileDia) {
   try {
-    return WriteScript(workDir, true, device, paper, plotType, tabs, fileDia);
+    return WriteScript(workDir, /*plot=*/true, device, paper, plotType, tabs, fileDia);
   } catch (const ScriptNameError& error) {
     Fail(ExitCode::kNoDevice, {error.what()});  // the device or paper cannot be named to the console
   }
@@ -126,17 +128,32 @@ ScanJson ScanListing(const std::string& dwg, const std::vector<LayoutInfo>& layo
   return scan;
 }
 
+// The log is a diagnostic: a viewer holding it open must not cost the capture.
 void SaveConsoleLog(const Config& config, const std::string& output) {
   const std::string path = platform::CombinePath(*config.StagingFolder, "last_accore.log");
   try {
     platform::WriteAllBytes(path, output);
-  } catch (const std::exception& error) {
+  } catch (const platform::PlatformError& error) {
     try {
       platform::DeleteFile(path);  // no cut-off copy passed off as the console's text
-    } catch (...) {
+    } catch (const platform::PlatformError&) {
     }
-    Fail(ExitCode::kFailed, "last_accore.log を書き込めません: " + path, error);
+    platform::WriteLine("警告: last_accore.log を書き込めません: " + path);
+    platform::WriteLine(std::string("  ") + error.what() + AccessHint::For(error));
   }
+}
+
+// A document of the drawing beyond the expected count means some layout
+// printed more than one, so the pairing by position cannot be trusted.
+bool ReportSurplus(const WatchSnapshot& snapshot, const std::vector<CapturedFile>& taken, std::size_t expected,
+                   const std::string& dwg) {
+  if (taken.size() < expected) return false;
+  const std::vector<std::string> left = DocumentsLeftBehind(snapshot, taken, dwg);
+  for (const std::string& path : left) {
+    platform::WriteLine("  警告: 期待数を回収した後にも図面名と一致する .xdw が現れました（レイアウトより文書が多い）: " +
+                        platform::FileNameOf(path));
+  }
+  return !left.empty();
 }
 
 int Run(const std::vector<std::string>& args, RunState& run) {
@@ -174,7 +191,7 @@ int Run(const std::vector<std::string>& args, RunState& run) {
   if (!line.ScanOnly) {
     try {
       printed = ReadPrintedDrawing(dwg);
-    } catch (const std::exception& error) {
+    } catch (const platform::PlatformError& error) {
       Fail(ExitCode::kFailed, "DWG を読み取れません: " + dwg, error);
     }
   }
@@ -182,7 +199,7 @@ int Run(const std::vector<std::string>& args, RunState& run) {
   const std::string& staging = *config.StagingFolder;
   try {
     platform::CreateDirectories(staging);
-  } catch (const std::exception& error) {
+  } catch (const platform::PlatformError& error) {
     Fail(ExitCode::kFailed, "ステージングフォルダを作成できません: " + staging, error);
   }
   ImportLedger::SweepLeftovers();
@@ -191,16 +208,19 @@ int Run(const std::vector<std::string>& args, RunState& run) {
   run.workDir = platform::CombinePath(platform::CombinePath(platform::TempFolder(), "Sheetgrab"), platform::NewGuid());
   try {
     platform::CreateDirectories(*run.workDir);
-  } catch (const std::exception& error) {
+  } catch (const platform::PlatformError& error) {
     Fail(ExitCode::kFailed, "作業フォルダを作成できません: " + *run.workDir, error);
   }
   const std::string& workDir = *run.workDir;
 
   platform::WriteLine("走査中: " + platform::FileNameOf(dwg));
-  const std::string scanScript = WriteScript(workDir, false, "", std::nullopt, 5, std::nullopt, config.FileDiaRestore);
+  const std::string scanScript =
+      WriteScript(workDir, /*plot=*/false, /*device=*/"", /*paper=*/std::nullopt, /*plotType=*/5,
+                  /*tabs=*/std::nullopt, config.FileDiaRestore);
   AccoreRun scan = RunConsole(config, dwg, scanScript, config.ScanTimeoutSec);
   if (!scan.ExitedInTime) platform::WriteLine("警告: レイアウト走査がタイムアウトしました。");
-  const std::vector<LayoutInfo> layouts = ReadLayouts(scan.Output);
+  const LayoutScan listed = ScanLayouts(scan.Output);
+  const std::vector<LayoutInfo>& layouts = listed.Layouts;
   if (layouts.empty()) Fail(ExitCode::kFailed, {"ペーパー空間レイアウトが1つも見つかりませんでした。"});
 
   if (line.ScanOnly) {
@@ -230,12 +250,15 @@ int Run(const std::vector<std::string>& args, RunState& run) {
 
   const std::int32_t plotType = toPlot.front().PlotType;
   std::optional<std::vector<std::int32_t>> tabs;
-  if (line.Layouts) tabs = TabsOf(toPlot);
+  // "All layouts" would also plot the ones whose marker could not be read, and
+  // their sheets would shift the pairing.
+  if (line.Layouts || listed.SkippedMarker) tabs = TabsOf(toPlot);
   AccoreRun firstPlot = Plot(config, dwg, PlotScript(workDir, device, paper, plotType, tabs, config.FileDiaRestore));
   SaveConsoleLog(config, firstPlot.Output);
 
   std::vector<CapturedFile> collected = Capture(config, snapshot, expected, dwg, skipped);
   platform::WriteLine("\n回収: " + std::to_string(collected.size()) + " / 期待 " + std::to_string(expected));
+  bool surplus = ReportSurplus(snapshot, collected, toPlot.size(), dwg);
   const bool sawForeign = !skipped.empty();
   ReportSkipped(skipped);
   if (collected.empty()) {
@@ -257,6 +280,7 @@ int Run(const std::vector<std::string>& args, RunState& run) {
     std::vector<CapturedFile> more =
         Capture(config, retrySnapshot, static_cast<int>(remaining.size()), dwg, skipped);
     platform::WriteLine("回収: +" + std::to_string(more.size()) + " / 期待 " + std::to_string(remaining.size()));
+    surplus = ReportSurplus(retrySnapshot, more, remaining.size(), dwg) || surplus;
     ReportSkipped(skipped);
     if (more.empty()) break;
     collected.insert(collected.end(), more.begin(), more.end());
@@ -267,15 +291,16 @@ int Run(const std::vector<std::string>& args, RunState& run) {
   std::string manifest;
   try {
     manifest = WriteManifest(config, dwg, *printed, toPlot, staged);
-  } catch (const std::exception& error) {
+  } catch (const platform::PlatformError& error) {
     Fail(ExitCode::kFailed, "マニフェストを書き込めません: " + ManifestPath(staging, dwg), error);
   }
   platform::WriteLine("マニフェスト: " + platform::FileNameOf(manifest));
 
   // A document that did not reach the staging folder is a layout missing from
   // the capture, just as one that never arrived.
-  return collected.size() == toPlot.size() && staged.size() == collected.size() ? ExitCode::kComplete
-                                                                                 : ExitCode::kCountMismatch;
+  return !surplus && collected.size() == toPlot.size() && staged.size() == collected.size()
+             ? ExitCode::kComplete
+             : ExitCode::kCountMismatch;
 }
 
 }  // namespace

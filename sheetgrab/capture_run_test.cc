@@ -5,9 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "platform/console.h"
@@ -380,6 +383,68 @@ TEST_F(CaptureRunTest, MoreDocumentsThanLayoutsAreStagedAsUnknownAndTheRunIsInco
   EXPECT_THAT(FilesIn(watch_), IsEmpty());
 }
 
+TEST_F(CaptureRunTest, ALayoutThatPrintsTwoDocumentsAfterTheCountMakesTheRunIncomplete) {
+  Drawing(LayoutText("L1", 1) + LayoutText("L2", 2));
+  // One document after the other, each taking a while: L1's second sheet is
+  // still coming when the count of two is reached.
+  standin_.Set("writeMs", JsonValue::Int(1500));
+  standin_.Set("doubledLayouts", [] { JsonValue a = JsonValue::Array(); a.Push(Str("L1")); return a; }());
+  standin_.Save();
+  EXPECT_EQ(Run(), 2) << output_;
+  EXPECT_THAT(output_, HasSubstr("A-101-3.xdw"));
+  EXPECT_EQ(lines_.back(), "マニフェスト: A-101.manifest.json");
+}
+
+TEST_F(CaptureRunTest, LayoutsWhoseMarkerCannotBeReadAreNotPlotted) {
+  struct Case {
+    const char* what;
+    std::string layout;  // on tab 2, between L1 and L3
+    const char* name;
+    const char* brokenMarker;
+  } cases[] = {
+      {"a bar in the name", LayoutText("X|Y", 2), "X|Y", nullptr},
+      {"a plot style beginning with end", LayoutText("X", 2) + "ctb endmono.ctb\n", "X", nullptr},
+      {"a marker cut short", LayoutText("Cut", 2), "Cut", "Cut"},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempFolder fresh;
+    settings_.Set("stagingFolder", Str(fresh / "staging"));
+    standin_.Set("brokenMarkers", [&] {
+      JsonValue a = JsonValue::Array();
+      if (c.brokenMarker) a.Push(Str(c.brokenMarker));
+      return a;
+    }());
+    standin_.Save();
+    Drawing(LayoutText("L1", 1) + c.layout + LayoutText("L3", 3));
+    EXPECT_EQ(Run(), 0) << c.what << "\n" << output_;
+    EXPECT_THAT(output_, HasSubstr("\n\n回収: 2 / 期待 2\n")) << c.what;
+    const std::string log = platform::ReadAllBytes(platform::CombinePath(fresh / "staging", "last_accore.log"));
+    EXPECT_THAT(log, HasSubstr("Plotting layout L3 to ")) << c.what;
+    EXPECT_THAT(log, Not(HasSubstr(std::string("Plotting layout ") + c.name + " "))) << c.what;
+    EXPECT_THAT(FilesIn(fresh / "staging"), ElementsAre("A-101.manifest.json", "A-101__01_L1.xdw",
+                                                        "A-101__02_L3.xdw", "last_accore.log"))
+        << c.what;
+    EXPECT_THAT(FilesIn(watch_), IsEmpty()) << c.what;
+  }
+}
+
+TEST_F(CaptureRunTest, OneWatchFolderListedInTwoSpellingsCountsEachDocumentOnce) {
+  const std::string sep(1, platform::kPathSeparator);
+  std::string upper = watch_;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](char ch) { return char(std::toupper(ch)); });
+  for (const std::string& other : {watch_ + sep + sep, watch_ + sep + "." + sep, upper + sep}) {
+    settings_.Set("watchFolders", [&] {
+      JsonValue a = JsonValue::Array();
+      a.Push(Str(watch_));
+      a.Push(Str(other));
+      return a;
+    }());
+    EXPECT_EQ(Run(), 0) << other << "\n" << output_;
+    EXPECT_THAT(output_, HasSubstr("\n\n回収: 3 / 期待 3\n")) << other;
+    EXPECT_THAT(PageMembers(Manifest(), "layout"), ElementsAre("平面図", "A/B:1", "立面")) << other;
+  }
+}
+
 TEST_F(CaptureRunTest, RetriesReplotOnlyTheMissingLayoutsAndStopWhenOneCollectsNothing) {
   Drawing(LayoutText("L1", 1) + LayoutText("L2", 2) + LayoutText("L3", 3) + LayoutText("L4", 4) +
           LayoutText("L5", 5));
@@ -489,6 +554,52 @@ TEST_F(CaptureRunTest, ACompleteRunDeletesWhatItBorrowedAfterTheManifestLine) {
   EXPECT_THAT(WorkFolders(), IsEmpty());
 }
 
+TEST_F(CaptureRunTest, ReadOnlyFilesBorrowedFromTheDrawingsFolderAreDeletedAgain) {
+  const std::string pc3 = platform::CombinePath(dwgDir_, "Own.pc3"), ctb = platform::CombinePath(dwgDir_, "own.ctb");
+  platform::WriteAllBytes(pc3, "pc3");
+  platform::WriteAllBytes(ctb, "ctb");
+  for (const std::string& source : {pc3, ctb}) platform::SetReadOnly(source, /*readOnly=*/true);
+  Drawing(LayoutText("L1", 1, "Own.pc3") + "ctb own.ctb\n" + LayoutText("L2", 2, "None"));
+  EXPECT_EQ(Run(), 3);
+  EXPECT_THAT(LastLines(2), ElementsAre("  一時取り込みを削除: Own.pc3", "  一時取り込みを削除: own.ctb")) << output_;
+  EXPECT_THAT(FilesIn(plotters_), IsEmpty());
+  EXPECT_THAT(FilesIn(styles_), ElementsAre("mono.ctb"));
+  for (const std::string& ledger : FilesIn(ImportLedger::LedgerFolder())) {
+    EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(ImportLedger::LedgerFolder(), ledger)),
+                Not(HasSubstr(plotters_)));
+  }
+}
+
+TEST_F(CaptureRunTest, ABorrowedCopyThatCannotBeDeletedStaysInTheLedgerForTheNextStart) {
+  platform::WriteAllBytes(platform::CombinePath(dwgDir_, "own.ctb"), "ctb");
+  Drawing(LayoutText("L1", 1) + "ctb own.ctb\n");
+  const std::string copy = platform::FullPath(platform::CombinePath(styles_, "own.ctb"));
+  std::optional<platform::File> viewer;
+  AfterFirstPlot([&] {
+    viewer = platform::File::Open(copy, platform::Access::Read, platform::Share::Read,
+                                  platform::Disposition::OpenExisting);
+  });
+  EXPECT_EQ(Run(), 0) << output_;
+  watcher_.join();
+  ASSERT_TRUE(viewer);
+  EXPECT_EQ(lines_.back().rfind("  削除失敗 own.ctb: ", 0), 0u) << output_;
+  std::vector<std::string> keeping;
+  for (const std::string& ledger : FilesIn(ImportLedger::LedgerFolder())) {
+    std::string path = platform::CombinePath(ImportLedger::LedgerFolder(), ledger);
+    if (platform::ReadAllBytes(path).find(styles_) != std::string::npos) keeping.push_back(path);
+  }
+  ASSERT_EQ(keeping.size(), 1u);
+  EXPECT_EQ(platform::ReadAllBytes(keeping[0]), copy + "\n");
+
+  viewer.reset();
+  platform::WriteAllBytes(platform::CombinePath(dwgDir_, "own.ctb"), "changed");  // the next drawing's own
+  EXPECT_EQ(Run(), 0) << output_;
+  EXPECT_THAT(output_, HasSubstr("  前回の一時取り込みを削除: own.ctb\n"));
+  EXPECT_THAT(LastLines(2), ElementsAre("マニフェスト: A-101.manifest.json", "  一時取り込みを削除: own.ctb"));
+  EXPECT_FALSE(platform::Exists(keeping[0]));
+  EXPECT_THAT(FilesIn(styles_), ElementsAre("mono.ctb"));
+}
+
 TEST_F(CaptureRunTest, ASubstituteThatTheScriptCannotNameEndsWithoutPlotting) {
   Drawing(LayoutText("L1", 1, "Gone.pc3"));
   JsonValue substitutes = JsonValue::Object();
@@ -501,12 +612,37 @@ TEST_F(CaptureRunTest, ASubstituteThatTheScriptCannotNameEndsWithoutPlotting) {
   EXPECT_THAT(WorkFolders(), IsEmpty());
 }
 
-TEST_F(CaptureRunTest, AConsoleLogThatCannotBeWrittenEndsTheRun) {
-  platform::CreateDirectories(platform::CombinePath(staging_, "last_accore.log"));
-  EXPECT_EQ(Run(), 1);
-  EXPECT_THAT(lines_, Contains("last_accore.log を書き込めません: " + platform::CombinePath(staging_, "last_accore.log")));
-  EXPECT_FALSE(platform::Exists(platform::CombinePath(staging_, "A-101.manifest.json")));
-  EXPECT_THAT(WorkFolders(), IsEmpty());
+TEST_F(CaptureRunTest, AConsoleLogThatCannotBeWrittenIsAWarningAndTheCaptureGoesOn) {
+  const std::string log = platform::CombinePath(staging_, "last_accore.log");
+  struct Case {
+    const char* what;
+    std::function<std::optional<platform::File>()> block;
+  } cases[] = {
+      {"held open by a viewer",
+       [&] {
+         platform::WriteAllBytes(log, "an earlier run's log");
+         return platform::File::Open(log, platform::Access::Read, platform::Share::Read,
+                                     platform::Disposition::OpenExisting);
+       }},
+      {"a folder in its place",
+       [&] {
+         platform::CreateDirectories(log);
+         return std::nullopt;
+       }},
+  };
+  for (const Case& c : cases) {
+    platform::CreateDirectories(staging_);
+    std::optional<platform::File> viewer = c.block();
+    EXPECT_EQ(Run(), 0) << c.what << "\n" << output_;
+    EXPECT_THAT(output_, HasSubstr("避けてください。\n警告: last_accore.log を書き込めません: " + log + "\n  "))
+        << c.what;
+    EXPECT_EQ(lines_.back(), "マニフェスト: A-101.manifest.json") << c.what;
+    EXPECT_THAT(PageMembers(Manifest(), "layout"), ElementsAre("平面図", "A/B:1", "立面")) << c.what;
+    EXPECT_THAT(FilesIn(watch_), IsEmpty()) << c.what;
+    EXPECT_THAT(WorkFolders(), IsEmpty()) << c.what;
+    viewer.reset();
+    platform::DeleteTree(staging_);
+  }
 }
 
 TEST_F(CaptureRunTest, AStagingFolderThatCannotBeMadeEndsTheRun) {

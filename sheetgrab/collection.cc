@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <thread>
 
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "shared/wait_clock.h"
 #include "sheetgrab/name_candidates.h"
 #include "sheetgrab/suffix_order.h"
 
@@ -20,7 +20,7 @@ namespace sheetgrab::Program {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = shared::WaitClock::Clock;
 constexpr auto kPollInterval = std::chrono::milliseconds(300);
 constexpr auto kProgressInterval = std::chrono::seconds(15);
 
@@ -45,6 +45,23 @@ std::vector<std::string> ListDocuments(const std::string& folder) {
   return paths;
 }
 
+// One folder in two spellings (a trailing separator, other letter case, a
+// relative form) would have its documents counted twice.
+std::string FolderKey(const std::string& folder) {
+  std::string full;
+  try {
+    full = platform::FullPath(folder);
+  } catch (const platform::PlatformError&) {
+    full = folder;
+  }
+  while (full.size() > platform::RootOf(full).size() && platform::IsPathSeparator(full.back())) full.pop_back();
+  return full;
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  return text::EqualsIgnoreCase(FolderKey(a), FolderKey(b));
+}
+
 struct SizeWatch {
   std::int64_t size = 0;
   Clock::time_point since;
@@ -52,20 +69,31 @@ struct SizeWatch {
 
 class Collector {
  public:
-  Collector(const Config& config, const WatchSnapshot& snapshot, const std::string& dwgPath, PathSet& skipped)
+  Collector(const Config& config, const WatchSnapshot& snapshot, const std::string& dwgPath, PathSet& skipped,
+            shared::WaitClock& clock)
       : config_(config), snapshot_(snapshot), candidates_(NameCandidates(platform::StemOf(dwgPath))),
-        skipped_(skipped) {}
+        skipped_(skipped), clock_(clock) {}
 
   std::vector<CapturedFile> Run(int expected) {
-    const Clock::time_point start = Clock::now();
+    const Clock::time_point start = clock_.Now();
     const Clock::time_point deadline = start + std::chrono::seconds(config_.CaptureTimeoutSec);
     Clock::time_point progressDue = start + kProgressInterval;
+    // Once the count is reached the folders are watched for one stable period
+    // more: a layout that printed twice shows itself by a further document.
+    std::optional<Clock::time_point> watchUntil;
     for (bool first = true;; first = false) {
-      if (!first) std::this_thread::sleep_for(kPollInterval);
-      if (Clock::now() >= deadline || Count() >= expected) break;
+      if (!first) clock_.Sleep(kPollInterval);
+      if (!watchUntil && (clock_.Now() >= deadline || Count() >= expected)) break;
       for (const WatchedFolder& folder : snapshot_) VisitFolder(folder);
-      if (Count() >= expected) break;
-      Clock::time_point now = Clock::now();
+      if (watchUntil) {
+        if (clock_.Now() >= *watchUntil) break;
+        continue;
+      }
+      if (Count() >= expected) {
+        watchUntil = clock_.Now() + std::chrono::milliseconds(config_.StableMs);
+        continue;
+      }
+      Clock::time_point now = clock_.Now();
       if (now >= progressDue) {
         double elapsed = std::chrono::duration<double>(now - start).count();
         platform::WriteLine("  回収待ち: " + std::to_string(Count()) + "/" + std::to_string(expected) + "（" +
@@ -109,7 +137,7 @@ class Collector {
     } catch (const platform::PlatformError&) {
       return false;  // vanished or refused: try again next pass
     }
-    Clock::time_point now = Clock::now();
+    Clock::time_point now = clock_.Now();
     auto watch = sizes_.find(path);
     if (watch == sizes_.end()) {
       sizes_.emplace(path, SizeWatch{size, now});
@@ -138,6 +166,7 @@ class Collector {
   const WatchSnapshot& snapshot_;
   const std::vector<std::string> candidates_;
   PathSet& skipped_;
+  shared::WaitClock& clock_;
   PathSet warned_;
   PathSet acceptedPaths_;
   std::map<std::string, SizeWatch, text::LessIgnoreCase> sizes_;
@@ -160,7 +189,7 @@ WatchSnapshot SnapshotWatchFolders(const Config& config) {
     PathSet documents;
     for (std::string& path : ListDocuments(*folder)) documents.insert(std::move(path));
     auto same = std::find_if(snapshot.begin(), snapshot.end(),
-                             [&](const WatchedFolder& f) { return text::EqualsIgnoreCase(f.Folder, *folder); });
+                             [&](const WatchedFolder& f) { return SameFolder(f.Folder, *folder); });
     if (same == snapshot.end()) {
       snapshot.push_back(WatchedFolder{*folder, std::move(documents)});
     } else {
@@ -176,16 +205,31 @@ bool CanOpen(const std::string& path) {
         platform::File::Open(path, platform::Access::Read, platform::Share::Read, platform::Disposition::OpenExisting);
     file.Close();
     return true;
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return false;
   }
 }
 
 std::vector<CapturedFile> Capture(const Config& config, const WatchSnapshot& snapshot, int expected,
-                                  const std::string& dwgPath, PathSet& skipped) {
-  std::vector<CapturedFile> arrivals = Collector(config, snapshot, dwgPath, skipped).Run(expected);
+                                  const std::string& dwgPath, PathSet& skipped, shared::WaitClock& clock) {
+  std::vector<CapturedFile> arrivals = Collector(config, snapshot, dwgPath, skipped, clock).Run(expected);
   if (auto numbered = OrderByDocuWorksSuffix(arrivals)) return *numbered;
   return InTimeOrder(std::move(arrivals));
+}
+
+std::vector<std::string> DocumentsLeftBehind(const WatchSnapshot& snapshot, const std::vector<CapturedFile>& taken,
+                                             const std::string& dwgPath) {
+  const std::vector<std::string> candidates = NameCandidates(platform::StemOf(dwgPath));
+  PathSet takenPaths;
+  for (const CapturedFile& file : taken) takenPaths.insert(file.Path);
+  std::vector<std::string> left;
+  for (const WatchedFolder& folder : snapshot) {
+    for (std::string& path : ListDocuments(folder.Folder)) {
+      if (folder.Documents.contains(path) || takenPaths.contains(path)) continue;
+      if (MatchKind(path, candidates) >= 0) left.push_back(std::move(path));
+    }
+  }
+  return left;
 }
 
 void ReportSkipped(PathSet& skipped) {

@@ -3,10 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <utility>
+
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "shared/wait_clock.h"
+#include "testsupport/simulated_clock.h"
 #include "testsupport/temp_folder.h"
 
 namespace sheetgrab {
@@ -15,16 +22,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
 
 // A drawing "A-101 平面図" printed into two watch folders.
 class CollectionTest : public ::testing::Test {
@@ -50,7 +47,7 @@ class CollectionTest : public ::testing::Test {
   }
 
   std::vector<CapturedFile> Capture(int expected) {
-    return Program::Capture(config_, Program::SnapshotWatchFolders(config_), expected, dwg_, skipped_);
+    return Program::Capture(config_, Program::SnapshotWatchFolders(config_), expected, dwg_, skipped_, clock_);
   }
 
   testsupport::TempFolder temp_;
@@ -59,6 +56,7 @@ class CollectionTest : public ::testing::Test {
   std::string dwg_ = platform::CombinePath(temp_ / "dwg", "A-101 平面図.dwg");
   Config config_;
   PathSet skipped_;
+  testsupport::SimulatedClock clock_;
 };
 
 TEST_F(CollectionTest, SnapshotListsXdwDocumentsOfEachFolderOnce) {
@@ -82,7 +80,7 @@ TEST_F(CollectionTest, TakesNewStableDocumentsInNumberOrder) {
   Print(watchB_, "a-101 平面図-2.XDW");  // a folder that appeared after the snapshot
   Print(watchA_, "A-101 平面図-4.pdf");
   platform::ConsoleCapture console;
-  auto files = Program::Capture(config_, snapshot, 2, dwg_, skipped_);
+  auto files = Program::Capture(config_, snapshot, 2, dwg_, skipped_, clock_);
   EXPECT_THAT(Names(files), ElementsAre("a-101 平面図-2.XDW", "A-101 平面図-3.xdw"));
   EXPECT_EQ(console.Text(), "");
   EXPECT_THAT(skipped_, IsEmpty());
@@ -93,7 +91,7 @@ TEST_F(CollectionTest, KeepsEveryDocumentAcceptedInTheLastPass) {
   // The snapshot is taken first, so all three count as new.
   config_.WatchFolders = {watchA_};
   WatchSnapshot empty{{watchA_, {}}};
-  auto files = Program::Capture(config_, empty, 2, dwg_, skipped_);
+  auto files = Program::Capture(config_, empty, 2, dwg_, skipped_, clock_);
   EXPECT_THAT(Names(files), ElementsAre("A-101 平面図.xdw", "A-101 平面図-2.xdw", "A-101 平面図-3.xdw"));
 }
 
@@ -103,7 +101,7 @@ TEST_F(CollectionTest, ATimeOutOfZeroEndsBeforeTheFirstPass) {
   Print(watchA_, "A-101 平面図.xdw");
   Print(watchA_, "Other.xdw");
   platform::ConsoleCapture console;
-  EXPECT_THAT(Program::Capture(config_, empty, 1, dwg_, skipped_), IsEmpty());
+  EXPECT_THAT(Program::Capture(config_, empty, 1, dwg_, skipped_, clock_), IsEmpty());
   EXPECT_THAT(skipped_, IsEmpty());  // not even looked at
   EXPECT_EQ(console.Text(), "");
 }
@@ -116,10 +114,10 @@ TEST_F(CollectionTest, NeverTakesAnEmptyDocumentOrOneThePrinterStillHolds) {
   platform::File printer =
       platform::File::Open(held, platform::Access::Write, platform::Share::Read, platform::Disposition::OpenExisting);
   EXPECT_FALSE(Program::CanOpen(held));
-  EXPECT_THAT(Program::Capture(config_, empty, 2, dwg_, skipped_), IsEmpty());
+  EXPECT_THAT(Program::Capture(config_, empty, 2, dwg_, skipped_, clock_), IsEmpty());
   printer.Close();
   EXPECT_TRUE(Program::CanOpen(held));
-  EXPECT_THAT(Names(Program::Capture(config_, empty, 1, dwg_, skipped_)), ElementsAre("A-101 平面図-2.xdw"));
+  EXPECT_THAT(Names(Program::Capture(config_, empty, 1, dwg_, skipped_, clock_)), ElementsAre("A-101 平面図-2.xdw"));
 }
 
 TEST_F(CollectionTest, CanOpenWhileOthersOnlyRead) {
@@ -134,7 +132,7 @@ TEST_F(CollectionTest, SecondCandidateIsTakenAfterOneWarning) {
   WatchSnapshot empty{{watchA_, {}}};
   Print(watchA_, "101 平面図.xdw");
   platform::ConsoleCapture console;
-  auto files = Program::Capture(config_, empty, 1, dwg_, skipped_);
+  auto files = Program::Capture(config_, empty, 1, dwg_, skipped_, clock_);
   EXPECT_THAT(Names(files), ElementsAre("101 平面図.xdw"));
   EXPECT_EQ(console.Text(),
             "  ⚠ 「101 平面図」で一致したため取り込みます: 101 平面図.xdw"
@@ -147,7 +145,7 @@ TEST_F(CollectionTest, ForeignDocumentsAreAnnouncedOnceAndLeftAlone) {
   std::string b = Print(watchA_, "B-7.xdw");
   std::string a = Print(watchA_, "a-3.xdw");
   platform::ConsoleCapture console;
-  EXPECT_THAT(Program::Capture(config_, empty, 1, dwg_, skipped_), IsEmpty());
+  EXPECT_THAT(Program::Capture(config_, empty, 1, dwg_, skipped_, clock_), IsEmpty());
   EXPECT_EQ(skipped_, (PathSet{a, b}));
   EXPECT_EQ(platform::ListDirectory(watchA_).size(), 2u);
   std::string text = console.Text();
@@ -181,7 +179,7 @@ TEST_F(CollectionTest, UnnumberedNamesFollowWriteTimeThenArrival) {
   platform::SetLastWriteTimeUtc(late, text::FromCivil({2024, 5, 1, 10, 0, 0}));
   platform::SetLastWriteTimeUtc(early, text::FromCivil({2024, 5, 1, 9, 0, 0}));
   platform::ConsoleCapture console;
-  auto files = Program::Capture(config_, empty, 2, dwg_, skipped_);
+  auto files = Program::Capture(config_, empty, 2, dwg_, skipped_, clock_);
   EXPECT_THAT(Names(files), ElementsAre("A-101 平面図 (1).xdw", "A-101 平面図 (2).xdw"));
   EXPECT_THAT(console.Text(), HasSubstr("更新時刻順で対応付けます"));
 
@@ -190,7 +188,7 @@ TEST_F(CollectionTest, UnnumberedNamesFollowWriteTimeThenArrival) {
   std::string x = Print(watchA_, "A-101 平面図 x.xdw");
   std::string y = Print(watchA_, "A-101 平面図 y.xdw");
   for (const std::string& p : {x, y}) platform::SetLastWriteTimeUtc(p, text::FromCivil({2024, 5, 1, 9, 0, 0}));
-  files = Program::Capture(config_, again, 2, dwg_, skipped_);
+  files = Program::Capture(config_, again, 2, dwg_, skipped_, clock_);
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[0].LastWriteUtc, files[1].LastWriteUtc);
   EXPECT_LT(files[0].Arrival, files[1].Arrival);
@@ -202,13 +200,102 @@ TEST_F(CollectionTest, WithNothingToWatchTheWaitRunsOutWithItsProgressLine) {
   platform::ConsoleCapture console;
   EXPECT_THAT(Capture(1), IsEmpty());
   // The seconds shown are whenever the first pass after 15 s ran.
-  const std::string head = "  回収待ち: 0/1（", tail = " 秒経過 / 最長 16 秒）";
-  auto lines = SplitLines(console.Text());
-  ASSERT_EQ(lines.size(), 1u) << console.Text();
-  ASSERT_TRUE(lines[0].starts_with(head) && lines[0].ends_with(tail)) << lines[0];
-  std::string seconds = lines[0].substr(head.size(), lines[0].size() - head.size() - tail.size());
-  EXPECT_FALSE(seconds.empty());
-  EXPECT_EQ(seconds.find_first_not_of("0123456789"), std::string::npos) << seconds;
+  EXPECT_EQ(console.Text(), "  回収待ち: 0/1（15 秒経過 / 最長 16 秒）\n");
+  EXPECT_GE(clock_.Elapsed(), std::chrono::seconds(16));
+  EXPECT_LT(clock_.Elapsed(), std::chrono::seconds(17));
+}
+
+TEST_F(CollectionTest, TheProgressLineRepeatsEveryFifteenSeconds) {
+  config_.WatchFolders = {temp_ / "never"};
+  config_.CaptureTimeoutSec = 45;
+  platform::ConsoleCapture console;
+  EXPECT_THAT(Capture(2), IsEmpty());
+  EXPECT_EQ(console.Text(),
+            "  回収待ち: 0/2（15 秒経過 / 最長 45 秒）\n"
+            "  回収待ち: 0/2（30 秒経過 / 最長 45 秒）\n");
+}
+
+TEST_F(CollectionTest, ADocumentIsTakenOnlyAfterItsSizeHeldForTheStablePeriod) {
+  config_.StableMs = 2000;
+  WatchSnapshot empty{{watchA_, {}}};
+  std::string first = Print(watchA_, "A-101 平面図.xdw");
+  EXPECT_THAT(Names(Program::Capture(config_, empty, 1, dwg_, skipped_, clock_)), ElementsAre("A-101 平面図.xdw"));
+  // Taken after the stable period, then watched for one stable period more.
+  EXPECT_GE(clock_.Elapsed(), std::chrono::milliseconds(2000 + 2000));
+  EXPECT_LT(clock_.Elapsed(), std::chrono::milliseconds(2000 + 2000) + std::chrono::seconds(1));
+
+  // A stable period longer than the time-out takes nothing.
+  config_.CaptureTimeoutSec = 1;
+  Print(watchA_, "A-101 平面図-2.xdw");
+  WatchSnapshot known{{watchA_, {first}}};
+  EXPECT_THAT(Program::Capture(config_, known, 1, dwg_, skipped_, clock_), IsEmpty());
+}
+
+// Simulated time in which the printer writes one more document once `at` has
+// passed: a layout that printed two sheets.
+class LatePrinter final : public shared::WaitClock {
+ public:
+  LatePrinter(Clock::duration at, std::function<void()> print) : at_(at), print_(std::move(print)) {}
+  Clock::time_point Now() override { return now_; }
+  void Sleep(Clock::duration duration) override {
+    now_ += duration;
+    if (print_ && now_ - Clock::time_point() >= at_) std::exchange(print_, nullptr)();
+  }
+
+ private:
+  Clock::time_point now_{};
+  Clock::duration at_;
+  std::function<void()> print_;
+};
+
+TEST_F(CollectionTest, AfterTheCountTheFoldersAreWatchedForOneStablePeriodMore) {
+  config_.StableMs = 2000;
+  using std::chrono::milliseconds;
+  struct Case {
+    milliseconds at;  // the first document is taken after 2.1 s, the watch ends 2 s later
+    std::vector<std::string> taken;
+    std::vector<std::string> left;
+  } cases[] = {
+      {milliseconds(1000), {"A-101 平面図.xdw", "A-101 平面図-2.xdw"}, {}},  // stable within the watch
+      {milliseconds(3000), {"A-101 平面図.xdw"}, {"A-101 平面図-2.xdw"}},  // still new when it ends
+      {milliseconds(5000), {"A-101 平面図.xdw"}, {}},                       // after it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at.count());
+    testsupport::TempFolder fresh;
+    const std::string watch = fresh / "watch";
+    std::string old = Print(watch, "A-101 平面図-9.xdw");
+    config_.WatchFolders = {watch};
+    WatchSnapshot snapshot = Program::SnapshotWatchFolders(config_);
+    Print(watch, "A-101 平面図.xdw");
+    Print(watch, "B-7.xdw");  // another drawing's
+    LatePrinter clock(c.at, [&] { Print(watch, "A-101 平面図-2.xdw"); });
+    platform::ConsoleCapture console;
+    auto taken = Program::Capture(config_, snapshot, 1, dwg_, skipped_, clock);
+    EXPECT_EQ(Names(taken), c.taken);
+    std::vector<std::string> left;
+    for (const std::string& path : Program::DocumentsLeftBehind(snapshot, taken, dwg_))
+      left.push_back(platform::FileNameOf(path));
+    EXPECT_EQ(left, c.left);
+    EXPECT_LT(clock.Now() - shared::WaitClock::Clock::time_point(), milliseconds(2100 + 2000 + 300));
+    skipped_.clear();
+  }
+}
+
+TEST_F(CollectionTest, OneFolderInTwoSpellingsIsWatchedOnce) {
+  const std::string sep(1, platform::kPathSeparator);
+  std::string upper = watchA_;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](char ch) { return char(std::toupper(ch)); });
+  for (const std::string& other : {watchA_ + sep, watchA_ + sep + sep, watchA_ + sep + ".", upper + sep}) {
+    SCOPED_TRACE(other);
+    config_.WatchFolders = {watchA_, other};
+    WatchSnapshot snapshot = Program::SnapshotWatchFolders(config_);
+    ASSERT_EQ(snapshot.size(), 1u);
+    EXPECT_EQ(snapshot[0].Folder, watchA_);
+  }
+  // Different folders stay apart, even when one name begins the other.
+  config_.WatchFolders = {watchA_, watchA_ + "2", temp_ / "watcha" + sep + "sub"};
+  EXPECT_EQ(Program::SnapshotWatchFolders(config_).size(), 3u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string_view>
 
+#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/folders.h"
 #include "platform/path.h"
@@ -116,7 +117,7 @@ std::string ReadSettingsText(const std::string& path) {
   std::string bytes;
   try {
     bytes = platform::ReadAllBytes(path);
-  } catch (const std::exception& e) {
+  } catch (const platform::PlatformError& e) {
     throw ConfigError(Kind::Read, e.what());
   }
   return DecodeSettingsText(bytes);
@@ -139,7 +140,7 @@ std::string DefaultConfigPath() {
     std::string roaming =
         platform::CombinePath(platform::CombinePath(platform::RoamingAppDataFolder(), "Quillmate"), "appsettings.json");
     if (platform::FileExists(roaming)) return roaming;
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     // No roaming folder to be had: the file beside the program is the answer.
   }
   return platform::CombinePath(platform::ProgramFolder(), "appsettings.json");

@@ -214,8 +214,24 @@ struct FaultCase {
 };
 
 TEST_F(LoadConfigTest, EveryFaultIsAReadingErrorOfItsKind) {
+  using namespace std::string_literals;
   std::string deep(100000, '[');
+  const std::string digits400(400, '9');
+  const std::string beyondDouble = "[1e400, -1e400, " + digits400 + "]";
+  const std::string plain = Settings();
   const FaultCase cases[] = {
+      {"a NUL after the value", plain + "\0"s, Kind::Syntax},
+      {"text after a NUL after the value", plain + "\0{\"x\": 1}"s, Kind::Syntax},
+      {"a second mark", "\xEF\xBB\xBF\xEF\xBB\xBF" + plain, Kind::Syntax},
+      {"a second mark in UTF-16", "\xFF\xFE\xFF\xFE" + Utf16(std::u16string(plain.begin(), plain.end()), false),
+       Kind::Syntax},
+      {"a mark after the value", plain + "\xEF\xBB\xBF", Kind::Syntax},
+      {"half a surrogate pair in an unknown member", Settings({{"note", R"(["\ud800", "\udc00 x"])"}}), std::nullopt},
+      {"numbers beyond a double in an unknown member", Settings({{"extra", beyondDouble.c_str()}}), std::nullopt},
+      {"limit 1e400", Settings({{"stableMs", "1e400"}}), Kind::Format},
+      {"limit of 400 digits", Settings({{"scanTimeoutSec", digits400.c_str()}}), Kind::Format},
+      {"retries -1e400", Settings({{"plotRetries", "-1e400"}}), Kind::Format},
+      {"file dialog of 400 digits", Settings({{"fileDiaRestore", digits400.c_str()}}), Kind::Format},
       {"empty file", "", Kind::Syntax},
       {"only a mark", "\xEF\xBB\xBF", Kind::Syntax},
       {"line comment", "// made by hand\n" + Settings(), Kind::Syntax},

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/folders.h"
 #include "platform/path.h"
@@ -44,9 +45,24 @@ std::string ReadFromStart(platform::File& file) {
   return bytes;
 }
 
-// Deletes what one leftover lists; returns how many files went.
-int DeleteListed(std::string_view ledgerText) {
+// Replaces what the open ledger lists with `paths`.
+void Rewrite(platform::File& ledger, const std::vector<std::string>& paths) {
+  std::string lines;
+  for (const std::string& path : paths) lines += ValidUtf8(path) + "\n";
+  ledger.Seek(0);
+  ledger.Write(lines);
+  ledger.Truncate();
+  ledger.Flush();
+}
+
+struct SweptLedger {
   int deleted = 0;
+  std::vector<std::string> remaining;  // listed files that could not be deleted
+};
+
+// Deletes what one leftover lists.
+SweptLedger DeleteListed(std::string_view ledgerText) {
+  SweptLedger swept;
   std::string text = ValidUtf8(ledgerText);
   for (std::string_view line : SplitLines(text)) {
     std::string path(text::TrimWhiteSpace(line));
@@ -56,12 +72,13 @@ int DeleteListed(std::string_view ledgerText) {
       if (!platform::FileExists(path)) continue;
       platform::DeleteFile(path);
       platform::WriteLine("  前回の一時取り込みを削除: " + name);
-      ++deleted;
-    } catch (const std::exception& e) {
+      ++swept.deleted;
+    } catch (const platform::PlatformError& e) {
       platform::WriteLine("  前回の一時取り込みを削除できません " + name + ": " + e.what());
+      swept.remaining.push_back(path);
     }
   }
-  return deleted;
+  return swept;
 }
 
 }  // namespace
@@ -91,7 +108,7 @@ ImportLedger::~ImportLedger() { Dispose(); }
 std::optional<ImportLedger> ImportLedger::Begin() {
   try {
     return Begin(LedgerFolder());
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return std::nullopt;
   }
 }
@@ -102,7 +119,7 @@ std::optional<ImportLedger> ImportLedger::Begin(const std::string& folder) {
     std::string path = platform::CombinePath(folder, platform::NewGuid() + ".txt");
     platform::File stream = platform::File::Open(path, Access::ReadWrite, Share::Read, Disposition::CreateNew);
     return ImportLedger(std::move(path), std::move(stream));
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return std::nullopt;
   }
 }
@@ -112,7 +129,7 @@ void ImportLedger::Record(const std::string& path) {
   try {
     stream_.Write(ValidUtf8(path) + "\n");
     stream_.Flush();
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     // A full disk loses the line, never the run.
   }
 }
@@ -127,6 +144,20 @@ void ImportLedger::Dispose() {
   }
 }
 
+void ImportLedger::DisposeKeeping(const std::vector<std::string>& remaining) {
+  if (remaining.empty()) return Dispose();
+  if (!std::exchange(live_, false)) return;
+  try {
+    Rewrite(stream_, remaining);
+  } catch (const std::exception&) {
+    // Kept as it was: it lists the remaining copies among the deleted ones.
+  }
+  try {
+    stream_.Close();
+  } catch (const std::exception&) {
+  }
+}
+
 std::vector<std::string> ImportLedger::SafeEnumerate(const std::string& folder) {
   std::vector<std::string> ledgers;
   try {
@@ -135,7 +166,7 @@ std::vector<std::string> ImportLedger::SafeEnumerate(const std::string& folder) 
       if (!text::EqualsIgnoreCase(std::string_view(entry.name).substr(entry.name.size() - 4), ".txt")) continue;
       ledgers.push_back(platform::CombinePath(folder, entry.name));
     }
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return {};
   }
   return ledgers;
@@ -144,7 +175,7 @@ std::vector<std::string> ImportLedger::SafeEnumerate(const std::string& folder) 
 std::optional<platform::File> ImportLedger::TryGrab(const std::string& path) {
   try {
     return platform::File::Open(path, Access::ReadWrite, Share::Read, Disposition::OpenExisting);
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return std::nullopt;
   }
 }
@@ -153,7 +184,7 @@ void ImportLedger::SweepLeftovers() {
   std::string folder;
   try {
     folder = LedgerFolder();
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return;
   }
   SweepLeftovers(folder);
@@ -162,7 +193,7 @@ void ImportLedger::SweepLeftovers() {
 void ImportLedger::SweepLeftovers(const std::string& folder) {
   try {
     if (!platform::DirectoryExists(folder)) return;
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return;
   }
   int deleted = 0;
@@ -172,15 +203,21 @@ void ImportLedger::SweepLeftovers(const std::string& folder) {
     std::string content;
     try {
       content = ReadFromStart(*grabbed);
-    } catch (const std::exception&) {
+    } catch (const platform::PlatformError&) {
       // Unreadable now: keep it, so that its copies can still be swept later.
       continue;
     }
-    deleted += DeleteListed(content);
+    SweptLedger swept = DeleteListed(content);
+    deleted += swept.deleted;
     try {
-      grabbed->Close();
-      platform::DeleteFile(ledger);
-    } catch (const std::exception&) {
+      if (swept.remaining.empty()) {
+        grabbed->Close();
+        platform::DeleteFile(ledger);
+      } else {
+        Rewrite(*grabbed, swept.remaining);  // a later start tries them again
+        grabbed->Close();
+      }
+    } catch (const platform::PlatformError&) {
     }
   }
   if (deleted > 0)

@@ -35,8 +35,13 @@ class ImportLedger {
   // later sweep. Calling it again does nothing.
   void Dispose();
 
+  // Closes the ledger but leaves it on disk listing only `remaining`, the
+  // copies that could not be deleted, for the next run's sweep.
+  void DisposeKeeping(const std::vector<std::string>& remaining);
+
   // Deletes the files listed in every ledger that no live run holds, then
-  // those ledgers, printing each deletion and a summary.
+  // those ledgers, printing each deletion and a summary. A ledger stays,
+  // listing what is left, while any of its files cannot be deleted.
   static void SweepLeftovers();
   static void SweepLeftovers(const std::string& folder);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/console.h"
@@ -157,22 +159,65 @@ TEST_F(ImportLedgerTest, EnumerationFindsTextFilesDirectlyInTheFolder) {
   EXPECT_EQ(ImportLedger::SafeEnumerate(temp_ / "missing"), std::vector<std::string>{});
 }
 
-#ifdef _WIN32
-// Only Windows refuses to delete a file that is held open.
-TEST_F(ImportLedgerTest, AFileInUseIsReportedNotCountedAndTheLedgerStillGoes) {
-  std::string busy = Borrowed("busy.pc3"), a = Borrowed("a.pc3");
-  std::string ledger = Leftover("1.txt", busy + "\n" + a + "\n");
-  platform::File held = platform::File::Open(busy, Access::Read, Share::Read, Disposition::OpenExisting);
-  std::string out = Sweep();
-  EXPECT_EQ(out.rfind("  前回の一時取り込みを削除できません busy.pc3: ", 0), 0u) << out;
-  EXPECT_NE(out.find("\n  前回の一時取り込みを削除: a.pc3\n"
-                     "  （前回の印刷が中断したため、借りていた 1 件を片付けました）\n"),
-            std::string::npos)
-      << out;
-  EXPECT_TRUE(platform::FileExists(busy));
-  EXPECT_FALSE(platform::Exists(ledger));
+TEST_F(ImportLedgerTest, AFileThatCannotBeDeletedIsReportedAndKeptInTheLedgerForTheNextSweep) {
+  struct Case {
+    const char* what;
+    std::function<std::function<void()>(const std::string&)> block;  // gives the release
+  } cases[] = {
+      {"in use",
+       [](const std::string& path) {
+         auto held = std::make_shared<platform::File>(
+             platform::File::Open(path, Access::Read, Share::Read, Disposition::OpenExisting));
+         return [held] { held->Close(); };
+       }},
+      {"read-only",
+       [](const std::string& path) {
+         platform::SetReadOnly(path, /*readOnly=*/true);
+         return [path] { platform::SetReadOnly(path, /*readOnly=*/false); };
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string busy = Borrowed("busy.pc3"), a = Borrowed("a.pc3");
+    std::string ledger = Leftover("1.txt", busy + "\n" + a + "\n");
+    std::function<void()> release = c.block(busy);
+    std::string out = Sweep();
+    EXPECT_EQ(out.rfind("  前回の一時取り込みを削除できません busy.pc3: ", 0), 0u) << out;
+    EXPECT_NE(out.find("\n  前回の一時取り込みを削除: a.pc3\n"
+                       "  （前回の印刷が中断したため、借りていた 1 件を片付けました）\n"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(platform::FileExists(busy));
+    EXPECT_EQ(platform::ReadAllBytes(ledger), busy + "\n");
+
+    release();
+    EXPECT_EQ(Sweep(),
+              "  前回の一時取り込みを削除: busy.pc3\n"
+              "  （前回の印刷が中断したため、借りていた 1 件を片付けました）\n");
+    EXPECT_FALSE(platform::Exists(busy));
+    EXPECT_FALSE(platform::Exists(ledger));
+  }
 }
-#endif
+
+TEST_F(ImportLedgerTest, DisposingWithCopiesLeftKeepsTheLedgerListingOnlyThose) {
+  std::string ledgerPath;
+  {
+    auto ledger = ImportLedger::Begin(Ledgers());
+    ASSERT_TRUE(ledger);
+    ledgerPath = ledger->Path();
+    for (const char* name : {"a.pc3", "b.ctb", "c.stb"}) ledger->Record(temp_ / name);
+    ledger->DisposeKeeping({temp_ / "b.ctb"});
+    EXPECT_TRUE(ImportLedger::TryGrab(ledgerPath));  // no longer a live run's
+  }
+  EXPECT_EQ(platform::ReadAllBytes(ledgerPath), temp_ / "b.ctb" + "\n");
+
+  auto ledger = ImportLedger::Begin(Ledgers());
+  ASSERT_TRUE(ledger);
+  ledger->Record(temp_ / "a.pc3");
+  std::string path = ledger->Path();
+  ledger->DisposeKeeping({});  // nothing left: it goes
+  EXPECT_FALSE(platform::Exists(path));
+}
 
 // A run that is killed holds its ledger until it dies; the next sweep then
 // removes what it borrowed.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
+#include <map>
 #include <string>
 
 #include "sheetgrab/number_text.h"
@@ -38,9 +38,9 @@ std::optional<std::string_view> RecordOf(std::string_view piece) {
 
 }  // namespace
 
-std::vector<LayoutInfo> ReadLayouts(std::string_view output) {
-  std::vector<LayoutInfo> layouts;
-  std::set<std::int32_t> seen;
+LayoutScan ScanLayouts(std::string_view output) {
+  LayoutScan scan;
+  std::map<std::int32_t, std::string_view> records;  // by tab, the record read
   std::size_t start = 0;
   for (bool last = false; !last;) {
     std::size_t lf = output.find('\n', start);
@@ -48,13 +48,21 @@ std::vector<LayoutInfo> ReadLayouts(std::string_view output) {
     std::string_view piece = output.substr(start, last ? lf : lf - start);
     start = lf + 1;
 
+    if (piece.find(kMarker) == std::string_view::npos) continue;
     auto record = RecordOf(piece);
-    if (!record) continue;
-    auto f = SplitFields(*record);
-    if (f.size() != kFields) continue;
-    auto tab = ReadInt32(f[1]);
-    if (!tab || !seen.insert(*tab).second) continue;
-    layouts.push_back(LayoutInfo{
+    auto f = record ? SplitFields(*record) : std::vector<std::string_view>{};
+    auto tab = f.size() == kFields ? ReadInt32(f[1]) : std::nullopt;
+    if (!tab) {
+      scan.SkippedMarker = true;
+      continue;
+    }
+    auto [read, isNew] = records.emplace(*tab, *record);
+    if (!isNew) {
+      // The same line seen again is an echo; another layout on that tab is not.
+      if (read->second != *record) scan.SkippedMarker = true;
+      continue;
+    }
+    scan.Layouts.push_back(LayoutInfo{
         .Name = std::string(f[0]),
         .Tab = *tab,
         .Device = std::string(f[2]),
@@ -65,9 +73,11 @@ std::vector<LayoutInfo> ReadLayouts(std::string_view output) {
         .PlotType = ReadInt32(f[7]).value_or(0),
     });
   }
-  std::stable_sort(layouts.begin(), layouts.end(),
+  std::stable_sort(scan.Layouts.begin(), scan.Layouts.end(),
                    [](const LayoutInfo& a, const LayoutInfo& b) { return a.Tab < b.Tab; });
-  return layouts;
+  return scan;
 }
+
+std::vector<LayoutInfo> ReadLayouts(std::string_view output) { return ScanLayouts(output).Layouts; }
 
 }  // namespace sheetgrab::Program

@@ -76,6 +76,29 @@ TEST(ReadLayouts, OutOfOrderTabsAreSortedAndCarriageReturnsStayInPieces) {
   EXPECT_EQ(layouts[2].Tab, 9);
 }
 
+TEST(ScanLayouts, TellsWhetherAMarkerLineWasPassedOver) {
+  const std::string a = "@@@L|A|1|d|p|c|1|1|5|end\r\n";
+  struct Case {
+    std::string output;
+    bool skipped;
+  } cases[] = {
+      {"", false},
+      {"Command: (setq mk (strcat \"@@@\" \"L|\"))\r\nplain noise\r\n" + a, false},
+      {a + "echo: " + a, false},                                  // the same line again
+      {a + "@@@L|A|B|1|d|p|c|1|1|5|end\r\n", true},              // a bar in the name
+      {a + "@@@L|C|2|d|p|endmono.ctb|1|1|5|end\r\n", true},      // a field beginning "end"
+      {a + "@@@L|C|2|DocuWorks Printer\r\n", true},               // cut off
+      {a + "@@@L|C|x|d|p|c|1|1|5|end\r\n", true},                // tab not a number
+      {a + "@@@L|B|1|d|p|c|1|1|5|end\r\n", true},                // another layout on tab 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    Program::LayoutScan scan = Program::ScanLayouts(c.output);
+    EXPECT_EQ(scan.SkippedMarker, c.skipped);
+    EXPECT_EQ(scan.Layouts, ReadLayouts(c.output));
+  }
+}
+
 TEST(ReadLayouts, EmptyOutputGivesNothing) { EXPECT_TRUE(ReadLayouts("").empty()); }
 
 TEST(NumberText, Doubles) {

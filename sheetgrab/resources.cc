@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/console.h"
+#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/printers.h"
@@ -157,8 +158,11 @@ bool TryImport(const std::string& dwgDir, const std::optional<std::string>& fold
     if (ledger) ledger->Record(target);
     platform::CopyFileNoOverwrite(source, target);
     imported.push_back(target);
+    // A copy keeps the source's read-only attribute, which would refuse the
+    // delete at the end of the run.
+    platform::SetReadOnly(target, /*readOnly=*/false);
     return true;
-  } catch (const std::exception& e) {
+  } catch (const platform::PlatformError& e) {
     Print("  取り込み失敗 " + name + ": " + e.what());
     return false;
   }

@@ -1,6 +1,7 @@
 #include "sheetgrab/staging.h"
 
 #include "platform/console.h"
+#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "sheetgrab/sanitize.h"
@@ -30,7 +31,7 @@ std::vector<StagedPage> Stage(const Config& config, const std::string& dwgPath,
     try {
       platform::DeleteFile(target);  // an earlier run's page of the same name
       platform::MoveNoOverwrite(source, target);
-    } catch (const std::exception& error) {
+    } catch (const platform::PlatformError& error) {
       platform::WriteLine("  " + layout + "  移動失敗: " + error.what() + AccessHint::For(error));
       continue;
     }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
-#include <iterator>
-#include <nlohmann/json.hpp>
 
 #include "text/utf.h"
 
@@ -29,126 +27,238 @@ std::optional<T> ParseInteger(const JsonValue& v) {
   return out;
 }
 
-// Input iterator that lets the reader see how far the parser has read, so the
-// text of integers and the place of our own errors come from the input itself.
-struct TrackedInput {
-  using iterator_category = std::input_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
-
-  const char* at;
-  const char** reached;
-
-  reference operator*() const { return *at; }
-  TrackedInput& operator++() {
-    *reached = ++at;
-    return *this;
-  }
-  TrackedInput operator++(int) {
-    TrackedInput before = *this;
-    ++*this;
-    return before;
-  }
-  bool operator==(const TrackedInput& other) const { return at == other.at; }
-};
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-class TreeBuilder {
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A strict reader of one JSON value. Numbers keep the text they were written
+// with and are never converted here, so a number beyond any machine type is
+// still a valid document; only a reader that asks for its value can refuse it.
+class Reader {
  public:
-  using Json = nlohmann::json;
+  explicit Reader(std::string_view input) : in_(input) {}
 
-  TreeBuilder(std::string_view input, const char** reached) : input_(input), reached_(reached) {}
-
-  bool null() { return Add(JsonValue()); }
-  bool boolean(bool b) { return Add(JsonValue::Bool(b)); }
-  bool number_integer(Json::number_integer_t) { return Add(JsonValue::Number(IntegerTextJustRead())); }
-  bool number_unsigned(Json::number_unsigned_t) { return Add(JsonValue::Number(IntegerTextJustRead())); }
-  bool number_float(Json::number_float_t, const std::string& raw) { return Add(JsonValue::Number(raw)); }
-  bool string(std::string& s) { return Add(JsonValue::String(std::move(s))); }
-  bool binary(Json::binary_t&) { return false; }  // never produced by the text reader
-  bool start_object(std::size_t) { return Open(JsonValue::Object()); }
-  bool start_array(std::size_t) { return Open(JsonValue::Array()); }
-  bool key(std::string& name) {
-    keys_.back() = std::move(name);
-    return true;
-  }
-  bool end_object() { return Close(); }
-  bool end_array() { return Close(); }
-  bool parse_error(std::size_t bytesRead, const std::string&, const nlohmann::detail::exception& ex) {
-    // The count includes the character that failed. The message quotes the
-    // input, which may be malformed UTF-8 itself.
-    Fail(Utf16ToUtf8(Utf8ToUtf16(ex.what())), bytesRead > 0 ? bytesRead - 1 : 0);
-    return false;
+  JsonValue Document() {
+    SkipWhiteSpace();
+    JsonValue root = Value(0);
+    SkipWhiteSpace();
+    if (pos_ < in_.size()) Fail("unexpected " + Shown() + " after the value; only white space may follow it");
+    return root;
   }
 
-  [[noreturn]] void Throw() const {
-    std::size_t offset = std::min(errorOffset_, input_.size());
-    std::string_view before = input_.substr(0, offset);
+ private:
+  bool AtEnd() const { return pos_ >= in_.size(); }
+  bool At(char c) const { return pos_ < in_.size() && in_[pos_] == c; }
+  bool AtDigit() const { return pos_ < in_.size() && IsDigit(in_[pos_]); }
+
+  void SkipWhiteSpace() {
+    while (pos_ < in_.size() && (in_[pos_] == ' ' || in_[pos_] == '\t' || in_[pos_] == '\n' || in_[pos_] == '\r'))
+      ++pos_;
+  }
+
+  // What stands at the reading place, in words that are valid UTF-8 whatever
+  // the input holds.
+  std::string Shown() const {
+    if (AtEnd()) return "end of input";
+    unsigned char c = static_cast<unsigned char>(in_[pos_]);
+    if (c > 0x20 && c < 0x7F) return std::string("'") + char(c) + "'";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    return std::string("byte 0x") + kHex[c >> 4] + kHex[c & 0xF];
+  }
+
+  [[noreturn]] void Fail(const std::string& message) const { FailAt(message, pos_); }
+
+  [[noreturn]] void FailAt(const std::string& message, std::size_t offset) const {
+    std::string_view before = in_.substr(0, std::min(offset, in_.size()));
     long line = long(std::count(before.begin(), before.end(), '\n'));
     std::size_t lineStart = before.rfind('\n');
     lineStart = lineStart == std::string_view::npos ? 0 : lineStart + 1;
-    throw JsonError(error_, line, long(offset - lineStart));
+    throw JsonError("syntax error: " + message, line, long(before.size() - lineStart));
   }
 
-  JsonValue TakeRoot() { return std::move(root_); }
-
- private:
-  std::size_t ReadOffset() const { return std::size_t(*reached_ - input_.data()); }
-
-  // The parser has read the integer and at most one character beyond it,
-  // which cannot be a digit when the integer is well formed.
-  std::string IntegerTextJustRead() const {
-    std::size_t end = ReadOffset();
-    if (end > 0 && !IsDigit(input_[end - 1])) --end;
-    std::size_t begin = end;
-    while (begin > 0 && (IsDigit(input_[begin - 1]) || input_[begin - 1] == '-')) --begin;
-    return std::string(input_.substr(begin, end - begin));
-  }
-
-  bool Open(JsonValue container) {
-    if (int(open_.size()) == kMaxDepth) {
-      std::size_t at = ReadOffset();
-      Fail("The maximum nesting depth of " + std::to_string(kMaxDepth) + " has been exceeded.", at > 0 ? at - 1 : 0);
-      return false;
+  JsonValue Value(int depth) {
+    if (AtEnd()) Fail("unexpected end of input; expected a value");
+    switch (in_[pos_]) {
+      case '{': return Object(depth + 1);
+      case '[': return Array(depth + 1);
+      case '"': return JsonValue::String(String());
+      case 't': Literal("true"); return JsonValue::Bool(true);
+      case 'f': Literal("false"); return JsonValue::Bool(false);
+      case 'n': Literal("null"); return JsonValue();
+      default: break;
     }
-    open_.push_back(std::move(container));
-    keys_.emplace_back();
-    return true;
+    if (At('-') || AtDigit()) return JsonValue::Number(Number());
+    Fail("unexpected " + Shown() + "; expected a value");
   }
 
-  bool Close() {
-    JsonValue done = std::move(open_.back());
-    open_.pop_back();
-    keys_.pop_back();
-    return Add(std::move(done));
+  void Open(int depth) {
+    if (depth > kMaxDepth)
+      Fail("The maximum nesting depth of " + std::to_string(kMaxDepth) + " has been exceeded.");
+    ++pos_;
+    SkipWhiteSpace();
   }
 
-  bool Add(JsonValue v) {
-    if (open_.empty()) {
-      root_ = std::move(v);
-    } else if (open_.back().IsArray()) {
-      open_.back().Push(std::move(v));
+  JsonValue Object(int depth) {
+    Open(depth);
+    JsonValue object = JsonValue::Object();
+    if (At('}')) {
+      ++pos_;
+      return object;
+    }
+    for (;;) {
+      if (!At('"')) Fail("unexpected " + Shown() + "; expected a member name in double quotes");
+      std::string name = String();
+      SkipWhiteSpace();
+      if (!At(':')) Fail("unexpected " + Shown() + "; expected ':' after the member name");
+      ++pos_;
+      SkipWhiteSpace();
+      JsonValue value = Value(depth);
+      object.Append(std::move(name), std::move(value));
+      if (EndOfList('}')) return object;
+    }
+  }
+
+  JsonValue Array(int depth) {
+    Open(depth);
+    JsonValue array = JsonValue::Array();
+    if (At(']')) {
+      ++pos_;
+      return array;
+    }
+    for (;;) {
+      array.Push(Value(depth));
+      if (EndOfList(']')) return array;
+    }
+  }
+
+  // After an item: true at the closing bracket, false after a comma (which
+  // must be followed by another item).
+  bool EndOfList(char close) {
+    SkipWhiteSpace();
+    if (At(close)) {
+      ++pos_;
+      return true;
+    }
+    if (!At(',')) Fail("unexpected " + Shown() + "; expected ',' or '" + close + "'");
+    ++pos_;
+    SkipWhiteSpace();
+    return false;
+  }
+
+  void Literal(std::string_view word) {
+    for (char c : word) {
+      if (!At(c)) Fail("invalid literal; expected '" + std::string(word) + "'");
+      ++pos_;
+    }
+  }
+
+  std::string Number() {
+    std::size_t start = pos_;
+    if (At('-')) ++pos_;
+    if (!AtDigit()) Fail("unexpected " + Shown() + " in a number; expected a digit");
+    if (At('0')) {
+      ++pos_;
     } else {
-      open_.back().Append(std::move(keys_.back()), std::move(v));
+      while (AtDigit()) ++pos_;
     }
-    return true;
+    if (At('.')) {
+      ++pos_;
+      if (!AtDigit()) Fail("unexpected " + Shown() + " in a number; expected a digit after the point");
+      while (AtDigit()) ++pos_;
+    }
+    if (At('e') || At('E')) {
+      ++pos_;
+      if (At('+') || At('-')) ++pos_;
+      if (!AtDigit()) Fail("unexpected " + Shown() + " in a number; expected a digit of the exponent");
+      while (AtDigit()) ++pos_;
+    }
+    return std::string(in_.substr(start, pos_ - start));
   }
 
-  void Fail(std::string message, std::size_t offset) {
-    error_ = std::move(message);
-    errorOffset_ = offset;
+  std::string String() {
+    ++pos_;  // the opening quote
+    std::string out;
+    for (;;) {
+      if (AtEnd()) Fail("unexpected end of input in a string");
+      unsigned char c = static_cast<unsigned char>(in_[pos_]);
+      if (c == '"') {
+        ++pos_;
+        return out;
+      }
+      if (c == '\\') {
+        Escape(out);
+      } else if (c < 0x20) {
+        Fail("control character " + Shown() + " in a string; it must be written as an escape");
+      } else if (c < 0x80) {
+        out += char(c);
+        ++pos_;
+      } else {
+        std::size_t start = pos_;
+        char32_t cp = NextCodePoint(in_, pos_);
+        std::string_view bytes = in_.substr(start, pos_ - start);
+        if (cp == 0xFFFD && bytes != "\xEF\xBF\xBD") {
+          pos_ = start;
+          Fail("invalid UTF-8 " + Shown() + " in a string");
+        }
+        out += bytes;
+      }
+    }
   }
 
-  std::string_view input_;
-  const char** reached_;
-  std::vector<JsonValue> open_;
-  std::vector<std::string> keys_;
-  JsonValue root_;
-  std::string error_;
-  std::size_t errorOffset_ = 0;
+  void Escape(std::string& out) {
+    ++pos_;  // the backslash
+    if (AtEnd()) Fail("unexpected end of input in an escape");
+    char e = in_[pos_];
+    switch (e) {
+      case '"': out += '"'; break;
+      case '\\': out += '\\'; break;
+      case '/': out += '/'; break;
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'u': {
+        ++pos_;
+        char32_t unit = HexUnit();
+        // A pair stands for one character; half of one alone is valid JSON
+        // that no UTF-8 text can hold, so it reads as U+FFFD.
+        if (unit >= 0xD800 && unit <= 0xDBFF && in_.substr(pos_, 2) == "\\u") {
+          std::size_t second = pos_;
+          pos_ += 2;
+          char32_t low = HexUnit();
+          if (low >= 0xDC00 && low <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            return;
+          }
+          pos_ = second;  // not the pair's second half: read on its own
+        }
+        AppendUtf8(out, unit);  // a lone half becomes U+FFFD
+        return;
+      }
+      default: Fail("invalid escape " + Shown() + " after a backslash");
+    }
+    ++pos_;
+  }
+
+  char32_t HexUnit() {
+    char32_t unit = 0;
+    for (int i = 0; i < 4; ++i) {
+      int digit = AtEnd() ? -1 : HexValue(in_[pos_]);
+      if (digit < 0) Fail("unexpected " + Shown() + " in a \\u escape; expected a hexadecimal digit");
+      unit = (unit << 4) | char32_t(digit);
+      ++pos_;
+    }
+    return unit;
+  }
+
+  std::string_view in_;
+  std::size_t pos_ = 0;
 };
 
 }  // namespace
@@ -226,15 +336,6 @@ bool JsonValue::Remove(std::string_view name) {
   return std::erase_if(members_, [&](const Member& m) { return m.first == name; }) > 0;
 }
 
-JsonValue ParseJson(std::string_view utf8) {
-  const char* reached = utf8.data();
-  TreeBuilder builder(utf8, &reached);
-  TrackedInput first{utf8.data(), &reached};
-  TrackedInput last{utf8.data() + utf8.size(), &reached};
-  bool ok = nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json,
-                                      /*strict=*/true, /*ignore_comments=*/false);
-  if (!ok) builder.Throw();
-  return builder.TakeRoot();
-}
+JsonValue ParseJson(std::string_view utf8) { return Reader(utf8).Document(); }
 
 }  // namespace text

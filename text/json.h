@@ -52,6 +52,8 @@ class JsonValue {
   // exponent and fits.
   std::optional<std::int32_t> AsInt32() const;
   std::optional<std::int64_t> AsInt64() const;
+  // Nothing when the number lies beyond the range of a double (or so near
+  // zero that it would round to it).
   std::optional<double> AsDouble() const;
 
   // Arrays.
@@ -79,7 +81,10 @@ class JsonValue {
   std::vector<Member> members_;
 };
 
-// Exactly one value with optional white space around it; throws JsonError
+// Exactly one value with optional white space (space, tab, line feed, carriage
+// return) around it: a byte-order mark or a NUL is not white space, so a file
+// format that allows a mark strips it first. Numbers are kept as text however
+// large; half a surrogate pair escaped alone reads as U+FFFD. Throws JsonError
 // carrying the reader's message and where it stopped.
 JsonValue ParseJson(std::string_view utf8);
 

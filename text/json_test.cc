@@ -69,9 +69,11 @@ TEST(ParseJson, ScalarRoots) {
 }
 
 TEST(ParseJson, KeepsNumberText) {
-  const char* texts[] = {"1.50", "1e5", "-0", "0", "-12", "1E+2", "18446744073709551615",
-                         "123456789012345678901234567890", "0.000"};
-  for (const char* t : texts) {
+  const std::string texts[] = {"1.50", "1e5", "-0", "0", "-12", "1E+2", "18446744073709551615",
+                               "123456789012345678901234567890", "0.000", "0.10", "-0.0", "1e-0", "2E-07",
+                               "-9223372036854775809", "1e400", "-1E-400", std::string(400, '7'),
+                               "-" + std::string(400, '1') + ".5e+999"};
+  for (const std::string& t : texts) {
     EXPECT_EQ(ParseJson(t).NumberText(), t);
     EXPECT_EQ(ParseJson(std::string("[") + t + "]").Items()[0].NumberText(), t);
     EXPECT_EQ(ParseJson(std::string("{\"n\": ") + t + " }").Find("n")->NumberText(), t);
@@ -96,6 +98,41 @@ TEST(JsonValue, AsDouble) {
   EXPECT_EQ(ParseJson("-1e-3").AsDouble(), -0.001);
   EXPECT_EQ(ParseJson("100").AsDouble(), 100.0);
   EXPECT_EQ(ParseJson("\"1\"").AsDouble(), std::nullopt);
+}
+
+// Valid JSON whatever its size; refused only by the reader that asks for a value.
+TEST(JsonValue, ANumberBeyondEveryMachineTypeReadsButHasNoValue) {
+  const std::string texts[] = {"1e400", "-1e400", "1e-400", std::string(400, '9'), "-" + std::string(400, '9')};
+  for (const std::string& t : texts) {
+    JsonValue v = ParseJson("{\"unread\": " + t + ", \"n\": 5}");
+    EXPECT_EQ(v.Find("n")->AsInt32(), 5) << t;
+    const JsonValue& big = *v.Find("unread");
+    EXPECT_TRUE(big.IsNumber()) << t;
+    EXPECT_EQ(big.AsInt32(), std::nullopt) << t;
+    EXPECT_EQ(big.AsInt64(), std::nullopt) << t;
+    EXPECT_EQ(big.AsDouble(), std::nullopt) << t;
+  }
+}
+
+TEST(ParseJson, EscapesOfTheBasicPlaneAndPairsBeyondIt) {
+  const std::pair<const char*, std::string> cases[] = {
+      {R"("\u0041\u00e9\u3042")", "A\u00E9\u3042"},
+      {R"("\ud83d\ude00")", "\U0001F600"},
+      {R"("\uD83D\uDE00")", "\U0001F600"},
+      {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
+      {R"("\u0000")", std::string(1, '\0')},
+      {"\"\xEF\xBF\xBD \x7F\"", "\xEF\xBF\xBD \x7F"},
+      // Half a pair alone is valid JSON; no UTF-8 text can hold it.
+      {R"("\ud800")", "\uFFFD"},
+      {R"("\udc00x")", "\uFFFDx"},
+      {R"("\ud800\u0041")", "\uFFFDA"},
+      {R"("\ude00\ud83d")", "\uFFFD\uFFFD"},
+      {R"("\ud800\ud83d\ude00")", "\uFFFD\U0001F600"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(ParseJson(text).AsString(), expected) << text;
+  JsonValue v = ParseJson(R"({"note": "\ud800", "\udbff": [1], "n": 2})");
+  EXPECT_EQ(v.Find("n")->AsInt32(), 2);
+  EXPECT_NE(v.Find("\uFFFD"), nullptr);
 }
 
 TEST(JsonValue, SetReplacesInPlaceOrAppends) {
@@ -132,13 +169,46 @@ TEST(ParseJson, RejectsWhatStrictJsonForbids) {
       "[Infinity]",
       "\"tab\tinside\"",
       "\"\\x41\"",
-      "\"\\uD800\"",
+      "\"\\u12\"",
+      "\"\\u12G4\"",
+      "\"\\uD800\\u12\"",
+      "\"unclosed",
+      "\"raw surrogate \xED\xA0\x80\"",
+      "\"beyond U+10FFFF \xF4\x90\x80\x80\"",
+      "[1e]",
+      "[1e+]",
+      "[-]",
+      "[-01]",
+      "[1.e5]",
+      "[tru]",
+      "nul",
+      "[1 2]",
+      "{\"a\" 1}",
+      "{\"a\":}",
+      "{,}",
+      "[,1]",
       "\"bad \xC3\x28 utf8\"",
       "\"overlong \xC0\xAF\"",
       "\"cut \xE3\x81\"",
       "[1] \xFF",
   };
   for (const char* text : bad) EXPECT_THROW(ParseJson(text), JsonError) << text;
+}
+
+// Only white space may stand around the value: not a NUL, nor a byte-order
+// mark (a file format that allows one strips it before reading).
+TEST(ParseJson, NothingButWhiteSpaceAroundTheValue) {
+  using namespace std::string_literals;
+  const std::string bad[] = {
+      "{}\0"s, "{}\0garbage"s, "1\0"s, "\"s\" \0 \"t\""s, "\0{}"s, "{}\xEF\xBB\xBF"s, "\xEF\xBB\xBF{}"s,
+      "\xEF\xBB\xBF\xEF\xBB\xBF{}"s, "{}\f"s, "\u00A0{}"s,
+  };
+  for (const std::string& text : bad) EXPECT_THROW(ParseJson(text), JsonError) << text;
+  EXPECT_TRUE(ParseJson(" \t\r\n{}\r\n\t ").IsObject());
+
+  JsonError e = ParseError("{\n}\0x"s);
+  EXPECT_EQ(e.Line(), 1);
+  EXPECT_EQ(e.BytePositionInLine(), 1);
 }
 
 TEST(ParseJson, NestingAtMost64) {

@@ -187,7 +187,17 @@ void RemoveDirectory(const std::string& path) {
 
 void DeleteFile(const std::string& path) {
   RefuseIfHeld(path);
+  // A file nobody may write is what Windows calls read-only, and it refuses to delete those.
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+    throw ErrorFromCode(EACCES, path);
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowLastError(path);
+}
+
+void SetReadOnly(const std::string& path, bool readOnly) {
+  mode_t mode = StatOrThrow(path).st_mode & 07777;
+  mode = readOnly ? mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
+  if (::chmod(path.c_str(), mode) != 0) ThrowLastError(path);
 }
 
 void DeleteTree(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/process.h"
@@ -22,6 +23,11 @@ namespace platform {
 namespace {
 
 [[noreturn]] void Fail(const std::string& subject, int error) { throw ErrorFromCode(error, subject); }
+
+// The spawn set-up calls return their error instead of setting errno.
+void Check(int result, const std::string& subject) {
+  if (result != 0) Fail(subject, result);
+}
 
 void CloseFd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -51,28 +57,48 @@ int ExitCodeOf(int status) {
   return -1;
 }
 
+// The two ends of a pipe, closed unless handed on.
+struct PipeEnds {
+  int fds[2] = {-1, -1};
+  ~PipeEnds() {
+    CloseFd(fds[0]);
+    CloseFd(fds[1]);
+  }
+};
+
 class SpawnSetup {
  public:
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attr);
+  explicit SpawnSetup(const std::string& program) : program_(program) {
+    platform::Check(posix_spawn_file_actions_init(&actions), program);
+    if (int error = posix_spawnattr_init(&attr); error != 0) {
+      posix_spawn_file_actions_destroy(&actions);
+      Fail(program, error);
+    }
   }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
   ~SpawnSetup() {
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
   }
+  // Throws the error of a failed set-up call, naming the program.
+  void Check(int result) const { platform::Check(result, program_); }
+
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
+
+ private:
+  const std::string& program_;
 };
 
 #if defined(POSIX_SPAWN_SETSID) && defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
 constexpr bool kSpawnsDetached = true;
 
 void SetUpDetached(SpawnSetup& setup, short& flags) {
-  posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+  setup.Check(posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0));
+  setup.Check(posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0));
+  setup.Check(posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0));
+  setup.Check(posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1));
   flags |= POSIX_SPAWN_SETSID;
 }
 
@@ -83,19 +109,22 @@ constexpr bool kSpawnsDetached = false;
 void SetUpDetached(SpawnSetup&, short&) {}
 
 // Where posix_spawn cannot make a session or close every descriptor. Only
-// async-signal-safe calls after the fork; a failed exec is not reported.
+// async-signal-safe calls after the fork; a child whose set-up or exec fails
+// ends with 127 and is not reported.
 pid_t ForkDetached(const char* program, char** argv) {
   pid_t pid = ::fork();
   if (pid != 0) return pid;
-  ::setsid();
+  if (::setsid() < 0) ::_exit(127);
   int null = ::open("/dev/null", O_RDWR);
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) ::dup2(null, fd);
+  if (null < 0) ::_exit(127);
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::dup2(null, fd) < 0) ::_exit(127);
+  }
   long last = ::sysconf(_SC_OPEN_MAX);
   for (int fd = STDERR_FILENO + 1; fd < (last > 0 ? last : 1024); ++fd) ::close(fd);
   sigset_t none;
   sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  ::signal(SIGPIPE, SIG_DFL);
+  if (::sigprocmask(SIG_SETMASK, &none, nullptr) != 0 || ::signal(SIGPIPE, SIG_DFL) == SIG_ERR) ::_exit(127);
   ::execve(program, argv, environ);
   ::_exit(127);
 }
@@ -190,14 +219,14 @@ Process Process::Start(const ProcessOptions& options) {
   argv.push_back(nullptr);
 
   auto state = std::make_unique<State>();
-  SpawnSetup setup;
-  int out[2] = {-1, -1};
+  SpawnSetup setup(options.program);
+  PipeEnds out;
   if (options.captureStdout) {
-    MakePipe(out);
-    posix_spawn_file_actions_adddup2(&setup.actions, out[1], STDOUT_FILENO);
+    MakePipe(out.fds);
+    setup.Check(posix_spawn_file_actions_adddup2(&setup.actions, out.fds[1], STDOUT_FILENO));
   } else if (!options.stdoutFile.empty()) {
-    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, options.stdoutFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    setup.Check(posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, options.stdoutFile.c_str(),
+                                                 O_WRONLY | O_CREAT | O_TRUNC, 0666));
   }
   sigset_t none, pipeSignal;
   sigemptyset(&none);
@@ -211,11 +240,11 @@ Process Process::Start(const ProcessOptions& options) {
   } else {
     // A group of its own, so that the tree can be killed without the caller.
     flags |= POSIX_SPAWN_SETPGROUP;
-    posix_spawnattr_setpgroup(&setup.attr, 0);
+    setup.Check(posix_spawnattr_setpgroup(&setup.attr, 0));
   }
-  posix_spawnattr_setflags(&setup.attr, flags);
-  posix_spawnattr_setsigmask(&setup.attr, &none);
-  posix_spawnattr_setsigdefault(&setup.attr, &pipeSignal);
+  setup.Check(posix_spawnattr_setflags(&setup.attr, flags));
+  setup.Check(posix_spawnattr_setsigmask(&setup.attr, &none));
+  setup.Check(posix_spawnattr_setsigdefault(&setup.attr, &pipeSignal));
 
   int error = 0;
   if (options.detached && !kSpawnsDetached) {
@@ -224,13 +253,12 @@ Process Process::Start(const ProcessOptions& options) {
   } else {
     error = ::posix_spawn(&state->pid, options.program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
   }
-  CloseFd(out[1]);
+  CloseFd(out.fds[1]);
   if (error != 0) {
-    CloseFd(out[0]);
     state->pid = -1;
     Fail(options.program, error);
   }
-  state->outRead = out[0];
+  state->outRead = std::exchange(out.fds[0], -1);
   Process process;
   process.state_ = std::move(state);
   return process;

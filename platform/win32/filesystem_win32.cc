@@ -177,6 +177,15 @@ void DeleteFile(const std::string& path) {
   if (!IsMissing(error)) throw ErrorFromCode(long(error), path);
 }
 
+void SetReadOnly(const std::string& path, bool readOnly) {
+  std::wstring wide = win32::WidePath(path);
+  DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) ThrowLastError(path);
+  DWORD wanted = readOnly ? attributes | FILE_ATTRIBUTE_READONLY : attributes & ~DWORD(FILE_ATTRIBUTE_READONLY);
+  if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;  // 0 would mean "leave as it is"
+  if (wanted != attributes && !::SetFileAttributesW(wide.c_str(), wanted)) ThrowLastError(path);
+}
+
 void DeleteTree(const std::string& path) {
   DWORD attributes = AttributesOf(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {

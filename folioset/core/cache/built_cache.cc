@@ -52,11 +52,29 @@ bool SameRotations(const IntMap& stored, const IntMap& given, KeyEquals keys) {
   return true;
 }
 
-std::optional<Reused> Lookup(const std::string& dir, std::int32_t doc, const std::string& binder,
-                             const std::string& dwg, const std::string& dwgSha256,
-                             const std::vector<std::string>& selection, const IntMap& rotates,
-                             const std::optional<std::string>& pathMode, const std::string& workDir,
-                             KeyEquals rotateKeys) {
+// What a stored entry must match to be taken, named so that the neighbouring
+// texts cannot trade places unseen.
+struct Wanted {
+  const std::string& binder;
+  std::int32_t doc;
+  const std::string& dwg;
+  const std::string& dwgSha256;
+  const std::vector<std::string>& selection;
+  const IntMap& rotates;
+  KeyEquals rotateKeys;
+  const std::optional<std::string>& pathMode;
+};
+
+bool Matches(const CacheJson& meta, const Wanted& wanted) {
+  return meta.Doc == wanted.doc && text::EqualsIgnoreCase(meta.Binder, wanted.binder) &&
+         text::EqualsIgnoreCase(meta.Dwg, wanted.dwg) && text::EqualsIgnoreCase(meta.DwgSha256, wanted.dwgSha256) &&
+         SameTexts(*meta.Selection, wanted.selection) &&
+         SameRotations(*meta.Rotates, wanted.rotates, wanted.rotateKeys) &&
+         meta.PathMode == DwgLink::Normalize(wanted.pathMode);
+}
+
+std::optional<Reused> Lookup(const std::string& dir, const Wanted& wanted, const std::string& workDir) {
+  const std::int32_t doc = wanted.doc;
   Prune();
   std::string metaPath = platform::CombinePath(dir, "meta.json");
   if (!platform::FileExists(metaPath)) return std::nullopt;
@@ -66,16 +84,10 @@ std::optional<Reused> Lookup(const std::string& dir, std::int32_t doc, const std
   if (!meta || !meta->Selection || !meta->Rotates || !meta->Pages) return std::nullopt;
   // A stamp in the future counts as fresh.
   if (platform::UtcNow() - meta->BuiltUtc > kMaxAge) {
-    Drop(binder, doc);
+    Drop(wanted.binder, doc);
     return std::nullopt;
   }
-  if (meta->Doc != doc) return std::nullopt;
-  if (!text::EqualsIgnoreCase(meta->Binder, binder) || !text::EqualsIgnoreCase(meta->Dwg, dwg)) return std::nullopt;
-  if (!text::EqualsIgnoreCase(meta->DwgSha256, dwgSha256)) return std::nullopt;
-  if (!SameTexts(*meta->Selection, selection)) return std::nullopt;
-  if (!SameRotations(*meta->Rotates, rotates, rotateKeys)) return std::nullopt;
-  if (meta->PathMode != DwgLink::Normalize(pathMode)) return std::nullopt;
-  if (meta->Pages->empty()) return std::nullopt;
+  if (!Matches(*meta, wanted) || meta->Pages->empty()) return std::nullopt;
 
   std::string copies = platform::CombinePath(workDir, "reuse_d" + std::to_string(doc));
   platform::CreateDirectories(copies);
@@ -134,8 +146,16 @@ void Save(const std::string& binder, std::int32_t doc, const std::string& dwg, c
       hashes.emplace_back(PageKey(i), FileHash(copy));
       layouts.push_back(pages[i - 1].Layout);
     }
-    CacheJson meta{binder, doc, dwg, dwgSha256, selection, rotates, layouts, platform::UtcNow(),
-                   DwgLink::Normalize(pathMode), hashes};
+    CacheJson meta{.Binder = binder,
+                   .Doc = doc,
+                   .Dwg = dwg,
+                   .DwgSha256 = dwgSha256,
+                   .Selection = selection,
+                   .Rotates = rotates,
+                   .Pages = layouts,
+                   .BuiltUtc = platform::UtcNow(),
+                   .PathMode = DwgLink::Normalize(pathMode),
+                   .Hashes = hashes};
     // Written last: an entry cut short has no metadata and is never read.
     platform::WriteAllBytes(platform::CombinePath(dir, "meta.json"), Program::JsonBytes(meta));
   } catch (const platform::PlatformError&) {
@@ -148,7 +168,15 @@ std::optional<Reused> TryReuse(const std::string& binder, std::int32_t doc, cons
                                const std::string& workDir, KeyEquals rotateKeys) {
   std::string dir = DirFor(binder, doc);
   try {
-    return Lookup(dir, doc, binder, dwg, dwgSha256, selection, rotates, pathMode, workDir, rotateKeys);
+    const Wanted wanted{.binder = binder,
+                        .doc = doc,
+                        .dwg = dwg,
+                        .dwgSha256 = dwgSha256,
+                        .selection = selection,
+                        .rotates = rotates,
+                        .rotateKeys = rotateKeys,
+                        .pathMode = pathMode};
+    return Lookup(dir, wanted, workDir);
   } catch (const platform::PlatformError&) {
   } catch (const text::JsonError&) {
   }

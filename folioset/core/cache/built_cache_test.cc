@@ -60,6 +60,13 @@ TEST_F(BuiltCacheTest, EntryFolderIsNamedByTheBinderKeyWhateverTheLetterCase) {
   EXPECT_NE(BuiltCache::DirFor(binder, 3), BuiltCache::DirFor(other, 3));
 }
 
+// Entries of earlier runs are found again only while the key stays the same:
+// the digest of the UTF-8 bytes of "c:\ｄｏｃｓ\図面ａｂ\ωmega 束.xdwbnd", worked out
+// apart from this code.
+TEST_F(BuiltCacheTest, BinderKeyOfAKnownPath) {
+  EXPECT_EQ(BuiltCache::BinderKey("C:\\Ｄｏｃｓ\\図面ＡＢ\\Ωmega 束.XDWBND"), "8298B6EBA48C9DEA");
+}
+
 TEST_F(BuiltCacheTest, SavedBuildIsReusedAsCopiesInTheWorkFolder) {
   SaveDefault(binder);
   auto meta = ReadMeta();

@@ -1,9 +1,9 @@
 #include "folioset/core/links/dwg_link.h"
 
-#include <exception>
 #include <string_view>
 #include <vector>
 
+#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/network.h"
 #include "platform/path.h"
@@ -61,7 +61,7 @@ std::optional<std::string> ToUnc(const std::optional<std::string>& path, const C
     while (!remote.empty() && remote.back() == u'\\') remote.pop_back();
     if (remote.empty()) return std::nullopt;
     return text::Utf16ToUtf8(remote) + path->substr(2);
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return std::nullopt;
   }
 }
@@ -81,7 +81,7 @@ std::optional<std::string> ToRelative(const std::string& binder, const std::opti
     for (std::size_t i = common; i < from.size(); ++i) relative = platform::CombinePath(relative, "..");
     for (std::size_t i = common; i < to.size(); ++i) relative = platform::CombinePath(relative, to[i]);
     return relative.empty() ? "." : relative;
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return std::nullopt;
   }
 }
@@ -99,7 +99,7 @@ std::optional<std::string> BinderDir(const std::string& binder) {
     std::string folder = platform::ParentOf(full);
     if (folder.empty()) return std::nullopt;
     return folder;
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return std::nullopt;
   }
 }
@@ -111,7 +111,7 @@ std::optional<std::string> UnderBinder(const std::string& binder, const std::opt
     if (!folder) return std::nullopt;
     bool rooted = !platform::RootOf(*relative).empty();
     return platform::FullPath(rooted ? *relative : platform::CombinePath(*folder, *relative));
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return std::nullopt;
   }
 }
@@ -119,7 +119,7 @@ std::optional<std::string> UnderBinder(const std::string& binder, const std::opt
 bool Exists(const std::optional<std::string>& path) {
   try {
     return !Blank(path) && platform::FileExists(*path);
-  } catch (const std::exception&) {
+  } catch (const platform::PlatformError&) {
     return false;
   }
 }

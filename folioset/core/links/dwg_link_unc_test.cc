@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "folioset/core/links/dwg_link.h"
+#include "platform/error.h"
 #include "testsupport/temp_folder.h"
 
 namespace folioset {
@@ -102,7 +103,8 @@ TEST(DwgLinkToUnc, NoneWhenTheProviderGivesNoSizeOrFails) {
 
 TEST(DwgLinkToUnc, AThrowingProviderGivesNone) {
   DwgLink::ConnectionQuery throwing = [](const std::u16string&, char16_t*, std::uint32_t&) -> std::uint32_t {
-    throw std::runtime_error("mpr.dll missing");
+    // What the real query throws when the library cannot be bound.
+    throw platform::PlatformError(platform::ErrorKind::NotFound, "mpr.dll missing");
   };
   EXPECT_EQ(DwgLink::ToUnc(R"(Z:\A.dwg)", throwing), std::nullopt);
 }

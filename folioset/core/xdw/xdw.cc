@@ -5,6 +5,7 @@
 
 #include "folioset/core/operation_error.h"
 #include "platform/ansi.h"
+#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "text/utf.h"
 
@@ -50,7 +51,8 @@ void Check(int resultCode, const std::string& label) {
 
 std::string GetDocName(Handle handle, int position) {
   int textType = 0;
-  int length = XDW_GetDocumentNameInBinderW(handle, position, nullptr, 0, &textType, kCodePage932, nullptr);
+  int length = XDW_GetDocumentNameInBinderW(handle, position, /*buffer=*/nullptr, /*size=*/0, &textType, kCodePage932,
+                                            /*reserved=*/nullptr);
   if (length <= 0) return "";
   std::vector<Char> buffer(static_cast<std::size_t>(length) + 1, Char(0));
   int rc = XDW_GetDocumentNameInBinderW(handle, position, buffer.data(), length + 1, &textType, kCodePage932,
@@ -94,7 +96,7 @@ int RenderPageToBmp(Handle handle, int page, const std::string& bmpPath, int dpi
     if (rc >= 0) return mode;
     try {
       platform::DeleteFile(bmpPath);
-    } catch (...) {
+    } catch (const platform::PlatformError&) {
       // A file that cannot be deleted fails the next attempt by itself.
     }
   }
@@ -109,13 +111,15 @@ namespace folioset::Program {
 void SetAnnString(Xdw::Handle handle, Xdw::AnnHandle annotation, const std::string& name, const std::string& value) {
   std::string ansiName = platform::ToAnsiBestFit(name);
   std::string ansiValue = platform::ToAnsiBestFit(value);
-  Xdw::Check(Xdw::XDW_SetAnnotationAttribute(handle, annotation, ansiName.c_str(), 1, ansiValue.c_str(), 0, nullptr),
+  Xdw::Check(Xdw::XDW_SetAnnotationAttribute(handle, annotation, ansiName.c_str(), /*valueType=*/1, ansiValue.c_str(),
+                                             /*textType=*/0, /*reserved=*/nullptr),
              "XDW_SetAnnotationAttribute(" + name + ")");
 }
 
 void SetAnnInt(Xdw::Handle handle, Xdw::AnnHandle annotation, const std::string& name, std::int32_t value) {
   std::string ansiName = platform::ToAnsiBestFit(name);
-  Xdw::Check(Xdw::XDW_SetAnnotationAttribute(handle, annotation, ansiName.c_str(), 0, &value, 0, nullptr),
+  Xdw::Check(Xdw::XDW_SetAnnotationAttribute(handle, annotation, ansiName.c_str(), /*valueType=*/0, &value,
+                                             /*textType=*/0, /*reserved=*/nullptr),
              "XDW_SetAnnotationAttribute(" + name + ")");
 }
 
