@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "standins/xdwapi/format/file_io.h"
 #include "standins/xdwapi/format/model.h"
 
@@ -83,6 +84,21 @@ inline std::string TextOf(const xdwformat::Annotation& a, const std::string& nam
   for (const xdwformat::AnnotationAttribute& attribute : a.attributes)
     if (attribute.name == name) return attribute.text;
   return "";
+}
+
+// What a command handler returned and printed.
+struct Outcome {
+  int code = -1;
+  std::string out;
+};
+
+template <typename Handler>
+Outcome RunCommand(Handler handler, const std::vector<std::string>& args) {
+  platform::ConsoleCapture console;
+  Outcome run;
+  run.code = handler(args);
+  run.out = console.Text();
+  return run;
 }
 
 }  // namespace folioset::testbinders
