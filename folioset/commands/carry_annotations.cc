@@ -38,6 +38,14 @@ std::string OrphanDescription(const std::string& layout, int page, std::int32_t 
 }
 
 
+// A page read that fails must not count as a page without notes: they would
+// be left behind when the document is replaced.
+Xdw::PageInfo PageInformation(Xdw::Handle doc, int page) {
+  Xdw::PageInfo info;
+  Xdw::Check(Xdw::XDW_GetPageInformation(doc, page, &info), "XDW_GetPageInformation(p" + std::to_string(page) + ")");
+  return info;
+}
+
 }  // namespace
 
 std::vector<std::int32_t> PerPageAnnotations(const std::string& document) {
@@ -45,8 +53,7 @@ std::vector<std::int32_t> PerPageAnnotations(const std::string& document) {
   int pages = Xdw::Info(doc.Get()).Pages;
   std::vector<std::int32_t> counts(static_cast<std::size_t>(std::max(pages, 0)), 0);
   for (int p = 1; p <= pages; ++p) {
-    Xdw::PageInfo info;
-    if (Xdw::XDW_GetPageInformation(doc.Get(), p, &info) >= 0) counts[p - 1] = info.Annotations;
+    counts[p - 1] = PageInformation(doc.Get(), p).Annotations;
   }
   return counts;
 }
@@ -56,8 +63,7 @@ AnnotationSummary CountAnnotations(const std::string& document) {
   AnnotationSummary summary;
   summary.Pages = Xdw::Info(doc.Get()).Pages;
   for (int p = 1; p <= summary.Pages; ++p) {
-    Xdw::PageInfo info;
-    if (Xdw::XDW_GetPageInformation(doc.Get(), p, &info) < 0) continue;
+    const Xdw::PageInfo info = PageInformation(doc.Get(), p);
     summary.Total += info.Annotations;
     if (p == 1) {
       summary.Width = info.Width;

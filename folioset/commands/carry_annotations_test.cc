@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "folioset/commands/annotated_fixture.h"
 #include "folioset/core/operation_error.h"
 #include "platform/console.h"
@@ -174,12 +176,30 @@ TEST_F(CarryAnnotationsTest, FailingCallsNameTheirStepAndLeaveTheNewDocument) {
   }
 }
 
-TEST_F(CarryAnnotationsTest, UnreadablePagesCountAsUnannotated) {
+// A page that cannot be read must not count as one without notes: the notes
+// would be left behind when the document is replaced.
+TEST_F(CarryAnnotationsTest, AnUnreadablePageStopsTheCount) {
   Old({{"A", {{"a1"}, 59400, 42000}}, {"B", {{"b1", "b2"}}}});
-  platform::SetEnv("QM_XDW_FAULTS", "XDW_GetPageInformation:1:-1");
-  EXPECT_EQ(Program::CountAnnotations(oldDoc), (Program::AnnotationSummary{2, 2, 0, 0}));
-  platform::SetEnv("QM_XDW_FAULTS", "XDW_GetPageInformation:2:-1");
-  EXPECT_EQ(Program::PerPageAnnotations(oldDoc), (std::vector<std::int32_t>{1, 0}));
+  struct Case {
+    const char* fault;
+    std::function<void()> count;
+    const char* message;
+  } cases[] = {
+      {"XDW_GetPageInformation:1:-1", [&] { Program::CountAnnotations(oldDoc); },
+       "XDW_GetPageInformation(p1) 失敗 rc=-1 (0xFFFFFFFF)"},
+      {"XDW_GetPageInformation:2:-1", [&] { Program::PerPageAnnotations(oldDoc); },
+       "XDW_GetPageInformation(p2) 失敗 rc=-1 (0xFFFFFFFF)"},
+  };
+  for (const Case& c : cases) {
+    platform::SetEnv("QM_XDW_FAULTS", c.fault);
+    try {
+      c.count();
+      ADD_FAILURE() << c.fault << ": counted";
+    } catch (const OperationError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+  platform::SetEnv("QM_XDW_FAULTS", "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "folioset/commands/merge_files.h"
 #include "folioset/core/build/create_binder.h"
 #include "folioset/core/guard/guarded_run.h"
+#include "folioset/core/operation_error.h"
 #include "folioset/core/tags/src_tag.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
@@ -84,11 +85,11 @@ std::string RunLabel(const Run& run) {
 void SplitMixedDocument(const std::string& binder, const BinderDoc& doc, const std::string& folder) {
   const int i = doc.Index;
   const std::string number = std::to_string(i);
-  std::string name;
+  std::optional<std::string> name;
   std::string copy = platform::CombinePath(folder, "mixed_doc" + number + ".xdw");
   {
     Xdw::Document source = Xdw::Document::Open(binder, /*write=*/false);
-    name = Xdw::GetDocName(source.Get(), i);
+    name = Xdw::ReadDocName(source.Get(), i);
     Xdw::Check(Xdw::XDW_GetDocumentFromBinderW(source.Get(), i, Xdw::Wide(copy).c_str(), nullptr),
                "XDW_GetDocumentFromBinderW");
   }
@@ -105,6 +106,8 @@ void SplitMixedDocument(const std::string& binder, const BinderDoc& doc, const s
   }
   std::vector<Run> runs = RunsOf(keys);
   if (runs.size() < 2) return;
+  // A failed read must not rename the user's document after its drawing.
+  if (!name) throw OperationError("文書" + number + " の名前を読み取れないため、分割を中止しました。");
 
   std::vector<std::string> runFiles;
   {
@@ -134,8 +137,7 @@ void SplitMixedDocument(const std::string& binder, const BinderDoc& doc, const s
     }
   }
 
-  std::string base = name.empty() ? platform::StemOf(doc.Dwg) : name;
-  std::vector<std::string> names = RunNames(runs, base, doc.Dwg);
+  std::vector<std::string> names = RunNames(runs, name->empty() ? platform::StemOf(doc.Dwg) : *name, doc.Dwg);
   {
     Xdw::Document target = OpenBinderForWrite(binder);
     Xdw::Check(Xdw::XDW_DeleteDocumentInBinder(target.Get(), i, nullptr), "XDW_DeleteDocumentInBinder(分割)");

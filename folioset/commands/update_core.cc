@@ -13,6 +13,7 @@
 #include "folioset/core/cache/built_cache.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/guarded_run.h"
+#include "folioset/core/operation_error.h"
 #include "folioset/core/shared_helpers.h"
 #include "folioset/core/work_dir.h"
 #include "folioset/core/xdw/document.h"
@@ -331,11 +332,13 @@ class UpdateRun {
 
     {
       Xdw::Document target = OpenBinderForWrite(binder_);
-      std::string name = Xdw::GetDocName(target.Get(), i);
-      if (name.empty()) name = platform::StemOf(doc.Dwg);
+      // A failed read must not rename the user's document after its drawing.
+      std::optional<std::string> name = Xdw::ReadDocName(target.Get(), i);
+      if (!name) throw OperationError("文書" + number + " の名前を読み取れないため、差し替えを中止しました。");
+      if (name->empty()) name = platform::StemOf(doc.Dwg);
       Xdw::Check(Xdw::XDW_DeleteDocumentInBinder(target.Get(), i, nullptr), "XDW_DeleteDocumentInBinder");
       Xdw::Check(Xdw::InsertDocument(target.Get(), i, build.Path), "XDW_InsertDocumentToBinder");
-      SetDocName(target.Get(), i, name, "XDW_SetDocumentNameInBinderW");
+      SetDocName(target.Get(), i, *name, "XDW_SetDocumentNameInBinderW");
       Xdw::Check(Xdw::XDW_SaveDocument(target.Get(), nullptr), "XDW_SaveDocument");
       platform::WriteLine("  文書" + number + " を差し替えました");
       BuiltCache::Drop(binder_, i);

@@ -40,17 +40,15 @@ std::string WithoutStamps(const std::string& binder) {
 // - a death between two saves (a split, then each replacement) leaves the
 //   saves before it: the marker stays with the backup, and the sweep has
 //   checked that "restore" brings the state before back;
-// - reads whose failure counts as "nothing there" (a page's tag, a document's
-//   name, a page's annotation count) let the run succeed on that reading;
+// - a page's tag whose read fails counts as no tag: that document is left
+//   alone as one added by hand, and the run succeeds on that reading;
 // - a close that fails keeps the stand-in's handle, and with it the binder,
 //   until the process ends, so the rollback cannot copy over it and leaves
 //   the marker for "restore".
 bool Accepted(const std::string& problem) {
   auto has = [&](const char* text) { return problem.find(text) != std::string::npos; };
   if (has(": a death left the binder half-written")) return true;
-  bool absentRead = problem.rfind("XDW_GetPageUserAttribute:", 0) == 0 ||
-                    problem.rfind("XDW_GetDocumentNameInBinderW:", 0) == 0 ||
-                    problem.rfind("XDW_GetPageInformation:", 0) == 0;
+  bool absentRead = problem.rfind("XDW_GetPageUserAttribute:", 0) == 0;
   if (absentRead && has("a successful run left the binder neither as before nor as after")) return true;
   return problem.rfind("XDW_CloseDocumentHandle:", 0) == 0 && has(":-") && has("(exit 1)");
 }

@@ -49,15 +49,18 @@ void Check(int resultCode, const std::string& label) {
   if (resultCode < 0) throw OperationError(Failed(label, resultCode));
 }
 
-std::string GetDocName(Handle handle, int position) {
+std::string GetDocName(Handle handle, int position) { return ReadDocName(handle, position).value_or(""); }
+
+std::optional<std::string> ReadDocName(Handle handle, int position) {
   int textType = 0;
   int length = XDW_GetDocumentNameInBinderW(handle, position, /*buffer=*/nullptr, /*size=*/0, &textType, kCodePage932,
                                             /*reserved=*/nullptr);
-  if (length <= 0) return "";
+  if (length < 0) return std::nullopt;
+  if (length == 0) return "";
   std::vector<Char> buffer(static_cast<std::size_t>(length) + 1, Char(0));
   int rc = XDW_GetDocumentNameInBinderW(handle, position, buffer.data(), length + 1, &textType, kCodePage932,
                                         nullptr);
-  if (rc < 0) return "";
+  if (rc < 0) return std::nullopt;
   std::u16string name;
   for (Char c : buffer) {
     if (c == 0) break;

@@ -2,6 +2,7 @@
 // Folioset's way with the DocuWorks API: the bindings (xdw_api.h) and the
 // helpers that give every caller the same conventions and messages.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "folioset/core/xdw/api.h"
@@ -21,6 +22,9 @@ DocInfo Info(Handle handle);
 void Check(int resultCode, const std::string& label);
 // The name of a binder document, "" when it cannot be read.
 std::string GetDocName(Handle handle, int position);
+// The same, but nothing when the read fails, so that a failed read is never
+// taken for a document without a name.
+std::optional<std::string> ReadDocName(Handle handle, int position);
 // XDW_InsertDocumentToBinder with AnsiSafePath of the path; the result unchecked.
 int InsertDocument(Handle handle, int position, const std::string& path);
 // The path, or its short form, when it survives the ANSI code page exactly;
