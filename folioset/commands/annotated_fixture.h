@@ -9,7 +9,7 @@
 #include "standins/xdwapi/format/file_io.h"
 #include "standins/xdwapi/format/model.h"
 
-namespace folioset::testfixture {
+namespace folioset::annotated {
 
 struct FixturePage {
   FixturePage(std::vector<std::string> notes = {}, std::int32_t width = 42000, std::int32_t height = 29700,
@@ -105,4 +105,4 @@ inline std::vector<std::vector<std::string>> NotesByPage(const std::string& path
   return out;
 }
 
-}  // namespace folioset::testfixture
+}  // namespace folioset::annotated

@@ -14,8 +14,8 @@
 namespace folioset {
 namespace {
 
-using testfixture::FixturePage;
-using testfixture::NotesByPage;
+using annotated::FixturePage;
+using annotated::NotesByPage;
 using Notes = std::vector<std::vector<std::string>>;
 
 struct NewPage {
@@ -35,7 +35,7 @@ class CarryAnnotationsTest : public ::testing::Test {
       oldLayouts.push_back(layout);
       specs.push_back(spec);
     }
-    testfixture::WriteDocument(oldDoc, specs);
+    annotated::WriteDocument(oldDoc, specs);
   }
   // The fresh print: one single-page document per layout and their merge.
   void New(const std::vector<NewPage>& pages) {
@@ -44,11 +44,11 @@ class CarryAnnotationsTest : public ::testing::Test {
     for (const NewPage& page : pages) {
       FixturePage spec{{}, page.width, page.height, {}};
       std::string file = tmp / ("p" + std::to_string(newPages.size() + 1) + ".xdw");
-      testfixture::WriteDocument(file, {spec});
+      annotated::WriteDocument(file, {spec});
       newPages.push_back({page.layout, file});
       specs.push_back(spec);
     }
-    testfixture::WriteDocument(newDoc, specs);
+    annotated::WriteDocument(newDoc, specs);
   }
   std::vector<std::string> Carry(bool allowShrink) {
     platform::ConsoleCapture console;

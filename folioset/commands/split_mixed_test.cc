@@ -14,12 +14,12 @@
 namespace folioset {
 namespace {
 
-using testfixture::FixturePage;
+using annotated::FixturePage;
 
 // A tag as another writer may have stored it: blanks and an unknown member
 // that a rewrite would lose, so only a byte copy keeps it.
 std::string Tag(const std::string& dwg, const std::string& layout) {
-  return "{\"dwg\": \"" + testfixture::JsonText(dwg) + "\", \"layout\":\"" + layout + "\",\"rotate\":0,\"pathMode\":\"abs\",\"x\":[1]}";
+  return "{\"dwg\": \"" + annotated::JsonText(dwg) + "\", \"layout\":\"" + layout + "\",\"rotate\":0,\"pathMode\":\"abs\",\"x\":[1]}";
 }
 
 class SplitMixedTest : public ::testing::Test {
@@ -35,11 +35,11 @@ class SplitMixedTest : public ::testing::Test {
       if (!source.empty()) page.attributes.push_back({"KORVEX_SRC", Tag(source, "L" + std::to_string(n))});
       pages.push_back(page);
     }
-    return testfixture::MakeDocument(pages, name);
+    return annotated::MakeDocument(pages, name);
   }
   // Binder of a plain document, the mixed one, and another plain one behind it.
   void Binder(const std::string& name, const std::vector<std::string>& sources) {
-    testfixture::WriteBinder(binder, {Doc("前", {a}), Doc(name, sources), Doc("後", {b})});
+    annotated::WriteBinder(binder, {Doc("前", {a}), Doc(name, sources), Doc("後", {b})});
   }
   std::string Split() {
     std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder);
@@ -75,7 +75,7 @@ TEST_F(SplitMixedTest, HandPagesInsideADrawingSplitIntoThreeRunsWithTagsKept) {
   ASSERT_EQ(newPages.size(), oldPages.size());
   for (std::size_t p = 0; p < oldPages.size(); ++p) {
     EXPECT_EQ(newPages[p].userAttributes, oldPages[p].userAttributes) << p;
-    EXPECT_EQ(testfixture::NotesOf(newPages[p]), testfixture::NotesOf(oldPages[p])) << p;
+    EXPECT_EQ(annotated::NotesOf(newPages[p]), annotated::NotesOf(oldPages[p])) << p;
   }
   EXPECT_EQ(after[0], before[0]);
   EXPECT_EQ(after[4], before[2]);

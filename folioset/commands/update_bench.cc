@@ -45,11 +45,11 @@ Row Measure(int documents) {
     std::string body = "QMDWG 1\n# " + std::to_string(d) + "\n" + std::string(4 << 20, 'x') + "\n";
     platform::WriteAllBytes(dwg, body);
     list += " '" + dwg + "'";
-    testfixture::FixturePage page({"note"}, 42000, 29700,
-                                  {{"KORVEX_SRC", testfixture::SourceTag(dwg, "Layout1", Program::Sha256(dwg))}});
-    docs.push_back(testfixture::MakeDocument({page}, "doc" + std::to_string(d)));
+    annotated::FixturePage page({"note"}, 42000, 29700,
+                                  {{"KORVEX_SRC", annotated::SourceTag(dwg, "Layout1", Program::Sha256(dwg))}});
+    docs.push_back(annotated::MakeDocument({page}, "doc" + std::to_string(d)));
   }
-  testfixture::WriteBinder(binder, docs);
+  annotated::WriteBinder(binder, docs);
   platform::WriteAllBytes(tmp / "d1.dwg", "QMDWG 1\n# changed\n" + std::string(4 << 20, 'y') + "\n");
 
   Row row;

@@ -91,9 +91,9 @@ class UpdateSheetgrabTest : public ::testing::Test {
     xdwformat::Document doc = xdwformat::ReadFile(built.Path)->document;
     ASSERT_EQ(doc.pages.size(), 3u);
     doc.name = "A-101 平面図";
-    doc.pages[0].annotations = testfixture::MakePage({{"first floor"}}, 1).annotations;
-    doc.pages[2].annotations = testfixture::MakePage({{"elevation", "check"}}, 3).annotations;
-    testfixture::WriteBinder(binder, {doc});
+    doc.pages[0].annotations = annotated::MakePage({{"first floor"}}, 1).annotations;
+    doc.pages[2].annotations = annotated::MakePage({{"elevation", "check"}}, 3).annotations;
+    annotated::WriteBinder(binder, {doc});
   }
 
   int Update(std::vector<std::string> options = {}) {
@@ -141,7 +141,7 @@ TEST_F(UpdateSheetgrabTest, AnEditedDrawingKeepsEveryNoteOnItsLayout) {
   ASSERT_EQ(docs.size(), 1u);
   EXPECT_EQ(docs[0].Layouts, (std::vector<std::string>{"立面図", "1F 平面図"}));
   EXPECT_EQ(docs[0].Hash, Program::Sha256(dwg));
-  EXPECT_EQ(testfixture::NotesByPage(binder), (Notes{{"elevation", "check"}, {"first floor"}}));
+  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"elevation", "check"}, {"first floor"}}));
   EXPECT_EQ(xdwformat::ReadFile(binder)->binder.documents[0].name, "A-101 平面図");
 }
 

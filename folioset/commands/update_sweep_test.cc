@@ -20,7 +20,7 @@
 namespace folioset {
 namespace {
 
-using testfixture::FixturePage;
+using annotated::FixturePage;
 
 // The binder without the moments its tags were stamped, which every run differs in.
 std::string WithoutStamps(const std::string& binder) {
@@ -73,11 +73,11 @@ TEST(UpdateSweep, NothingIsLostAtAnyCall) {
   spec.binder = binder;
   spec.setUp = [&] {
     // 1: plan A with a page added by hand behind it; 2: other E.
-    FixturePage a({"a1"}, 42000, 29700, {{"KORVEX_SRC", testfixture::SourceTag(plan, "A", old)}});
+    FixturePage a({"a1"}, 42000, 29700, {{"KORVEX_SRC", annotated::SourceTag(plan, "A", old)}});
     FixturePage hand({"h1"});
-    FixturePage e({"e1"}, 42000, 29700, {{"KORVEX_SRC", testfixture::SourceTag(other, "E", old)}});
-    testfixture::WriteBinder(binder, {testfixture::MakeDocument({a, hand}, "平面図"),
-                                      testfixture::MakeDocument({e}, "立面図")});
+    FixturePage e({"e1"}, 42000, 29700, {{"KORVEX_SRC", annotated::SourceTag(other, "E", old)}});
+    annotated::WriteBinder(binder, {annotated::MakeDocument({a, hand}, "平面図"),
+                                      annotated::MakeDocument({e}, "立面図")});
     for (const char* side : {".dbuk", ".dbuk-run", ".dbuk-old"}) platform::DeleteFile(binder + side);
     BuiltCache::DropAll(binder);
   };

@@ -25,7 +25,7 @@
 namespace folioset {
 namespace {
 
-using testfixture::FixturePage;
+using annotated::FixturePage;
 using Notes = std::vector<std::vector<std::string>>;
 
 struct Layout {
@@ -48,15 +48,15 @@ class UpdateTest : public ::testing::Test {
     std::vector<FixturePage> pages;
     for (const Layout& l : layouts) {
       FixturePage page(l.notes);
-      if (!dwg.empty()) page.attributes.push_back({"KORVEX_SRC", testfixture::SourceTag(dwg, l.name, digest)});
+      if (!dwg.empty()) page.attributes.push_back({"KORVEX_SRC", annotated::SourceTag(dwg, l.name, digest)});
       pages.push_back(page);
     }
-    return testfixture::MakeDocument(pages, name);
+    return annotated::MakeDocument(pages, name);
   }
   // 平面図 (plan: A, B, C with notes on A and C), a hand-added document, and
   // 立面図 (other, unchanged).
   void StandardBinder() {
-    testfixture::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"A", {"a1"}}, {"B", {}}, {"C", {"c1", "c2"}}}),
+    annotated::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"A", {"a1"}}, {"B", {}}, {"C", {"c1", "c2"}}}),
                                       Doc("メモ", "", "", {{"", {}}}),
                                       Doc("立面図", other, Program::Sha256(other), {{"E", {}}})});
   }
@@ -72,14 +72,14 @@ class UpdateTest : public ::testing::Test {
     std::vector<StagedPage> pages;
     std::vector<FixturePage> specs;
     for (const std::string& layout : layouts) {
-      FixturePage page({}, 42000, 29700, {{"KORVEX_SRC", testfixture::SourceTag(plan, layout, digest)}});
+      FixturePage page({}, 42000, 29700, {{"KORVEX_SRC", annotated::SourceTag(plan, layout, digest)}});
       std::string file = platform::CombinePath(folder, layout + ".xdw");
-      testfixture::WriteDocument(file, {FixturePage()});
+      annotated::WriteDocument(file, {FixturePage()});
       pages.push_back({layout, file});
       specs.push_back(page);
     }
     std::string built = platform::CombinePath(folder, "doc.xdw");
-    testfixture::WriteDocument(built, specs);
+    annotated::WriteDocument(built, specs);
     BuiltCache::IntMap rotations;
     for (const std::string& s : selection) rotations.emplace_back(s, 0);
     BuiltCache::Save(binder, doc, plan, digest, selection, rotations, "abs", built, pages);
@@ -163,7 +163,7 @@ TEST_F(UpdateTest, ReorderedPrintReplacesTheDocumentWithNotesOnTheirLayouts) {
   EXPECT_TRUE(Printed("  注釈 3 件を引き継ぎました（新文書側 3 件）"));
   EXPECT_TRUE(Printed("  文書1 を差し替えました"));
   EXPECT_TRUE(Printed("■ 検証: Set.xbd"));
-  EXPECT_EQ(testfixture::NotesByPage(binder), (Notes{{"c1", "c2"}, {"a1"}, {}, {}, {}}));
+  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"c1", "c2"}, {"a1"}, {}, {}, {}}));
   auto docs = Program::ReadBinderDocs(binder);
   EXPECT_EQ(docs[0].Layouts, (std::vector<std::string>{"C", "A", "B"}));
   EXPECT_EQ(docs[0].Hash, Program::Sha256(plan));
@@ -192,12 +192,12 @@ TEST_F(UpdateTest, AVanishedLayoutIsRefusedAndThenDroppedOnRequest) {
   EXPECT_TRUE(Printed("  ⚠ 文書1 注釈を引き継ぎませんでした: C（注釈 2 件）"));
   EXPECT_TRUE(Printed("\n■ 文書1 は、無くなったページや行き場のない注釈を落として更新しました。\n"
                       "  元に戻すには［更新前に戻す］をお使いください。"));
-  EXPECT_EQ(testfixture::NotesByPage(binder), (Notes{{}, {"a1"}, {}, {}}));
+  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{}, {"a1"}, {}, {}}));
 }
 
 TEST_F(UpdateTest, OrphanedNotesWithoutALostLayoutAreRefusedToo) {
   // The old document has two pages of layout A, both annotated; the print has one.
-  testfixture::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"A", {"x"}}, {"A", {"y"}}})});
+  annotated::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"A", {"x"}}, {"A", {"y"}}})});
   ChangePlan();
   CachedBuild(1, {"A"}, {"A"});
   EXPECT_EQ(Update(), ExitCode::kNotAllUpdated);
@@ -270,7 +270,7 @@ TEST_F(UpdateCaptureTest, AChangedDrawingIsPrintedAgainAndReplaced) {
   EXPECT_EQ(std::vector<std::string>(runs[0].begin(), runs[0].begin() + 4),
             (std::vector<std::string>{plan, "--layouts", "A|B|C", "--staging"}));
   EXPECT_EQ(platform::FileNameOf(runs[0][4]), "staging");
-  EXPECT_EQ(testfixture::NotesByPage(binder), (Notes{{"a1"}, {}, {"c1", "c2"}, {}, {}}));
+  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"a1"}, {}, {"c1", "c2"}, {}, {}}));
   EXPECT_EQ(Program::ReadBinderDocs(binder)[0].Hash, Program::Sha256(plan));
   EXPECT_FALSE(platform::Exists(BuiltCache::DirFor(binder, 1)));
   EXPECT_TRUE(platform::ListDirectory(folders.Temp() + "/Folioset").empty());
@@ -325,12 +325,12 @@ TEST_F(UpdateCaptureTest, ARefusedBuildIsKeptOnlyUnderTheDigestItWasPrintedFrom)
   EXPECT_EQ(Update({"--allow-shrink"}), ExitCode::kNotAllUpdated);
   EXPECT_EQ(script.Runs().size(), 2u);  // not printed again
   EXPECT_TRUE(Printed("  前に作った文書をそのまま使います（印刷し直しません）"));
-  EXPECT_EQ(testfixture::NotesByPage(binder), (Notes{{"a1"}, {}, {}, {}}));
+  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"a1"}, {}, {}, {}}));
 }
 
 TEST_F(UpdateCaptureTest, ASplitRenumbersTheTargets) {
   // 1: hand; 2: plan A, a page added by hand, plan C; 3: other.
-  testfixture::WriteBinder(binder, {Doc("メモ", "", "", {{"", {}}}),
+  annotated::WriteBinder(binder, {Doc("メモ", "", "", {{"", {}}}),
                                     [&] {
                                       auto d = Doc("平面図", plan, oldDigest, {{"A", {"a1"}}, {"H", {"h1"}}, {"C", {"c1"}}});
                                       d.pages[1].userAttributes.clear();
@@ -349,7 +349,7 @@ TEST_F(UpdateCaptureTest, ASplitRenumbersTheTargets) {
   EXPECT_EQ(runs[0][2], "A");
   EXPECT_EQ(runs[1][2], "C");
   EXPECT_EQ(runs[2][0], other);
-  EXPECT_EQ(testfixture::NotesByPage(binder), (Notes{{}, {"a1"}, {"h1"}, {"c1"}, {"e1"}}));
+  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{}, {"a1"}, {"h1"}, {"c1"}, {"e1"}}));
   std::vector<std::string> names;
   xdwformat::Content content = *xdwformat::ReadFile(binder);
   for (const auto& d : content.binder.documents) names.push_back(d.name);

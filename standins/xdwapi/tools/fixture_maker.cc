@@ -55,6 +55,21 @@ bool ParseSize(const std::string& s, std::int32_t& w, std::int32_t& h, int& rota
   return true;
 }
 
+// "<x>,<y>:<text>" as a text note, its box fitted to the text.
+std::optional<xdwformat::Annotation> Note(const std::string& s) {
+  std::size_t comma = s.find(','), colon = s.find(':');
+  std::optional<int> x = comma == std::string::npos ? std::nullopt : Number(s.substr(0, comma));
+  std::optional<int> y =
+      colon == std::string::npos || colon < comma ? std::nullopt : Number(s.substr(comma + 1, colon - comma - 1));
+  if (!x || !y) return std::nullopt;
+  xdwformat::Annotation note;
+  note.x = *x;
+  note.y = *y;
+  note.attributes.push_back({"%Text", xdwformat::ValueType::String, 0, platform::ToAnsiBestFit(s.substr(colon + 1))});
+  xdwrender::FitTextBox(note);
+  return note;
+}
+
 std::optional<MadeFile> MakeDocument(const std::vector<std::string>& words, std::string& why) {
   MadeFile made{words[1], {}};
   xdwformat::Document& doc = made.content.document;
@@ -80,19 +95,9 @@ std::optional<MadeFile> MakeDocument(const std::vector<std::string>& words, std:
     } else if (option == "--doc-attr" && NameValue(value, name, text)) {
       doc.userAttributes.push_back({platform::ToAnsiBestFit(name), text});
     } else if (option == "--note" && PageAnd(value, pages, page, rest)) {
-      std::size_t comma = rest.find(','), colon = rest.find(':');
-      std::optional<int> x = comma == std::string::npos ? std::nullopt : Number(rest.substr(0, comma));
-      std::optional<int> y = colon == std::string::npos || colon < comma
-                                 ? std::nullopt
-                                 : Number(rest.substr(comma + 1, colon - comma - 1));
-      if (!x || !y) return why = "bad note: " + value, std::nullopt;
-      xdwformat::Annotation note;
-      note.x = *x;
-      note.y = *y;
-      note.attributes.push_back(
-          {"%Text", xdwformat::ValueType::String, 0, platform::ToAnsiBestFit(rest.substr(colon + 1))});
-      xdwrender::FitTextBox(note);
-      doc.pages[page - 1].annotations.push_back(note);
+      std::optional<xdwformat::Annotation> note = Note(rest);
+      if (!note) return why = "bad note: " + value, std::nullopt;
+      doc.pages[page - 1].annotations.push_back(*note);
     } else {
       return why = "bad option: " + option + " " + value, std::nullopt;
     }
@@ -127,6 +132,24 @@ std::optional<MadeFile> MakeBinder(const std::vector<std::string>& words, std::s
   return made;
 }
 
+// A note put on a page of a document of an existing binder, as a user would.
+std::optional<MadeFile> AddNote(const std::vector<std::string>& words, std::string& why) {
+  if (words.size() != 3) return why = "usage: xdwmake note <binder.xbd> <document>:<page>:<x>,<y>:<text>", std::nullopt;
+  MadeFile made{words[1], {}};
+  std::optional<xdwformat::Content> content = xdwformat::ReadFile(made.path, &why);
+  if (!content || content->kind != xdwformat::Kind::Binder) return why = "not a binder: " + made.path, std::nullopt;
+  made.content = *content;
+  std::vector<xdwformat::Document>& docs = made.content.binder.documents;
+  int doc = 0, page = 0;
+  std::string rest, note;
+  if (!PageAnd(words[2], int(docs.size()), doc, rest) || !PageAnd(rest, int(docs[doc - 1].pages.size()), page, note))
+    return why = "no such document or page: " + words[2], std::nullopt;
+  std::optional<xdwformat::Annotation> annotation = Note(note);
+  if (!annotation) return why = "bad note: " + words[2], std::nullopt;
+  docs[doc - 1].pages[page - 1].annotations.push_back(*annotation);
+  return made;
+}
+
 }  // namespace
 
 xdwformat::Page FixturePage(std::int32_t w, std::int32_t h, int number) {
@@ -144,9 +167,11 @@ xdwformat::Page FixturePage(std::int32_t w, std::int32_t h, int number) {
 std::optional<MadeFile> MakeFixture(const std::vector<std::string>& words, std::string& why) {
   if (words.size() >= 2 && words[0] == "document") return MakeDocument(words, why);
   if (words.size() >= 2 && words[0] == "binder") return MakeBinder(words, why);
+  if (words.size() >= 2 && words[0] == "note") return AddNote(words, why);
   why = "usage: xdwmake document <out.xdw> <W>x<H>[r<deg>]... [--attr <page>:<name>=<value>] "
         "[--note <page>:<x>,<y>:<text>] [--doc-attr <name>=<value>] | "
-        "xdwmake binder <out.xbd> [<name>=]<document.xdw>... [--attr <name>=<value>]";
+        "xdwmake binder <out.xbd> [<name>=]<document.xdw>... [--attr <name>=<value>] | "
+        "xdwmake note <binder.xbd> <document>:<page>:<x>,<y>:<text>";
   return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 //   document <out.xdw> <W>x<H>[r<degrees>]... [--attr <page>:<name>=<value>]
 //            [--note <page>:<x>,<y>:<text>] [--doc-attr <name>=<value>]
 //   binder <out.xbd> [<name>=]<document.xdw>... [--attr <name>=<value>]
+//   note <binder.xbd> <document>:<page>:<x>,<y>:<text>   (adds to the binder)
 // Sizes in 1/100 mm. Each page shows a frame 500 inside its edge, a diagonal
 // and, near the top-left corner, one short mark per page number, so that pages
 // differ. Names and texts are typed in UTF-8 and stored in the ANSI code page

@@ -46,6 +46,31 @@ TEST(FixtureMaker, MakesDocumentsAndBindersThatDescribeThemselves) {
             "      %Text = \"3 / 12\"\n");
 }
 
+TEST(FixtureMaker, PutsANoteOnAPageOfAnExistingBinder) {
+  testsupport::TempFolder folder;
+  std::string doc = folder / "a.xdw", binder = folder / "b.xbd", why;
+  std::optional<MadeFile> made = MakeFixture({"document", doc, "42000x29700", "42000x29700"}, why);
+  ASSERT_TRUE(made) << why;
+  xdwformat::WriteFile(made->path, made->content);
+  made = MakeFixture({"binder", binder, doc, doc}, why);
+  ASSERT_TRUE(made) << why;
+  xdwformat::WriteFile(made->path, made->content);
+
+  made = MakeFixture({"note", binder, "2:1:100,200:確認"}, why);
+  ASSERT_TRUE(made) << why;
+  ASSERT_EQ(made->content.binder.documents.size(), 2u);
+  EXPECT_TRUE(made->content.binder.documents[0].pages[0].annotations.empty());
+  ASSERT_EQ(made->content.binder.documents[1].pages[0].annotations.size(), 1u);
+  EXPECT_EQ(made->content.binder.documents[1].pages[0].annotations[0].x, 100);
+  EXPECT_TRUE(made->content.binder.documents[1].pages[1].annotations.empty());
+
+  for (const char* target : {"3:1:0,0:x", "2:3:0,0:x", "2:1:0:x", "2"}) {
+    EXPECT_FALSE(MakeFixture({"note", binder, target}, why)) << target;
+    EXPECT_FALSE(why.empty());
+  }
+  EXPECT_FALSE(MakeFixture({"note", doc, "1:1:0,0:x"}, why)) << "a document is no binder";
+}
+
 TEST(FixtureMaker, RefusesWordsItCannotRead) {
   std::string why;
   for (std::vector<std::string> words : std::vector<std::vector<std::string>>{
