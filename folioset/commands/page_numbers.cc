@@ -118,7 +118,7 @@ std::int64_t RemoveEarlierNumbers(Xdw::Handle handle, std::int32_t total, Rememb
   remembered.assign(static_cast<std::size_t>(total) + 1, {});
   std::int64_t removed = 0;
   for (std::int32_t p = 1; p <= total; ++p) {
-    std::vector<PgnAnnotation> found = FindPgnAnnotations(handle, p);
+    std::vector<PgnAnnotation> found = ReadPgnAnnotations(handle, p);
     for (const PgnAnnotation& a : found) {
       std::optional<Corner>& slot = remembered[static_cast<std::size_t>(p)][a.Kind == kPgnLastPage ? 1 : 0];
       if (!slot) slot = Corner{a.Info.X, a.Info.Y};
@@ -162,7 +162,7 @@ std::int64_t AddNumbers(Xdw::Handle handle, std::int32_t total, const Remembered
   std::int64_t added = 0;
   for (std::int32_t p = o.StartPage; p <= total; ++p) {
     Xdw::PageInfo info;
-    if (Xdw::XDW_GetPageInformation(handle, p, &info) < 0) continue;
+    Xdw::Check(Xdw::XDW_GetPageInformation(handle, p, &info), "XDW_GetPageInformation(p" + std::to_string(p) + ")");
     std::int32_t num = p - o.StartPage + o.StartNum;
     const auto& kept = remembered[static_cast<std::size_t>(p)];
     AddNote(handle, p, info, kPgnPageNumber, ReplaceAll(withLast, "#", std::to_string(num)), kept[0], o);

@@ -3,6 +3,7 @@
 #include "folioset/commands/commands.h"
 #include "folioset/commands/test_binders.h"
 #include "folioset/core/guard/guarded_run.h"
+#include "folioset/core/operation_error.h"
 #include "folioset/core/tags/binder_shape.h"
 #include "folioset/core/xdw/document.h"
 #include "platform/ansi.h"
@@ -275,6 +276,29 @@ TEST_F(PageNumTest, TheLargestNumbersThatFitAreWritten) {
   std::string binder = Twelve();
   ASSERT_EQ(PageNum(binder, {"--start-num", "2147483636", "--start-page", "1"}).code, 0);
   EXPECT_EQ(TextOf(Notes(binder, 12)[0]), "2147483647 / 2147483647");
+}
+
+// A page whose notes cannot be read while it is renumbered must not pass for a
+// page without numbers: that would leave the old pair beside the new one.
+TEST_F(PageNumTest, ANoteReadThatFailsStopsTheRunInsteadOfNumberingTwice) {
+  std::string binder = Twelve();
+  ASSERT_EQ(PageNum(binder).code, 0);
+  const std::string numbered = platform::ReadAllBytes(binder);
+  for (const char* call : {"XDW_GetAnnotationInformation", "XDW_GetPageInformation"}) {
+    for (int n = 1; n <= 60; ++n) {
+      platform::WriteAllBytes(binder, numbered);
+      platform::SetEnv("QM_XDW_FAULTS", std::string(call) + ":" + std::to_string(n) + ":-1");
+      std::string failure;
+      try {
+        PageNum(binder);
+      } catch (const OperationError& e) {
+        failure = e.what();  // unsaved: the guard would report it and roll back
+      }
+      platform::SetEnv("QM_XDW_FAULTS", "");
+      for (int page = 1; page <= 12; ++page)
+        EXPECT_LE(Notes(binder, page).size(), 2u) << call << " #" << n << " page " << page << ": " << failure;
+    }
+  }
 }
 
 }  // namespace

@@ -27,5 +27,8 @@ bool HasPgnMark(Xdw::AnnHandle annotation);
 // an annotation whose information cannot be read is passed over. Never throws
 // for a DocuWorks failure.
 std::vector<PgnAnnotation> FindPgnAnnotations(Xdw::Handle handle, int page);
+// The same for a page about to be renumbered, where a read that fails must not
+// pass for a page without numbers: OperationError naming the call instead.
+std::vector<PgnAnnotation> ReadPgnAnnotations(Xdw::Handle handle, int page);
 
 }  // namespace folioset::Program
