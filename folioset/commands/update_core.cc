@@ -6,6 +6,7 @@
 #include "folioset/commands/command_text.h"
 #include "folioset/commands/split_mixed.h"
 #include "folioset/commands/update.h"
+#include "folioset/commands/whole_number.h"
 #include "folioset/core/build/capture.h"
 #include "folioset/core/build/capture_manifest.h"
 #include "folioset/core/build/create_binder.h"
@@ -81,24 +82,11 @@ bool HasArg(const std::vector<std::string>& args, const std::string& flag) {
   return std::find(args.begin() + std::min<std::size_t>(2, args.size()), args.end(), flag) != args.end();
 }
 
-// A document number as typed: blanks and a sign allowed, 1 to 2^31-1. Larger
-// values are refused, never wrapped.
+// A document number as typed: 1 or more, within 32 bits (never wrapped).
 std::optional<std::int32_t> DocNumber(std::string_view part) {
-  std::string_view s = text::TrimWhiteSpace(part);
-  bool negative = false;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty()) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > INT32_MAX) return std::nullopt;
-  }
-  if (negative || value == 0) return std::nullopt;
-  return static_cast<std::int32_t>(value);
+  std::optional<std::int32_t> number = ParseWholeNumber(part);
+  if (!number || *number < 1) return std::nullopt;
+  return number;
 }
 
 // The "--doc" list, or the message that refuses it.
