@@ -5,6 +5,7 @@
 #include "folioset/commands/carry_annotations.h"
 #include "folioset/commands/command_text.h"
 #include "folioset/commands/split_mixed.h"
+#include "folioset/commands/print_request.h"
 #include "folioset/commands/update.h"
 #include "folioset/commands/whole_number.h"
 #include "folioset/core/build/capture.h"
@@ -109,41 +110,8 @@ std::optional<std::string> ReadTargets(const std::vector<std::string>& args, std
   return std::nullopt;
 }
 
-// The digest the print was made from, as its manifest records it.
-std::optional<std::string> ManifestDigest(const std::string& manifest) {
-  std::string bytes = platform::ReadAllBytes(manifest);
-  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-  text::JsonValue root = text::ParseJson(bytes);
-  const text::JsonValue* digest = root.IsObject() ? root.Find("dwgSha256") : nullptr;
-  if (!digest || !digest->IsString()) return std::nullopt;
-  return digest->AsString();
-}
-
 std::string MissingTarget(std::int32_t target, std::size_t documents) {
   return "文書" + std::to_string(target) + " がありません（内部文書 " + std::to_string(documents) + " 件）。";
-}
-
-std::vector<std::string> SelectionOf(const BinderDoc& doc) {
-  std::vector<std::string> selection;
-  for (const std::string& layout : doc.Layouts) {
-    if (layout.empty()) continue;
-    bool seen = std::any_of(selection.begin(), selection.end(),
-                            [&](const std::string& s) { return text::EqualsIgnoreCase(s, layout); });
-    if (!seen) selection.push_back(layout);
-  }
-  return selection;
-}
-
-IntMap RotationsOf(const BinderDoc& doc) {
-  IntMap rotations;
-  for (std::size_t p = 0; p < doc.Layouts.size() && p < doc.Rotates.size(); ++p) {
-    const std::string& layout = doc.Layouts[p];
-    if (layout.empty()) continue;
-    bool seen = std::any_of(rotations.begin(), rotations.end(),
-                            [&](const auto& r) { return text::EqualsIgnoreCase(r.first, layout); });
-    if (!seen) rotations.emplace_back(layout, doc.Rotates[p]);
-  }
-  return rotations;
 }
 
 // Splits every mixed document and maps the targets to the new numbering;
@@ -267,7 +235,7 @@ class UpdateRun {
           platform::WriteLine("        記録 " + doc.Recorded);
           platform::WriteLine("        実際 " + doc.Dwg);
         }
-        if (rebuild) rebuilds.push_back({doc, digest, SelectionOf(doc), RotationsOf(doc)});
+        if (rebuild) rebuilds.push_back({doc, digest, RecordedLayouts(doc), RecordedRotations(doc)});
         continue;
       }
       // Left alone by design; but a document asked for by number was not updated.

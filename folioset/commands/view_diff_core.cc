@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "folioset/commands/change_record.h"
+#include "folioset/commands/print_request.h"
 #include "folioset/commands/view_diff.h"
 #include "folioset/core/build/build_document.h"
 #include "folioset/core/build/capture.h"
@@ -37,41 +38,7 @@ bool HasJson(const std::vector<std::string>& args) {
   return std::find(args.begin(), args.end(), "--json") != args.end();
 }
 
-// The recorded layouts without empty ones and without repeats (letter case
-// aside), first spelling kept, in page order.
-std::vector<std::string> Selection(const BinderDoc& doc) {
-  std::vector<std::string> selection;
-  for (const std::string& layout : doc.Layouts) {
-    if (layout.empty()) continue;
-    bool seen = std::any_of(selection.begin(), selection.end(),
-                            [&](const std::string& s) { return text::EqualsIgnoreCase(s, layout); });
-    if (!seen) selection.push_back(layout);
-  }
-  return selection;
-}
-
-// Each recorded layout's rotation; the first page of a layout decides.
-BuiltCache::IntMap Rotations(const BinderDoc& doc) {
-  BuiltCache::IntMap rotations;
-  for (std::size_t p = 0; p < doc.Layouts.size(); ++p) {
-    const std::string& layout = doc.Layouts[p];
-    if (layout.empty()) continue;
-    bool seen = std::any_of(rotations.begin(), rotations.end(),
-                            [&](const auto& r) { return text::EqualsIgnoreCase(r.first, layout); });
-    if (!seen) rotations.emplace_back(layout, p < doc.Rotates.size() ? doc.Rotates[p] : 0);
-  }
-  return rotations;
-}
-
 bool KeysIgnoreCase(std::string_view a, std::string_view b) { return text::EqualsIgnoreCase(a, b); }
-
-// The digest the capture recorded in its manifest, or none.
-std::optional<std::string> ManifestDigest(const std::string& manifest) {
-  text::JsonValue root = text::ParseJson(platform::ReadAllBytes(manifest));
-  const text::JsonValue* digest = root.IsObject() ? root.Find("dwgSha256") : nullptr;
-  if (!digest || !digest->IsString()) return std::nullopt;
-  return digest->AsString();
-}
 
 struct Comparison {
   const BinderDoc& Doc;
@@ -121,7 +88,7 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
   platform::WriteLine("■ 文書" + i + " " + platform::FileNameOf(doc.Dwg) + " を印刷し直して見比べます（" +
                       std::to_string(dpi) + "dpi）");
 
-  const std::vector<std::string> selection = Selection(doc);
+  const std::vector<std::string> selection = RecordedLayouts(doc);
   ClearCaptureManifest(staging, doc.Dwg);
   if (!RunCapture(capture, doc.Dwg, selection.empty() ? std::nullopt : std::optional(selection), staging)) {
     platform::WriteLine("  再印刷に失敗しました。中止します。");
@@ -130,7 +97,7 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
   const std::optional<std::string> manifest = CaptureManifest(staging, doc.Dwg);
   if (!manifest) return ExitCode::kNotCollected;
 
-  const BuiltCache::IntMap rotations = Rotations(doc);
+  const BuiltCache::IntMap rotations = RecordedRotations(doc);
   BuildResult fresh = BuildDocument(*manifest, work, binder, &rotations, doc.PathMode, KeysIgnoreCase);
   // Kept for a later "update" only when the print is of the content digested
   // now: the drawing may have been saved between the print and this digest.
