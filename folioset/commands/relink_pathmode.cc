@@ -60,26 +60,32 @@ void SetOrRemove(text::JsonValue& tag, std::string_view member, const std::optio
     tag.Remove(member);
 }
 
+// A page's tag as an editable tree: nothing when the page has no tag, a null
+// tree when its bytes are not JSON.
+std::optional<text::JsonValue> TagTree(Xdw::Handle view, int page) {
+  std::optional<std::string> bytes = ReadTagBytes(view, page);
+  if (!bytes) return std::nullopt;
+  try {
+    return text::ParseJson(*bytes);
+  } catch (const text::JsonError&) {
+    return text::JsonValue();
+  }
+}
+
 // relink: every page whose tag names a drawing names the new one; a tag that
 // is not a JSON object stops the command.
 std::vector<TagWrite> RelinkedTags(Xdw::Handle view, const BinderDoc& doc, const std::string& dwg,
                                    const std::optional<std::string>& unc, const std::optional<std::string>& rel) {
   std::vector<TagWrite> writes;
   for (int page = doc.FirstGlobalPage; page < doc.FirstGlobalPage + doc.Pages; ++page) {
-    std::optional<std::string> bytes = ReadTagBytes(view, page);
-    if (!bytes) continue;
-    text::JsonValue tag;
-    try {
-      tag = text::ParseJson(*bytes);
-    } catch (const text::JsonError&) {
-      throw NotAnObject(page);
-    }
-    if (!tag.IsObject()) throw NotAnObject(page);
-    if (!NamesDrawing(tag)) continue;
-    tag.Set("dwg", text::JsonValue::String(dwg));
-    SetOrRemove(tag, "dwgUnc", unc);
-    SetOrRemove(tag, "dwgRel", rel);
-    writes.push_back({page, RelaxedJson(tag)});
+    std::optional<text::JsonValue> tag = TagTree(view, page);
+    if (!tag) continue;
+    if (!tag->IsObject()) throw NotAnObject(page);
+    if (!NamesDrawing(*tag)) continue;
+    tag->Set("dwg", text::JsonValue::String(dwg));
+    SetOrRemove(*tag, "dwgUnc", unc);
+    SetOrRemove(*tag, "dwgRel", rel);
+    writes.push_back({page, RelaxedJson(*tag)});
   }
   return writes;
 }
@@ -90,20 +96,13 @@ std::vector<TagWrite> RemodedTags(Xdw::Handle view, const BinderDoc& doc, const 
                                   const std::optional<std::string>& rel) {
   std::vector<TagWrite> writes;
   for (int page = doc.FirstGlobalPage; page < doc.FirstGlobalPage + doc.Pages; ++page) {
-    std::optional<std::string> bytes = ReadTagBytes(view, page);
-    if (!bytes) continue;
-    text::JsonValue tag;
-    try {
-      tag = text::ParseJson(*bytes);
-    } catch (const text::JsonError&) {
-      continue;
-    }
-    if (tag.IsNull()) continue;
-    if (!tag.IsObject()) throw NotAnObject(page);
-    if (!NamesDrawing(tag)) continue;
-    tag.Set("pathMode", text::JsonValue::String(mode));
-    if (rel) tag.Set("dwgRel", text::JsonValue::String(*rel));
-    writes.push_back({page, RelaxedJson(tag)});
+    std::optional<text::JsonValue> tag = TagTree(view, page);
+    if (!tag || tag->IsNull()) continue;
+    if (!tag->IsObject()) throw NotAnObject(page);
+    if (!NamesDrawing(*tag)) continue;
+    tag->Set("pathMode", text::JsonValue::String(mode));
+    if (rel) tag->Set("dwgRel", text::JsonValue::String(*rel));
+    writes.push_back({page, RelaxedJson(*tag)});
   }
   return writes;
 }
