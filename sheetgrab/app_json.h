@@ -7,6 +7,7 @@
 #include "sheetgrab/manifest_json.h"
 #include "sheetgrab/scan_json.h"
 #include "text/json_writer.h"
+#include "text/record_json.h"
 
 namespace sheetgrab {
 
@@ -17,19 +18,8 @@ void WriteJson(text::JsonWriter& out, const ManifestJson& manifest);
 
 namespace Program {
 
-template <typename Record>
-std::string Json(const Record& record) {
-  text::JsonWriter out(false);
-  WriteJson(out, record);
-  return out.Text();
-}
-
-template <typename Record>
-std::string JsonIndented(const Record& record) {
-  text::JsonWriter out(true);
-  WriteJson(out, record);
-  return out.Text();
-}
+using text::Json;          // the scan listing
+using text::JsonIndented;  // the manifest
 
 }  // namespace Program
 

@@ -58,7 +58,7 @@ void WriteJson(text::JsonWriter& out, const MarkerJson& marker) {
   out.EndObject();
 }
 
-void WriteJson(text::JsonWriter& out, const BuiltCache::CacheJson& cache) {
+void BuiltCache::WriteJson(text::JsonWriter& out, const CacheJson& cache) {
   out.BeginObject();
   out.Key("binder").String(cache.Binder);
   out.Key("doc").Int(cache.Doc);
@@ -95,7 +95,7 @@ void WriteJson(text::JsonWriter& out, const SrcTagJson& tag) {
   out.EndObject();
 }
 
-void WriteJson(text::JsonWriter& out, const Program::PgnCfgJson& settings) {
+void Program::WriteJson(text::JsonWriter& out, const PgnCfgJson& settings) {
   out.BeginObject();
   out.Key("format").String(settings.Format);
   out.Key("startPage").Int(settings.StartPage);
@@ -144,7 +144,7 @@ void WriteJson(text::JsonWriter& out, const StatusJson& status) {
   out.EndObject();
 }
 
-void WriteJson(text::JsonWriter& out, const Program::DiffPageJson& page) {
+void Program::WriteJson(text::JsonWriter& out, const DiffPageJson& page) {
   out.BeginObject();
   out.Key("layout").String(page.Layout);
   out.Key("kind").String(page.Kind);
@@ -156,7 +156,7 @@ void WriteJson(text::JsonWriter& out, const Program::DiffPageJson& page) {
   out.EndObject();
 }
 
-void WriteJson(text::JsonWriter& out, const Program::DiffJson& diff) {
+void Program::WriteJson(text::JsonWriter& out, const DiffJson& diff) {
   out.BeginObject();
   out.Key("doc").Int(diff.Doc);
   out.Key("dwg").String(diff.Dwg);

@@ -14,28 +14,28 @@
 #include "folioset/core/json/status_json.h"
 #include "text/json.h"
 #include "text/json_writer.h"
+#include "text/record_json.h"
 
 namespace folioset {
 
+// Each writer sits in its record's namespace, where text::Json finds it.
 void WriteJson(text::JsonWriter& out, const MarkerJson& marker);
-void WriteJson(text::JsonWriter& out, const BuiltCache::CacheJson& cache);
 void WriteJson(text::JsonWriter& out, const SrcTagJson& tag);
-void WriteJson(text::JsonWriter& out, const Program::PgnCfgJson& settings);
 void WriteJson(text::JsonWriter& out, const StatusDocJson& doc);
 void WriteJson(text::JsonWriter& out, const StatusJson& status);
-void WriteJson(text::JsonWriter& out, const Program::DiffPageJson& page);
-void WriteJson(text::JsonWriter& out, const Program::DiffJson& diff);
+
+namespace BuiltCache {
+void WriteJson(text::JsonWriter& out, const CacheJson& cache);
+}  // namespace BuiltCache
 
 namespace Program {
 
-// The compact text, without a line end. Throws std::domain_error for a number
-// that is not finite.
-template <typename Record>
-std::string Json(const Record& record) {
-  text::JsonWriter out(false);
-  WriteJson(out, record);
-  return out.Text();
-}
+void WriteJson(text::JsonWriter& out, const PgnCfgJson& settings);
+void WriteJson(text::JsonWriter& out, const DiffPageJson& page);
+void WriteJson(text::JsonWriter& out, const DiffJson& diff);
+
+// The compact text, without a line end.
+using text::Json;
 
 // The bytes stored in a file or a DocuWorks attribute: UTF-8, no byte-order mark.
 template <typename Record>
