@@ -22,8 +22,10 @@
 #include "sheetgrab/import_ledger.h"
 #include "sheetgrab/shared_helpers.h"
 #include "testsupport/build_paths.h"
+#include "testsupport/sheetgrab_copy.h"
 #include "testsupport/standin_settings.h"
 #include "testsupport/temp_folder.h"
+#include "testsupport/user_folders.h"
 #include "text/json.h"
 #include "text/json_writer.h"
 
@@ -50,55 +52,21 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 JsonValue Str(const std::string& s) { return JsonValue::String(s); }
 
-// The user's folders for one test: the temporary folder (work folders and the
-// printer's job files) and, on POSIX, the ledger's folder.
-class UserFolders {
- public:
-  explicit UserFolders(const testsupport::TempFolder& temp) {
-#ifdef _WIN32
-    Point("TMP", temp / "tmp");
-    Point("TEMP", temp / "tmp");
-#else
-    Point("TMPDIR", temp / "tmp");
-    Point("XDG_CONFIG_HOME", temp / "config");
-#endif
-  }
-  ~UserFolders() {
-    for (auto& [name, value] : saved_) platform::SetEnv(name, value);
-  }
-
- private:
-  void Point(const std::string& name, const std::string& folder) {
-    platform::CreateDirectories(folder);
-    saved_.emplace_back(name, platform::GetEnv(name).value_or(""));
-    platform::SetEnv(name, folder);
-  }
-  std::vector<std::pair<std::string, std::string>> saved_;
-};
-
-// The document printer under a name of this test binary's own: the printers
-// that tests install are machine-wide on Windows, and another test binary
-// running beside this one removes its own when it is done.
-const std::string& Printer() {
-  static const std::string name = "DocuWorks Printer " + platform::NewGuid().substr(0, 8);
-  return name;
-}
-
-std::string LayoutText(const std::string& name, int tab, const std::string& device = Printer()) {
+std::string LayoutText(const std::string& name, int tab, const std::string& device = testsupport::DocumentPrinter()) {
   return "layout " + name + "\ntab " + std::to_string(tab) + "\ndevice " + device +
          "\npaper A3\nctb mono.ctb\nwidth 420\nheight 297\n";
 }
 
 class CaptureRunTest : public ::testing::Test {
  protected:
-  CaptureRunTest() : folders_(temp_), standin_(temp_.Path()) {
+  CaptureRunTest() : folders_(temp_.Path()), standin_(temp_.Path()) {
     platform::AnswerPapersFromStandinList();
     for (const std::string& f : {dwgDir_, watch_, plotters_, styles_}) platform::CreateDirectories(f);
     platform::WriteAllBytes(platform::CombinePath(styles_, "mono.ctb"), "ctb");
     standin_.Set("outputFolder", Str(watch_));
     standin_.Set("plottersFolder", Str(plotters_));
-    standin_.Set("documentPrinter", Str(Printer()));
-    standin_.AddPrinter(Printer(), {{"A3", 297, 420}});
+    standin_.Set("documentPrinter", Str(testsupport::DocumentPrinter()));
+    standin_.AddPrinter(testsupport::DocumentPrinter(), {{"A3", 297, 420}});
     standin_.Save();
 
     settings_.Set("accoreConsole", Str(testsupport::ExecutablePath(testsupport::StandinsFolder(), "accoreconsole")));
@@ -182,7 +150,7 @@ class CaptureRunTest : public ::testing::Test {
   }
 
   testsupport::TempFolder temp_;
-  UserFolders folders_;
+  testsupport::UserFolders folders_;
   testsupport::StandinSettings standin_;
   std::string dwgDir_ = temp_ / "図面";
   std::string dwg_ = platform::CombinePath(dwgDir_, "A-101.dwg");
@@ -219,10 +187,10 @@ TEST_F(CaptureRunTest, CompleteRunStagesEveryLayoutAndWritesTheManifest) {
   EXPECT_EQ(manifest.Find("dwgSha256")->AsString(), digest);
   EXPECT_THAT(PageMembers(manifest, "index"), ElementsAre("1", "2", "3"));
   EXPECT_THAT(PageMembers(manifest, "layout"), ElementsAre("平面図", "A/B:1", "立面"));
-  EXPECT_THAT(PageMembers(manifest, "device"), ElementsAre(Printer(), Printer(), Printer()));
+  EXPECT_THAT(PageMembers(manifest, "device"), ElementsAre(testsupport::DocumentPrinter(), testsupport::DocumentPrinter(), testsupport::DocumentPrinter()));
   EXPECT_THAT(PageMembers(manifest, "ctb"), ElementsAre("mono.ctb", "mono.ctb", "mono.ctb"));
   EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(staging_, "last_accore.log")),
-              HasSubstr("Plotting layout 立面 to " + Printer() + "...\r\n"));
+              HasSubstr("Plotting layout 立面 to " + testsupport::DocumentPrinter() + "...\r\n"));
 }
 
 TEST_F(CaptureRunTest, TheManifestRecordsTheBytesThatWerePrinted) {
@@ -306,7 +274,7 @@ TEST_F(CaptureRunTest, ScanOnlyPrintsEveryLayoutAsOneJsonLine) {
   text::JsonWriter escaped;
   escaped.String(dwg_);
   const std::string layout =
-      R"(,"device":")" + Printer() + R"(","paper":"A3","ctb":"mono.ctb","paperW":420,"paperH":297})";
+      R"(,"device":")" + testsupport::DocumentPrinter() + R"(","paper":"A3","ctb":"mono.ctb","paperW":420,"paperH":297})";
   EXPECT_EQ(lines_.back(), R"({"dwg":)" + escaped.Text() + R"(,"layouts":[{"name":"平面図","tab":1)" + layout +
                                R"(,{"name":"A/B:1","tab":2)" + layout + R"(,{"name":"立面","tab":3)" + layout + "]}");
   EXPECT_FALSE(platform::Exists(platform::CombinePath(staging_, "last_accore.log")));
@@ -483,7 +451,7 @@ TEST_F(CaptureRunTest, ARetryCollectsTheLayoutsThatDidNotArrive) {
                                  "回収: +2 / 期待 2\n"));
   // The log is the first plot run's, which plotted L1 too; the retry's is not kept.
   EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(staging_, "last_accore.log")),
-              HasSubstr("Plotting layout L1 to " + Printer() + "...\r\n"));
+              HasSubstr("Plotting layout L1 to " + testsupport::DocumentPrinter() + "...\r\n"));
   EXPECT_THAT(PageMembers(Manifest(), "file"),
               ElementsAre("A-101__01_L1.xdw", "A-101__02_L2.xdw", "A-101__03_L3.xdw"));
 }
@@ -694,7 +662,7 @@ TEST_F(CaptureRunTest, AConsoleThatRunsOutOfTimeIsKilledWithAWarningAndTheRunGoe
     // The marker lines and plots before the kill count, and the log keeps them.
     EXPECT_THAT(PageMembers(Manifest(), "layout"), ElementsAre("平面図", "A/B:1", "立面")) << c.hang;
     EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(staging_, "last_accore.log")),
-                HasSubstr("Plotting layout 立面 to " + Printer() + "...\r\n"))
+                HasSubstr("Plotting layout 立面 to " + testsupport::DocumentPrinter() + "...\r\n"))
         << c.hang;
     settings_.Set(c.limit, JsonValue::Int(60));
   }
