@@ -46,6 +46,7 @@ struct Console {
   const Config& config;
   const std::string& dwg;
   const std::string& workDir;
+  shared::WaitClock& clock;
 };
 
 // What every plot run of the capture prints with.
@@ -73,7 +74,7 @@ Step<std::string> MakeFullPath(const std::string& path, const char* what) {
 
 Step<AccoreRun> RunConsole(const Console& console, const std::string& script, std::int32_t limit) {
   try {
-    return RunAccore(console.config, console.dwg, script, limit);
+    return RunAccore(console.config, console.dwg, script, limit, console.clock);
   } catch (const platform::PlatformError& error) {
     return Fail(ExitCode::kFailed, "accoreconsole.exe を起動できません: " + console.config.AccoreConsole.value_or(""),
                 error);
@@ -291,7 +292,7 @@ StepEnd Retry(const Console& console, const PlotPlan& plan, Collection& collecti
     Step<AccoreRun> replot = Plot(console, plan, TabsOf(remaining));
     if (replot.Ends()) return replot.End();
     std::vector<CapturedFile> more =
-        Capture(config, retrySnapshot, static_cast<int>(remaining.size()), console.dwg, skipped);
+        Capture(config, retrySnapshot, static_cast<int>(remaining.size()), console.dwg, skipped, console.clock);
     platform::WriteLine("回収: +" + std::to_string(more.size()) + " / 期待 " + std::to_string(remaining.size()));
     collection.surplus = ReportSurplus(retrySnapshot, more, remaining.size(), console.dwg) || collection.surplus;
     ReportSkipped(skipped);
@@ -314,7 +315,7 @@ Step<Collection> PlotAndCollect(const Console& console, const PlotPlan& plan) {
   SaveConsoleLog(config, firstPlot->Output);
 
   Collection collection;
-  collection.files = Capture(config, snapshot, expected, console.dwg, skipped);
+  collection.files = Capture(config, snapshot, expected, console.dwg, skipped, console.clock);
   platform::WriteLine("\n回収: " + std::to_string(collection.files.size()) + " / 期待 " + std::to_string(expected));
   collection.surplus = ReportSurplus(snapshot, collection.files, plan.layouts.size(), console.dwg);
   const bool sawForeign = !skipped.empty();
@@ -348,10 +349,10 @@ int StageAndWrite(const Request& request, const PlotPlan& plan, const Collection
              : ExitCode::kCountMismatch;
 }
 
-int Run(const std::vector<std::string>& args, RunState& run) {
+int Run(const std::vector<std::string>& args, RunState& run, shared::WaitClock& clock) {
   Step<Request> request = Prepare(args, run);
   if (request.Ends()) return request.End().code;
-  const Console console{request->config, request->dwg, *run.workDir};
+  const Console console{request->config, request->dwg, *run.workDir, clock};
 
   Step<LayoutScan> listed = Scan(console);
   if (listed.Ends()) return listed.End().code;
@@ -369,11 +370,11 @@ int Run(const std::vector<std::string>& args, RunState& run) {
 
 }  // namespace
 
-int Main(const std::vector<std::string>& args) {
+int Main(const std::vector<std::string>& args, shared::WaitClock& clock) {
   platform::InitConsole();
   RunState run;
   try {
-    return Run(args, run);
+    return Run(args, run, clock);
   } catch (const std::exception& error) {
     platform::WriteLine(std::string("予期しないエラーのため中止しました: ") + error.what() + AccessHint::For(error));
   } catch (...) {

@@ -22,6 +22,7 @@
 #include "sheetgrab/import_ledger.h"
 #include "sheetgrab/shared_helpers.h"
 #include "testsupport/build_paths.h"
+#include "testsupport/scaled_clock.h"
 #include "testsupport/sheetgrab_copy.h"
 #include "testsupport/standin_settings.h"
 #include "testsupport/temp_folder.h"
@@ -76,9 +77,10 @@ class CaptureRunTest : public ::testing::Test {
     watch.Push(Str(watch_));
     settings_.Set("watchFolders", std::move(watch));
     settings_.Set("stagingFolder", Str(staging_));
-    settings_.Set("scanTimeoutSec", JsonValue::Int(60));
-    settings_.Set("plotTimeoutSec", JsonValue::Int(60));
-    settings_.Set("captureTimeoutSec", JsonValue::Int(20));
+    // Limits in real seconds: the stand-ins beside the run take real time.
+    settings_.Set("scanTimeoutSec", JsonValue::Int(clock_.Seconds(60)));
+    settings_.Set("plotTimeoutSec", JsonValue::Int(clock_.Seconds(60)));
+    settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(20)));
     settings_.Set("stableMs", JsonValue::Int(0));
     settings_.Set("plotRetries", JsonValue::Int(0));
     Drawing(LayoutText("Model", 0) + LayoutText("平面図", 1) + LayoutText("A/B:1", 2) + LayoutText("立面", 3));
@@ -97,7 +99,7 @@ class CaptureRunTest : public ::testing::Test {
 
   int RunWith(const std::vector<std::string>& args) {
     platform::ConsoleCapture console;
-    int code = Program::Main(args);
+    int code = Program::Main(args, clock_);
     output_ = console.Text();
     lines_ = SplitLines(output_);
     return code;
@@ -149,6 +151,8 @@ class CaptureRunTest : public ::testing::Test {
     if (watcher_.joinable()) watcher_.join();
   }
 
+  // Runs the collection's polls five times as often as the real clock.
+  testsupport::ScaledClock clock_{5};
   testsupport::TempFolder temp_;
   testsupport::UserFolders folders_;
   testsupport::StandinSettings standin_;
@@ -314,7 +318,7 @@ TEST_F(CaptureRunTest, NothingArrivingStillStagesAndWritesAnEmptyManifest) {
 }
 
 TEST_F(CaptureRunTest, DocumentsOfAnotherDrawingAreReportedAndLeftInPlace) {
-  settings_.Set("captureTimeoutSec", JsonValue::Int(2));
+  settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(2)));
   standin_.Set("documentName", Str("B-7"));
   standin_.Save();
   EXPECT_EQ(Run(), 2);
@@ -416,7 +420,7 @@ TEST_F(CaptureRunTest, OneWatchFolderListedInTwoSpellingsCountsEachDocumentOnce)
 TEST_F(CaptureRunTest, RetriesReplotOnlyTheMissingLayoutsAndStopWhenOneCollectsNothing) {
   Drawing(LayoutText("L1", 1) + LayoutText("L2", 2) + LayoutText("L3", 3) + LayoutText("L4", 4) +
           LayoutText("L5", 5));
-  settings_.Set("captureTimeoutSec", JsonValue::Int(1));
+  settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(1)));
   settings_.Set("plotRetries", JsonValue::Int(2));
   JsonValue missing = JsonValue::Array();
   missing.Push(Str("L4"));
@@ -434,7 +438,7 @@ TEST_F(CaptureRunTest, RetriesReplotOnlyTheMissingLayoutsAndStopWhenOneCollectsN
 
 TEST_F(CaptureRunTest, ARetryCollectsTheLayoutsThatDidNotArrive) {
   Drawing(LayoutText("L1", 1) + LayoutText("L2", 2) + LayoutText("L3", 3));
-  settings_.Set("captureTimeoutSec", JsonValue::Int(2));
+  settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(2)));
   settings_.Set("plotRetries", JsonValue::Int(1));
   JsonValue missing = JsonValue::Array();
   missing.Push(Str("L2"));
@@ -457,7 +461,7 @@ TEST_F(CaptureRunTest, ARetryCollectsTheLayoutsThatDidNotArrive) {
 }
 
 TEST_F(CaptureRunTest, NoRetryWithoutRetriesConfigured) {
-  settings_.Set("captureTimeoutSec", JsonValue::Int(1));
+  settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(1)));
   standin_.Set("missingLayouts", [] { JsonValue a = JsonValue::Array(); a.Push(Str("立面")); return a; }());
   standin_.Save();
   EXPECT_EQ(Run(), 2);
@@ -466,7 +470,7 @@ TEST_F(CaptureRunTest, NoRetryWithoutRetriesConfigured) {
 }
 
 TEST_F(CaptureRunTest, DocumentsThatStayEmptyOrKeepGrowingAreNotTaken) {
-  settings_.Set("captureTimeoutSec", JsonValue::Int(2));
+  settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(2)));
   for (const char* kind : {"emptyLayouts", "growingLayouts"}) {
     testsupport::TempFolder fresh;
     settings_.Set("stagingFolder", Str(fresh / "staging"));
@@ -653,7 +657,7 @@ TEST_F(CaptureRunTest, AConsoleThatRunsOutOfTimeIsKilledWithAWarningAndTheRunGoe
       {"plot", "plotTimeoutSec", "避けてください。\n警告: accoreconsole がタイムアウトしたため強制終了しました。\n"},
   };
   for (const Case& c : cases) {
-    settings_.Set(c.limit, JsonValue::Int(1));
+    settings_.Set(c.limit, JsonValue::Int(clock_.Seconds(1)));
     standin_.Set("hang", Str(c.hang));
     standin_.Set("hangMs", JsonValue::Int(60000));
     standin_.Save();
@@ -664,7 +668,7 @@ TEST_F(CaptureRunTest, AConsoleThatRunsOutOfTimeIsKilledWithAWarningAndTheRunGoe
     EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(staging_, "last_accore.log")),
                 HasSubstr("Plotting layout 立面 to " + testsupport::DocumentPrinter() + "...\r\n"))
         << c.hang;
-    settings_.Set(c.limit, JsonValue::Int(60));
+    settings_.Set(c.limit, JsonValue::Int(clock_.Seconds(60)));
   }
 }
 
