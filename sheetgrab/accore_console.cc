@@ -18,6 +18,19 @@ struct OutputBuffer {
   std::string text;
 };
 
+// The console is waited for in short real waits, each ending at once when it
+// exits, so that the limit holds on a clock that runs faster than real time.
+constexpr std::chrono::milliseconds kExitWaitSlice{250};
+
+bool ExitsWithin(platform::Process& console, std::chrono::milliseconds limit, shared::WaitClock& clock) {
+  const shared::WaitClock::Clock::time_point deadline = clock.Now() + limit;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock.Now());
+    if (console.WaitForExit(std::min(left, kExitWaitSlice))) return true;
+    if (clock.Now() >= deadline) return false;
+  }
+}
+
 }  // namespace
 
 std::chrono::milliseconds AccoreLimit(std::int32_t timeoutSec) {
@@ -25,7 +38,8 @@ std::chrono::milliseconds AccoreLimit(std::int32_t timeoutSec) {
   return std::chrono::milliseconds(ms);
 }
 
-AccoreRun RunAccore(const Config& cfg, const std::string& dwg, const std::string& script, std::int32_t timeoutSec) {
+AccoreRun RunAccore(const Config& cfg, const std::string& dwg, const std::string& script, std::int32_t timeoutSec,
+                    shared::WaitClock& clock) {
   platform::ProcessOptions options;
   options.program = cfg.AccoreConsole.value_or("");
   options.arguments = {"/i", dwg, "/s", script};
@@ -40,7 +54,7 @@ AccoreRun RunAccore(const Config& cfg, const std::string& dwg, const std::string
   });
 
   AccoreRun run;
-  run.ExitedInTime = console.WaitForExit(AccoreLimit(timeoutSec)).has_value();
+  run.ExitedInTime = ExitsWithin(console, AccoreLimit(timeoutSec), clock);
   if (!run.ExitedInTime) {
     try {
       console.KillTree();

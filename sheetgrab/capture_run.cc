@@ -20,6 +20,8 @@
 #include "sheetgrab/layout_selection.h"
 #include "sheetgrab/manifest.h"
 #include "sheetgrab/resources.h"
+#include "sheetgrab/run_end.h"
+#include "sheetgrab/run_state.h"
 #include "sheetgrab/shared_helpers.h"
 #include "sheetgrab/staging.h"
 #include "text/white_space.h"
@@ -30,82 +32,53 @@ namespace {
 
 constexpr const char* kUsage = "使い方: Sheetgrab <DWGファイル> [--config <appsettings.json>]";
 
-// Ends the run with `code` once its message has been printed.
-struct RunEnd {
-  int code;
+// The run's request once every argument and setting has been checked.
+struct Request {
+  CommandLine line;
+  std::string dwg;
+  Config config;
+  // The bytes the console is about to read (none for a scan only).
+  std::optional<PrintedDrawing> printed;
 };
 
-// What the run made that has to go again, whatever way it ends.
-struct RunState {
-  std::optional<std::string> workDir;
-  std::vector<std::string> borrowed;
-  std::optional<ImportLedger> ledger;
+// The drawing and settings that every console run of the capture works with.
+struct Console {
+  const Config& config;
+  const std::string& dwg;
+  const std::string& workDir;
+  shared::WaitClock& clock;
 };
 
-void CleanUp(RunState& run) noexcept {
-  std::vector<std::string> remaining;
-  for (const std::string& path : run.borrowed) {
-    try {
-      try {
-        platform::DeleteFile(path);
-        platform::WriteLine("  一時取り込みを削除: " + platform::FileNameOf(path));
-      } catch (const std::exception& error) {
-        remaining.push_back(path);
-        platform::WriteLine("  削除失敗 " + platform::FileNameOf(path) + ": " + error.what());
-      }
-    } catch (...) {
-    }
-  }
-  try {
-    if (run.ledger) run.ledger->DisposeKeeping(remaining);  // the next start removes what is left
-  } catch (...) {
-  }
-  try {
-    if (run.workDir) platform::DeleteTree(*run.workDir);
-  } catch (...) {
-  }
-}
+// What every plot run of the capture prints with.
+struct PlotPlan {
+  std::vector<LayoutInfo> layouts;
+  std::string device;  // the one substitute, or empty: each layout its own
+  std::optional<std::string> paper;
+  std::int32_t plotType = 5;
+  std::optional<std::vector<std::int32_t>> tabs;  // of the first plot run; none: all layouts
+};
 
-[[noreturn]] void Fail(int code, std::initializer_list<std::string> lines) {
-  for (const std::string& line : lines) platform::WriteLine(line);
-  throw RunEnd{code};
-}
+// The documents collected by the first plot run and its retries, in page order.
+struct Collection {
+  std::vector<CapturedFile> files;
+  bool surplus = false;  // some layout printed more than one document
+};
 
-// The run's own message, then the error's description with the access hint.
-[[noreturn]] void Fail(int code, const std::string& message, const std::exception& error) {
-  Fail(code, {message, std::string("  ") + error.what() + AccessHint::For(error)});
-}
-
-std::string MakeFullPath(const std::string& path, const char* what) {
+Step<std::string> MakeFullPath(const std::string& path, const char* what) {
   try {
     return platform::FullPath(path);
   } catch (const platform::PlatformError& error) {
-    Fail(ExitCode::kFailed, std::string(what) + "のパスを解釈できません: " + path, error);
+    return Fail(ExitCode::kFailed, std::string(what) + "のパスを解釈できません: " + path, error);
   }
 }
 
-AccoreRun RunConsole(const Config& config, const std::string& dwg, const std::string& script, std::int32_t limit) {
+Step<AccoreRun> RunConsole(const Console& console, const std::string& script, std::int32_t limit) {
   try {
-    return RunAccore(config, dwg, script, limit);
+    return RunAccore(console.config, console.dwg, script, limit, console.clock);
   } catch (const platform::PlatformError& error) {
-    Fail(ExitCode::kFailed, "accoreconsole.exe を起動できません: " + config.AccoreConsole.value_or(""), error);
+    return Fail(ExitCode::kFailed, "accoreconsole.exe を起動できません: " + console.config.AccoreConsole.value_or(""),
+                error);
   }
-}
-
-std::string PlotScript(const std::string& workDir, const std::string& device, const std::optional<std::string>& paper,
-                       std::int32_t plotType, const std::optional<std::vector<std::int32_t>>& tabs,
-                       std::int32_t fileDia) {
-  try {
-    return WriteScript(workDir, /*plot=*/true, device, paper, plotType, tabs, fileDia);
-  } catch (const ScriptNameError& error) {
-    Fail(ExitCode::kNoDevice, {error.what()});  // the device or paper cannot be named to the console
-  }
-}
-
-AccoreRun Plot(const Config& config, const std::string& dwg, const std::string& script) {
-  AccoreRun run = RunConsole(config, dwg, script, config.PlotTimeoutSec);
-  if (!run.ExitedInTime) platform::WriteLine("警告: accoreconsole がタイムアウトしたため強制終了しました。");
-  return run;
 }
 
 std::vector<std::int32_t> TabsOf(const std::vector<LayoutInfo>& layouts) {
@@ -156,51 +129,69 @@ bool ReportSurplus(const WatchSnapshot& snapshot, const std::vector<CapturedFile
   return !left.empty();
 }
 
-int Run(const std::vector<std::string>& args, RunState& run) {
-  if (args.empty()) Fail(ExitCode::kFailed, {kUsage});
-  const CommandLine line = ReadCommandLine(args);
-  if (line.Drawing.empty()) Fail(ExitCode::kFailed, {"DWG が指定されていません（最初の引数が空です）。", kUsage});
-  const std::string dwg = MakeFullPath(line.Drawing, "DWG ");
-  if (!platform::FileExists(dwg)) Fail(ExitCode::kFailed, {"DWG が見つかりません: " + dwg});
+// Prepare: the command line, the drawing, the settings, the folders.
 
+Step<CommandLine> ReadLine(const std::vector<std::string>& args) {
+  if (args.empty()) return Fail(ExitCode::kFailed, {kUsage});
+  CommandLine line = ReadCommandLine(args);
+  if (line.Drawing.empty()) return Fail(ExitCode::kFailed, {"DWG が指定されていません（最初の引数が空です）。", kUsage});
+  return line;
+}
+
+Step<std::string> FindDrawing(const CommandLine& line) {
+  Step<std::string> dwg = MakeFullPath(line.Drawing, "DWG ");
+  if (dwg.Ends()) return dwg;
+  if (!platform::FileExists(*dwg)) return Fail(ExitCode::kFailed, {"DWG が見つかりません: " + *dwg});
+  return dwg;
+}
+
+Step<Config> ReadSettings(const CommandLine& line) {
   const std::string configPath = line.ConfigPath ? *line.ConfigPath : DefaultConfigPath();
   if (!platform::FileExists(configPath)) {
-    Fail(ExitCode::kFailed, {"設定ファイルがありません: " + configPath,
-                             "  UI（QuillmateUi）の⚙で保存するか、--config <appsettings.json> で指定してください。"});
+    return Fail(ExitCode::kFailed,
+                {"設定ファイルがありません: " + configPath,
+                 "  UI（QuillmateUi）の⚙で保存するか、--config <appsettings.json> で指定してください。"});
   }
   Config config;
   try {
     config = LoadConfig(configPath);
   } catch (const ConfigError& error) {
     ReportConfigError(configPath, error);
-    throw RunEnd{ExitCode::kFailed};
+    return RunEnd{ExitCode::kFailed};
   }
-  if (line.Staging && text::IsBlank(*line.Staging)) Fail(ExitCode::kFailed, {"--staging のフォルダが空です。"});
-  if (line.Staging) MakeFullPath(*line.Staging, "ステージングフォルダ");
+  if (line.Staging && text::IsBlank(*line.Staging)) return Fail(ExitCode::kFailed, {"--staging のフォルダが空です。"});
+  if (line.Staging) {
+    Step<std::string> staging = MakeFullPath(*line.Staging, "ステージングフォルダ");
+    if (staging.Ends()) return staging.End();
+  }
   config = WithRunStagingFolder(config, line.Staging);
 
   const std::optional<std::string>& console = config.AccoreConsole;
   if (!console || text::IsBlank(*console) || !platform::FileExists(*console)) {
-    Fail(ExitCode::kFailed, {"accoreconsole.exe が設定されていません（現在: \"" + console.value_or("") + "\"）。",
-                             "  QuillmateUi の⚙で「自動検出」→「保存」するか、appsettings.json の accoreConsole を設定してください。"});
+    return Fail(ExitCode::kFailed,
+                {"accoreconsole.exe が設定されていません（現在: \"" + console.value_or("") + "\"）。",
+                 "  QuillmateUi の⚙で「自動検出」→「保存」するか、appsettings.json の accoreConsole を設定してください。"});
   }
+  return config;
+}
 
-  // The manifest records the bytes the console is about to read, not what the
-  // drawing holds by the time the capture ends.
-  std::optional<PrintedDrawing> printed;
-  if (!line.ScanOnly) {
-    try {
-      printed = ReadPrintedDrawing(dwg);
-    } catch (const platform::PlatformError& error) {
-      Fail(ExitCode::kFailed, "DWG を読み取れません: " + dwg, error);
-    }
+// The manifest records the bytes the console is about to read, not what the
+// drawing holds by the time the capture ends.
+Step<std::optional<PrintedDrawing>> FixPrintedDrawing(const CommandLine& line, const std::string& dwg) {
+  if (line.ScanOnly) return std::optional<PrintedDrawing>();
+  try {
+    return std::optional<PrintedDrawing>(ReadPrintedDrawing(dwg));
+  } catch (const platform::PlatformError& error) {
+    return Fail(ExitCode::kFailed, "DWG を読み取れません: " + dwg, error);
   }
+}
 
+StepEnd MakeFolders(const Config& config, RunState& run) {
   const std::string& staging = *config.StagingFolder;
   try {
     platform::CreateDirectories(staging);
   } catch (const platform::PlatformError& error) {
-    Fail(ExitCode::kFailed, "ステージングフォルダを作成できません: " + staging, error);
+    return Fail(ExitCode::kFailed, "ステージングフォルダを作成できません: " + staging, error);
   }
   ImportLedger::SweepLeftovers();
   ImportLedger::SweepOldWorkDirs();
@@ -209,119 +200,187 @@ int Run(const std::vector<std::string>& args, RunState& run) {
   try {
     platform::CreateDirectories(*run.workDir);
   } catch (const platform::PlatformError& error) {
-    Fail(ExitCode::kFailed, "作業フォルダを作成できません: " + *run.workDir, error);
+    return Fail(ExitCode::kFailed, "作業フォルダを作成できません: " + *run.workDir, error);
   }
-  const std::string& workDir = *run.workDir;
+  return std::nullopt;
+}
 
-  platform::WriteLine("走査中: " + platform::FileNameOf(dwg));
-  const std::string scanScript =
-      WriteScript(workDir, /*plot=*/false, /*device=*/"", /*paper=*/std::nullopt, /*plotType=*/5,
-                  /*tabs=*/std::nullopt, config.FileDiaRestore);
-  AccoreRun scan = RunConsole(config, dwg, scanScript, config.ScanTimeoutSec);
-  if (!scan.ExitedInTime) platform::WriteLine("警告: レイアウト走査がタイムアウトしました。");
-  const LayoutScan listed = ScanLayouts(scan.Output);
-  const std::vector<LayoutInfo>& layouts = listed.Layouts;
-  if (layouts.empty()) Fail(ExitCode::kFailed, {"ペーパー空間レイアウトが1つも見つかりませんでした。"});
+Step<Request> Prepare(const std::vector<std::string>& args, RunState& run) {
+  Step<CommandLine> line = ReadLine(args);
+  if (line.Ends()) return line.End();
+  Step<std::string> dwg = FindDrawing(*line);
+  if (dwg.Ends()) return dwg.End();
+  Step<Config> config = ReadSettings(*line);
+  if (config.Ends()) return config.End();
+  Step<std::optional<PrintedDrawing>> printed = FixPrintedDrawing(*line, *dwg);
+  if (printed.Ends()) return printed.End();
+  if (StepEnd end = MakeFolders(*config, run)) return *end;
+  return Request{std::move(*line), std::move(*dwg), std::move(*config), std::move(*printed)};
+}
 
-  if (line.ScanOnly) {
-    platform::WriteLine(Json(ScanListing(dwg, layouts)));
-    return ExitCode::kComplete;
+// Scan: the layouts the console lists.
+
+Step<LayoutScan> Scan(const Console& console) {
+  platform::WriteLine("走査中: " + platform::FileNameOf(console.dwg));
+  const std::string script =
+      WriteScript(console.workDir, /*plot=*/false, /*device=*/"", /*paper=*/std::nullopt, /*plotType=*/5,
+                  /*tabs=*/std::nullopt, console.config.FileDiaRestore);
+  Step<AccoreRun> scan = RunConsole(console, script, console.config.ScanTimeoutSec);
+  if (scan.Ends()) return scan.End();
+  if (!scan->ExitedInTime) platform::WriteLine("警告: レイアウト走査がタイムアウトしました。");
+  LayoutScan listed = ScanLayouts(scan->Output);
+  if (listed.Layouts.empty()) return Fail(ExitCode::kFailed, {"ペーパー空間レイアウトが1つも見つかりませんでした。"});
+  return listed;
+}
+
+// Plot and collect: the layouts to print, their devices, the plot runs.
+
+Step<PlotPlan> PlanPlot(const Request& request, const LayoutScan& listed, RunState& run) {
+  PlotPlan plan;
+  plan.layouts = listed.Layouts;
+  if (request.line.Layouts) {
+    plan.layouts = SelectLayouts(listed.Layouts, *request.line.Layouts);
+    if (plan.layouts.empty()) return Fail(ExitCode::kFailed, {"指定されたレイアウトが 1 つも見つかりませんでした。"});
   }
-
-  std::vector<LayoutInfo> toPlot = layouts;
-  if (line.Layouts) {
-    toPlot = SelectLayouts(layouts, *line.Layouts);
-    if (toPlot.empty()) Fail(ExitCode::kFailed, {"指定されたレイアウトが 1 つも見つかりませんでした。"});
-  }
-  const int expected = static_cast<int>(toPlot.size());
-
   run.ledger = ImportLedger::Begin();
-  std::string device;
-  std::optional<std::string> paper;
-  if (!ResolveResources(config, dwg, toPlot, run.borrowed, run.ledger ? &*run.ledger : nullptr, device, paper)) {
-    Fail(ExitCode::kNoDevice, {"\n出力デバイスを決められないため印刷を中止しました（詳細は上の [NG] 行）。",
-                               "レイアウトの出力デバイスに DocuWorks Printer を設定すると確実です。"});
+  if (!ResolveResources(request.config, request.dwg, plan.layouts, run.borrowed, run.ledger ? &*run.ledger : nullptr,
+                        plan.device, plan.paper)) {
+    return Fail(ExitCode::kNoDevice, {"\n出力デバイスを決められないため印刷を中止しました（詳細は上の [NG] 行）。",
+                                      "レイアウトの出力デバイスに DocuWorks Printer を設定すると確実です。"});
   }
-
-  WatchSnapshot snapshot = SnapshotWatchFolders(config);
-  PathSet skipped;
-  platform::WriteLine("\n印刷開始: " + platform::FileNameOf(dwg));
-  platform::WriteLine("  作業中は他の DocuWorks をエクスポートや移動操作は避けてください。");
-
-  const std::int32_t plotType = toPlot.front().PlotType;
-  std::optional<std::vector<std::int32_t>> tabs;
+  plan.plotType = plan.layouts.front().PlotType;
   // "All layouts" would also plot the ones whose marker could not be read, and
   // their sheets would shift the pairing.
-  if (line.Layouts || listed.SkippedMarker) tabs = TabsOf(toPlot);
-  AccoreRun firstPlot = Plot(config, dwg, PlotScript(workDir, device, paper, plotType, tabs, config.FileDiaRestore));
-  SaveConsoleLog(config, firstPlot.Output);
+  if (request.line.Layouts || listed.SkippedMarker) plan.tabs = TabsOf(plan.layouts);
+  return plan;
+}
 
-  std::vector<CapturedFile> collected = Capture(config, snapshot, expected, dwg, skipped);
-  platform::WriteLine("\n回収: " + std::to_string(collected.size()) + " / 期待 " + std::to_string(expected));
-  bool surplus = ReportSurplus(snapshot, collected, toPlot.size(), dwg);
-  const bool sawForeign = !skipped.empty();
-  ReportSkipped(skipped);
-  if (collected.empty()) {
-    platform::WriteLine(sawForeign
-                            ? "ヒント: 新しい .xdw は現れましたが、どれも図面名と一致しませんでした。\n"
-                              "自分の出力ではない可能性が高いため取り込んでいません。上の「見送り」をご確認ください。"
-                            : "ヒント: 出力が監視フォルダに見つかりません。DocuWorks Desk で今表示しているフォルダ\n"
-                              "（DocuWorks Printer の出力が落ちる場所）を、詳細設定の「監視フォルダ」に追加してください。");
+Step<AccoreRun> Plot(const Console& console, const PlotPlan& plan, const std::optional<std::vector<std::int32_t>>& tabs) {
+  std::string script;
+  try {
+    script = WriteScript(console.workDir, /*plot=*/true, plan.device, plan.paper, plan.plotType, tabs,
+                         console.config.FileDiaRestore);
+  } catch (const ScriptNameError& error) {
+    return Fail(ExitCode::kNoDevice, {error.what()});  // the device or paper cannot be named to the console
   }
+  Step<AccoreRun> run = RunConsole(console, script, console.config.PlotTimeoutSec);
+  if (!run.Ends() && !run->ExitedInTime) platform::WriteLine("警告: accoreconsole がタイムアウトしたため強制終了しました。");
+  return run;
+}
 
-  for (int attempt = 1; static_cast<int>(collected.size()) < expected && attempt <= config.PlotRetries; ++attempt) {
+void HintAtNothingCollected(bool sawForeign) {
+  platform::WriteLine(sawForeign
+                          ? "ヒント: 新しい .xdw は現れましたが、どれも図面名と一致しませんでした。\n"
+                            "自分の出力ではない可能性が高いため取り込んでいません。上の「見送り」をご確認ください。"
+                          : "ヒント: 出力が監視フォルダに見つかりません。DocuWorks Desk で今表示しているフォルダ\n"
+                            "（DocuWorks Printer の出力が落ちる場所）を、詳細設定の「監視フォルダ」に追加してください。");
+}
+
+// Re-plots the layouts still missing until they arrive, the retries run out
+// or one retry collects nothing.
+StepEnd Retry(const Console& console, const PlotPlan& plan, Collection& collection, PathSet& skipped) {
+  const Config& config = console.config;
+  const int expected = static_cast<int>(plan.layouts.size());
+  for (int attempt = 1; static_cast<int>(collection.files.size()) < expected && attempt <= config.PlotRetries;
+       ++attempt) {
     // The i-th document belongs to the i-th layout, so the missing ones are the last.
-    const std::vector<LayoutInfo> remaining(toPlot.begin() + static_cast<std::ptrdiff_t>(collected.size()),
-                                            toPlot.end());
+    const std::vector<LayoutInfo> remaining(
+        plan.layouts.begin() + static_cast<std::ptrdiff_t>(collection.files.size()), plan.layouts.end());
     platform::WriteLine("リトライ " + std::to_string(attempt) + "/" + std::to_string(config.PlotRetries) + ": " +
                         NamesOf(remaining) + " を再印刷します");
     WatchSnapshot retrySnapshot = SnapshotWatchFolders(config);
-    Plot(config, dwg, PlotScript(workDir, device, paper, plotType, TabsOf(remaining), config.FileDiaRestore));
+    Step<AccoreRun> replot = Plot(console, plan, TabsOf(remaining));
+    if (replot.Ends()) return replot.End();
     std::vector<CapturedFile> more =
-        Capture(config, retrySnapshot, static_cast<int>(remaining.size()), dwg, skipped);
+        Capture(config, retrySnapshot, static_cast<int>(remaining.size()), console.dwg, skipped, console.clock);
     platform::WriteLine("回収: +" + std::to_string(more.size()) + " / 期待 " + std::to_string(remaining.size()));
-    surplus = ReportSurplus(retrySnapshot, more, remaining.size(), dwg) || surplus;
+    collection.surplus = ReportSurplus(retrySnapshot, more, remaining.size(), console.dwg) || collection.surplus;
     ReportSkipped(skipped);
     if (more.empty()) break;
-    collected.insert(collected.end(), more.begin(), more.end());
+    collection.files.insert(collection.files.end(), more.begin(), more.end());
   }
+  return std::nullopt;
+}
 
-  const std::vector<StagedPage> staged = Stage(config, dwg, toPlot, collected);
+Step<Collection> PlotAndCollect(const Console& console, const PlotPlan& plan) {
+  const Config& config = console.config;
+  const int expected = static_cast<int>(plan.layouts.size());
+  WatchSnapshot snapshot = SnapshotWatchFolders(config);
+  PathSet skipped;
+  platform::WriteLine("\n印刷開始: " + platform::FileNameOf(console.dwg));
+  platform::WriteLine("  作業中は他の DocuWorks をエクスポートや移動操作は避けてください。");
+
+  Step<AccoreRun> firstPlot = Plot(console, plan, plan.tabs);
+  if (firstPlot.Ends()) return firstPlot.End();
+  SaveConsoleLog(config, firstPlot->Output);
+
+  Collection collection;
+  collection.files = Capture(config, snapshot, expected, console.dwg, skipped, console.clock);
+  platform::WriteLine("\n回収: " + std::to_string(collection.files.size()) + " / 期待 " + std::to_string(expected));
+  collection.surplus = ReportSurplus(snapshot, collection.files, plan.layouts.size(), console.dwg);
+  const bool sawForeign = !skipped.empty();
+  ReportSkipped(skipped);
+  if (collection.files.empty()) HintAtNothingCollected(sawForeign);
+
+  if (StepEnd end = Retry(console, plan, collection, skipped)) return *end;
+  return collection;
+}
+
+// Stage and write: the documents under their page names, then the manifest.
+// Returns the run's exit code.
+int StageAndWrite(const Request& request, const PlotPlan& plan, const Collection& collection) {
+  const Config& config = request.config;
+  const std::string& staging = *config.StagingFolder;
+  const std::vector<StagedPage> staged = Stage(config, request.dwg, plan.layouts, collection.files);
   platform::WriteLine("ステージング: " + std::to_string(staged.size()) + " 件 -> " + staging);
   std::string manifest;
   try {
-    manifest = WriteManifest(config, dwg, *printed, toPlot, staged);
+    manifest = WriteManifest(config, request.dwg, *request.printed, plan.layouts, staged);
   } catch (const platform::PlatformError& error) {
-    Fail(ExitCode::kFailed, "マニフェストを書き込めません: " + ManifestPath(staging, dwg), error);
+    return Fail(ExitCode::kFailed, "マニフェストを書き込めません: " + ManifestPath(staging, request.dwg), error).code;
   }
   platform::WriteLine("マニフェスト: " + platform::FileNameOf(manifest));
 
   // A document that did not reach the staging folder is a layout missing from
   // the capture, just as one that never arrived.
-  return !surplus && collected.size() == toPlot.size() && staged.size() == collected.size()
+  return !collection.surplus && collection.files.size() == plan.layouts.size() &&
+                 staged.size() == collection.files.size()
              ? ExitCode::kComplete
              : ExitCode::kCountMismatch;
 }
 
+int Run(const std::vector<std::string>& args, RunState& run, shared::WaitClock& clock) {
+  Step<Request> request = Prepare(args, run);
+  if (request.Ends()) return request.End().code;
+  const Console console{request->config, request->dwg, *run.workDir, clock};
+
+  Step<LayoutScan> listed = Scan(console);
+  if (listed.Ends()) return listed.End().code;
+  if (request->line.ScanOnly) {
+    platform::WriteLine(Json(ScanListing(request->dwg, listed->Layouts)));
+    return ExitCode::kComplete;
+  }
+
+  Step<PlotPlan> plan = PlanPlot(*request, *listed, run);
+  if (plan.Ends()) return plan.End().code;
+  Step<Collection> collection = PlotAndCollect(console, *plan);
+  if (collection.Ends()) return collection.End().code;
+  return StageAndWrite(*request, *plan, *collection);
+}
+
 }  // namespace
 
-int Main(const std::vector<std::string>& args) {
+int Main(const std::vector<std::string>& args, shared::WaitClock& clock) {
   platform::InitConsole();
   RunState run;
-  int code;
   try {
-    code = Run(args, run);
-  } catch (const RunEnd& end) {
-    code = end.code;
+    return Run(args, run, clock);
   } catch (const std::exception& error) {
     platform::WriteLine(std::string("予期しないエラーのため中止しました: ") + error.what() + AccessHint::For(error));
-    code = ExitCode::kFailed;
   } catch (...) {
     platform::WriteLine("予期しないエラーのため中止しました。");
-    code = ExitCode::kFailed;
   }
-  CleanUp(run);
-  return code;
+  return ExitCode::kFailed;
 }
 
 }  // namespace sheetgrab::Program

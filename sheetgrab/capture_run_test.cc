@@ -22,8 +22,11 @@
 #include "sheetgrab/import_ledger.h"
 #include "sheetgrab/shared_helpers.h"
 #include "testsupport/build_paths.h"
+#include "testsupport/scaled_clock.h"
+#include "testsupport/sheetgrab_copy.h"
 #include "testsupport/standin_settings.h"
 #include "testsupport/temp_folder.h"
+#include "testsupport/user_folders.h"
 #include "text/json.h"
 #include "text/json_writer.h"
 
@@ -50,55 +53,21 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 JsonValue Str(const std::string& s) { return JsonValue::String(s); }
 
-// The user's folders for one test: the temporary folder (work folders and the
-// printer's job files) and, on POSIX, the ledger's folder.
-class UserFolders {
- public:
-  explicit UserFolders(const testsupport::TempFolder& temp) {
-#ifdef _WIN32
-    Point("TMP", temp / "tmp");
-    Point("TEMP", temp / "tmp");
-#else
-    Point("TMPDIR", temp / "tmp");
-    Point("XDG_CONFIG_HOME", temp / "config");
-#endif
-  }
-  ~UserFolders() {
-    for (auto& [name, value] : saved_) platform::SetEnv(name, value);
-  }
-
- private:
-  void Point(const std::string& name, const std::string& folder) {
-    platform::CreateDirectories(folder);
-    saved_.emplace_back(name, platform::GetEnv(name).value_or(""));
-    platform::SetEnv(name, folder);
-  }
-  std::vector<std::pair<std::string, std::string>> saved_;
-};
-
-// The document printer under a name of this test binary's own: the printers
-// that tests install are machine-wide on Windows, and another test binary
-// running beside this one removes its own when it is done.
-const std::string& Printer() {
-  static const std::string name = "DocuWorks Printer " + platform::NewGuid().substr(0, 8);
-  return name;
-}
-
-std::string LayoutText(const std::string& name, int tab, const std::string& device = Printer()) {
+std::string LayoutText(const std::string& name, int tab, const std::string& device = testsupport::DocumentPrinter()) {
   return "layout " + name + "\ntab " + std::to_string(tab) + "\ndevice " + device +
          "\npaper A3\nctb mono.ctb\nwidth 420\nheight 297\n";
 }
 
 class CaptureRunTest : public ::testing::Test {
  protected:
-  CaptureRunTest() : folders_(temp_), standin_(temp_.Path()) {
+  CaptureRunTest() : folders_(temp_.Path()), standin_(temp_.Path()) {
     platform::AnswerPapersFromStandinList();
     for (const std::string& f : {dwgDir_, watch_, plotters_, styles_}) platform::CreateDirectories(f);
     platform::WriteAllBytes(platform::CombinePath(styles_, "mono.ctb"), "ctb");
     standin_.Set("outputFolder", Str(watch_));
     standin_.Set("plottersFolder", Str(plotters_));
-    standin_.Set("documentPrinter", Str(Printer()));
-    standin_.AddPrinter(Printer(), {{"A3", 297, 420}});
+    standin_.Set("documentPrinter", Str(testsupport::DocumentPrinter()));
+    standin_.AddPrinter(testsupport::DocumentPrinter(), {{"A3", 297, 420}});
     standin_.Save();
 
     settings_.Set("accoreConsole", Str(testsupport::ExecutablePath(testsupport::StandinsFolder(), "accoreconsole")));
@@ -108,9 +77,10 @@ class CaptureRunTest : public ::testing::Test {
     watch.Push(Str(watch_));
     settings_.Set("watchFolders", std::move(watch));
     settings_.Set("stagingFolder", Str(staging_));
-    settings_.Set("scanTimeoutSec", JsonValue::Int(60));
-    settings_.Set("plotTimeoutSec", JsonValue::Int(60));
-    settings_.Set("captureTimeoutSec", JsonValue::Int(20));
+    // Limits in real seconds: the stand-ins beside the run take real time.
+    settings_.Set("scanTimeoutSec", JsonValue::Int(clock_.Seconds(60)));
+    settings_.Set("plotTimeoutSec", JsonValue::Int(clock_.Seconds(60)));
+    settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(20)));
     settings_.Set("stableMs", JsonValue::Int(0));
     settings_.Set("plotRetries", JsonValue::Int(0));
     Drawing(LayoutText("Model", 0) + LayoutText("平面図", 1) + LayoutText("A/B:1", 2) + LayoutText("立面", 3));
@@ -129,7 +99,7 @@ class CaptureRunTest : public ::testing::Test {
 
   int RunWith(const std::vector<std::string>& args) {
     platform::ConsoleCapture console;
-    int code = Program::Main(args);
+    int code = Program::Main(args, clock_);
     output_ = console.Text();
     lines_ = SplitLines(output_);
     return code;
@@ -181,8 +151,10 @@ class CaptureRunTest : public ::testing::Test {
     if (watcher_.joinable()) watcher_.join();
   }
 
+  // Runs the collection's polls five times as often as the real clock.
+  testsupport::ScaledClock clock_{5};
   testsupport::TempFolder temp_;
-  UserFolders folders_;
+  testsupport::UserFolders folders_;
   testsupport::StandinSettings standin_;
   std::string dwgDir_ = temp_ / "図面";
   std::string dwg_ = platform::CombinePath(dwgDir_, "A-101.dwg");
@@ -219,10 +191,10 @@ TEST_F(CaptureRunTest, CompleteRunStagesEveryLayoutAndWritesTheManifest) {
   EXPECT_EQ(manifest.Find("dwgSha256")->AsString(), digest);
   EXPECT_THAT(PageMembers(manifest, "index"), ElementsAre("1", "2", "3"));
   EXPECT_THAT(PageMembers(manifest, "layout"), ElementsAre("平面図", "A/B:1", "立面"));
-  EXPECT_THAT(PageMembers(manifest, "device"), ElementsAre(Printer(), Printer(), Printer()));
+  EXPECT_THAT(PageMembers(manifest, "device"), ElementsAre(testsupport::DocumentPrinter(), testsupport::DocumentPrinter(), testsupport::DocumentPrinter()));
   EXPECT_THAT(PageMembers(manifest, "ctb"), ElementsAre("mono.ctb", "mono.ctb", "mono.ctb"));
   EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(staging_, "last_accore.log")),
-              HasSubstr("Plotting layout 立面 to " + Printer() + "...\r\n"));
+              HasSubstr("Plotting layout 立面 to " + testsupport::DocumentPrinter() + "...\r\n"));
 }
 
 TEST_F(CaptureRunTest, TheManifestRecordsTheBytesThatWerePrinted) {
@@ -306,7 +278,7 @@ TEST_F(CaptureRunTest, ScanOnlyPrintsEveryLayoutAsOneJsonLine) {
   text::JsonWriter escaped;
   escaped.String(dwg_);
   const std::string layout =
-      R"(,"device":")" + Printer() + R"(","paper":"A3","ctb":"mono.ctb","paperW":420,"paperH":297})";
+      R"(,"device":")" + testsupport::DocumentPrinter() + R"(","paper":"A3","ctb":"mono.ctb","paperW":420,"paperH":297})";
   EXPECT_EQ(lines_.back(), R"({"dwg":)" + escaped.Text() + R"(,"layouts":[{"name":"平面図","tab":1)" + layout +
                                R"(,{"name":"A/B:1","tab":2)" + layout + R"(,{"name":"立面","tab":3)" + layout + "]}");
   EXPECT_FALSE(platform::Exists(platform::CombinePath(staging_, "last_accore.log")));
@@ -346,7 +318,7 @@ TEST_F(CaptureRunTest, NothingArrivingStillStagesAndWritesAnEmptyManifest) {
 }
 
 TEST_F(CaptureRunTest, DocumentsOfAnotherDrawingAreReportedAndLeftInPlace) {
-  settings_.Set("captureTimeoutSec", JsonValue::Int(2));
+  settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(2)));
   standin_.Set("documentName", Str("B-7"));
   standin_.Save();
   EXPECT_EQ(Run(), 2);
@@ -448,7 +420,7 @@ TEST_F(CaptureRunTest, OneWatchFolderListedInTwoSpellingsCountsEachDocumentOnce)
 TEST_F(CaptureRunTest, RetriesReplotOnlyTheMissingLayoutsAndStopWhenOneCollectsNothing) {
   Drawing(LayoutText("L1", 1) + LayoutText("L2", 2) + LayoutText("L3", 3) + LayoutText("L4", 4) +
           LayoutText("L5", 5));
-  settings_.Set("captureTimeoutSec", JsonValue::Int(1));
+  settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(1)));
   settings_.Set("plotRetries", JsonValue::Int(2));
   JsonValue missing = JsonValue::Array();
   missing.Push(Str("L4"));
@@ -466,7 +438,7 @@ TEST_F(CaptureRunTest, RetriesReplotOnlyTheMissingLayoutsAndStopWhenOneCollectsN
 
 TEST_F(CaptureRunTest, ARetryCollectsTheLayoutsThatDidNotArrive) {
   Drawing(LayoutText("L1", 1) + LayoutText("L2", 2) + LayoutText("L3", 3));
-  settings_.Set("captureTimeoutSec", JsonValue::Int(2));
+  settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(2)));
   settings_.Set("plotRetries", JsonValue::Int(1));
   JsonValue missing = JsonValue::Array();
   missing.Push(Str("L2"));
@@ -483,13 +455,13 @@ TEST_F(CaptureRunTest, ARetryCollectsTheLayoutsThatDidNotArrive) {
                                  "回収: +2 / 期待 2\n"));
   // The log is the first plot run's, which plotted L1 too; the retry's is not kept.
   EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(staging_, "last_accore.log")),
-              HasSubstr("Plotting layout L1 to " + Printer() + "...\r\n"));
+              HasSubstr("Plotting layout L1 to " + testsupport::DocumentPrinter() + "...\r\n"));
   EXPECT_THAT(PageMembers(Manifest(), "file"),
               ElementsAre("A-101__01_L1.xdw", "A-101__02_L2.xdw", "A-101__03_L3.xdw"));
 }
 
 TEST_F(CaptureRunTest, NoRetryWithoutRetriesConfigured) {
-  settings_.Set("captureTimeoutSec", JsonValue::Int(1));
+  settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(1)));
   standin_.Set("missingLayouts", [] { JsonValue a = JsonValue::Array(); a.Push(Str("立面")); return a; }());
   standin_.Save();
   EXPECT_EQ(Run(), 2);
@@ -498,7 +470,7 @@ TEST_F(CaptureRunTest, NoRetryWithoutRetriesConfigured) {
 }
 
 TEST_F(CaptureRunTest, DocumentsThatStayEmptyOrKeepGrowingAreNotTaken) {
-  settings_.Set("captureTimeoutSec", JsonValue::Int(2));
+  settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(2)));
   for (const char* kind : {"emptyLayouts", "growingLayouts"}) {
     testsupport::TempFolder fresh;
     settings_.Set("stagingFolder", Str(fresh / "staging"));
@@ -685,7 +657,7 @@ TEST_F(CaptureRunTest, AConsoleThatRunsOutOfTimeIsKilledWithAWarningAndTheRunGoe
       {"plot", "plotTimeoutSec", "避けてください。\n警告: accoreconsole がタイムアウトしたため強制終了しました。\n"},
   };
   for (const Case& c : cases) {
-    settings_.Set(c.limit, JsonValue::Int(1));
+    settings_.Set(c.limit, JsonValue::Int(clock_.Seconds(1)));
     standin_.Set("hang", Str(c.hang));
     standin_.Set("hangMs", JsonValue::Int(60000));
     standin_.Save();
@@ -694,9 +666,9 @@ TEST_F(CaptureRunTest, AConsoleThatRunsOutOfTimeIsKilledWithAWarningAndTheRunGoe
     // The marker lines and plots before the kill count, and the log keeps them.
     EXPECT_THAT(PageMembers(Manifest(), "layout"), ElementsAre("平面図", "A/B:1", "立面")) << c.hang;
     EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(staging_, "last_accore.log")),
-                HasSubstr("Plotting layout 立面 to " + Printer() + "...\r\n"))
+                HasSubstr("Plotting layout 立面 to " + testsupport::DocumentPrinter() + "...\r\n"))
         << c.hang;
-    settings_.Set(c.limit, JsonValue::Int(60));
+    settings_.Set(c.limit, JsonValue::Int(clock_.Seconds(60)));
   }
 }
 

@@ -7,8 +7,9 @@
 #include "platform/path.h"
 #include "platform/system.h"
 #include "testsupport/build_paths.h"
-#include "testsupport/standin_settings.h"
+#include "testsupport/sheetgrab_copy.h"
 #include "testsupport/temp_folder.h"
+#include "testsupport/user_folders.h"
 #include "text/json.h"
 #include "text/json_writer.h"
 
@@ -34,60 +35,17 @@ class ScopedEnv {
   std::vector<std::pair<std::string, std::string>> saved_;
 };
 
-// The printers that tests install are machine-wide on Windows: a name of our own.
-const std::string& Printer() {
-  static const std::string name = "DocuWorks Printer " + platform::NewGuid().substr(0, 8);
-  return name;
-}
-
 class CaptureChainTest : public ::testing::Test {
  protected:
-  CaptureChainTest() : standin(temp.Path()) {
-    for (const std::string& f : {temp / "tmp", temp / "config", temp / "data", temp / "watch", temp / "dwg",
-                                 temp / "sg", temp / "other",
-                                 temp / "styles", temp / "plotters", temp / "staging"})
-      platform::CreateDirectories(f);
-#ifdef _WIN32
-    env.Set("TMP", temp / "tmp");
-    env.Set("TEMP", temp / "tmp");
-#else
-    env.Set("TMPDIR", temp / "tmp");
-    env.Set("XDG_CONFIG_HOME", temp / "config");
-    env.Set("XDG_DATA_HOME", temp / "data");
-#endif
-    standin.Set("outputFolder", Str(temp / "watch"));
-    standin.Set("plottersFolder", Str(temp / "plotters"));
-    standin.Set("documentPrinter", Str(Printer()));
-    standin.AddPrinter(Printer(), {{"A3", 297, 420}});
-    standin.Save();
-
-    // Sheetgrab finds its settings beside itself when the user has none.
-    const std::string sheetgrab = testsupport::ExecutablePath(testsupport::BinFolder(), "Sheetgrab");
-    capture = platform::CombinePath(temp / "sg", platform::FileNameOf(sheetgrab));
-    platform::CopyFileOverwrite(sheetgrab, capture);
-    JsonValue settings = JsonValue::Object();
-    settings.Set("accoreConsole", Str(testsupport::ExecutablePath(testsupport::StandinsFolder(), "accoreconsole")));
-    JsonValue watch = JsonValue::Array();
-    watch.Push(Str(temp / "watch"));
-    settings.Set("watchFolders", std::move(watch));
-    settings.Set("plotStylesFolder", Str(temp / "styles"));
-    settings.Set("plottersFolder", Str(temp / "plotters"));
-    settings.Set("stagingFolder", Str(temp / "staging"));
-    settings.Set("scanTimeoutSec", JsonValue::Int(60));
-    settings.Set("plotTimeoutSec", JsonValue::Int(60));
-    settings.Set("captureTimeoutSec", JsonValue::Int(30));
-    settings.Set("stableMs", JsonValue::Int(0));
-    settings.Set("plotRetries", JsonValue::Int(0));
-    text::JsonWriter writer(true);
-    writer.Value(settings);
-    platform::WriteAllBytes(platform::CombinePath(temp / "sg", "appsettings.json"), writer.Text());
+  CaptureChainTest() {
+    for (const std::string& f : {temp / "dwg", temp / "other", temp / "staging"}) platform::CreateDirectories(f);
   }
 
   std::string Drawing(const std::string& path, const std::vector<std::string>& layouts) {
     std::string text = "QMDWG 1\nlayout Model\ntab 0\n";
     int tab = 0;
     for (const std::string& layout : layouts)
-      text += "layout " + layout + "\ntab " + std::to_string(++tab) + "\ndevice " + Printer() +
+      text += "layout " + layout + "\ntab " + std::to_string(++tab) + "\ndevice " + testsupport::DocumentPrinter() +
               "\npaper A3\nwidth 420\nheight 297\n";
     platform::WriteAllBytes(path, text);
     return path;
@@ -103,9 +61,10 @@ class CaptureChainTest : public ::testing::Test {
   }
 
   testsupport::TempFolder temp;
-  ScopedEnv env;
-  testsupport::StandinSettings standin;
-  std::string capture;
+  testsupport::UserFolders folders{temp.Path()};
+  // Sheetgrab finds its settings beside itself when the user has none.
+  testsupport::SheetgrabCopy copy{temp.Path(), temp / "staging"};
+  const std::string& capture = copy.Program();
   std::string binder = temp / "b.xbd";
 };
 

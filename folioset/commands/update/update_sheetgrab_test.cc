@@ -15,68 +15,27 @@
 #include "folioset/core/tags/binder_docs.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
-#include "platform/folders.h"
 #include "platform/path.h"
-#include "platform/system.h"
-#include "testsupport/build_paths.h"
-#include "testsupport/standin_settings.h"
+#include "testsupport/sheetgrab_copy.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/user_folders.h"
-#include "text/json.h"
-#include "text/json_writer.h"
 
 namespace folioset {
 namespace {
 
-using text::JsonValue;
 using Notes = std::vector<std::vector<std::string>>;
 
-// The document printer under a name of this binary's own (printers are
-// machine-wide on Windows).
-const std::string& Printer() {
-  static const std::string name = "DocuWorks Printer " + platform::NewGuid().substr(0, 8);
-  return name;
-}
-
 std::string LayoutText(const std::string& name, int tab, int mark) {
-  return "layout " + name + "\ntab " + std::to_string(tab) + "\ndevice " + Printer() +
+  return "layout " + name + "\ntab " + std::to_string(tab) + "\ndevice " + testsupport::DocumentPrinter() +
          "\npaper A3\nctb mono.ctb\nwidth 420\nheight 297\nline 10 10 " + std::to_string(100 + mark) + " 200\n";
 }
 
 class UpdateSheetgrabTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const std::string& f : {watch, plotters, styles, programDir}) platform::CreateDirectories(f);
-    if (platform::FileExists(platform::CombinePath(folders.Roaming(), "Quillmate/appsettings.json"))) {
+    if (testsupport::SheetgrabCopy::UserSettingsInTheWay()) {
       GTEST_SKIP() << "this user's own Sheetgrab settings would be taken";
     }
-    platform::WriteAllBytes(platform::CombinePath(styles, "mono.ctb"), "ctb");
-    standin.Set("outputFolder", JsonValue::String(watch));
-    standin.Set("plottersFolder", JsonValue::String(plotters));
-    standin.Set("documentPrinter", JsonValue::String(Printer()));
-    standin.AddPrinter(Printer(), {{"A3", 297, 420}});
-    standin.Save();
-
-    // Sheetgrab takes the settings beside itself when Folioset starts it.
-    std::string name = "Sheetgrab" + std::string(platform::kExecutableSuffix);
-    platform::CopyFileNoOverwrite(platform::CombinePath(testsupport::BinFolder(), name), sheetgrab);
-    JsonValue settings = JsonValue::Object();
-    settings.Set("accoreConsole", JsonValue::String(testsupport::ExecutablePath(testsupport::StandinsFolder(),
-                                                                                "accoreconsole")));
-    settings.Set("plotStylesFolder", JsonValue::String(styles));
-    settings.Set("plottersFolder", JsonValue::String(plotters));
-    JsonValue watchFolders = JsonValue::Array();
-    watchFolders.Push(JsonValue::String(watch));
-    settings.Set("watchFolders", std::move(watchFolders));
-    settings.Set("stagingFolder", JsonValue::String(tmp / "sheetgrab-staging"));
-    settings.Set("scanTimeoutSec", JsonValue::Int(60));
-    settings.Set("plotTimeoutSec", JsonValue::Int(60));
-    settings.Set("captureTimeoutSec", JsonValue::Int(30));
-    settings.Set("stableMs", JsonValue::Int(0));
-    settings.Set("plotRetries", JsonValue::Int(0));
-    text::JsonWriter writer(true);
-    writer.Value(settings);
-    platform::WriteAllBytes(platform::CombinePath(programDir, "appsettings.json"), writer.Text());
   }
   void TearDown() override { BuiltCache::DropAll(binder); }
 
@@ -108,12 +67,9 @@ class UpdateSheetgrabTest : public ::testing::Test {
 
   testsupport::TempFolder tmp;
   testsupport::UserFolders folders{tmp.Path()};
-  testsupport::StandinSettings standin{tmp.Path()};
-  std::string watch = tmp / "watch";
-  std::string plotters = tmp / "plotters";
-  std::string styles = tmp / "styles";
-  std::string programDir = tmp / "program";
-  std::string sheetgrab = platform::CombinePath(programDir, "Sheetgrab" + std::string(platform::kExecutableSuffix));
+  // Sheetgrab takes the settings beside itself when Folioset starts it.
+  testsupport::SheetgrabCopy copy{tmp.Path(), tmp / "sheetgrab-staging"};
+  const std::string& sheetgrab = copy.Program();
   std::string dwg = tmp / "A-101 平面図.dwg";
   std::string binder = tmp / "図面集.xbd";
   std::string output;

@@ -11,59 +11,26 @@
 #include "platform/console.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
-#include "platform/system.h"
 #include "standins/xdwapi/format/file_io.h"
-#include "testsupport/build_paths.h"
-#include "testsupport/standin_settings.h"
+#include "testsupport/sheetgrab_copy.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/user_folders.h"
 #include "text/json.h"
-#include "text/json_writer.h"
 
 namespace folioset {
 namespace {
 
 using text::JsonValue;
 
-JsonValue Str(const std::string& s) { return JsonValue::String(s); }
-
 TEST(CaptureChain, SheetgrabStartedByFoliosetStagesWhatTheBinderIsBuiltFrom) {
   ::testsupport::TempFolder temp;
   ::testsupport::UserFolders folders(temp.Path());
-  const std::string roaming = platform::CombinePath(platform::CombinePath(folders.Roaming(), "Quillmate"), "appsettings.json");
-  if (platform::FileExists(roaming)) GTEST_SKIP() << "a roaming settings file would be read instead: " << roaming;
-
-  // The document printer under a name of this test's own (printers are machine-wide on Windows).
-  const std::string printer = "DocuWorks Printer " + platform::NewGuid().substr(0, 8);
-  const std::string watch = temp / "watch", plotters = temp / "plotters", styles = temp / "styles";
-  for (const std::string& f : {watch, plotters, styles, temp / "図面", temp / "sg"}) platform::CreateDirectories(f);
-  platform::WriteAllBytes(platform::CombinePath(styles, "mono.ctb"), "ctb");
-  ::testsupport::StandinSettings standin(temp.Path());
-  standin.Set("outputFolder", Str(watch));
-  standin.Set("plottersFolder", Str(plotters));
-  standin.Set("documentPrinter", Str(printer));
-  standin.AddPrinter(printer, {{"A3", 297, 420}});
-  standin.Save();
-
-  // Sheetgrab reads the settings beside itself, since Folioset passes no "--config".
-  const std::string sheetgrab = ::testsupport::ExecutablePath(temp / "sg", "Sheetgrab");
-  platform::CopyFileNoOverwrite(::testsupport::ExecutablePath(::testsupport::BinFolder(), "Sheetgrab"), sheetgrab);
-  JsonValue settings = JsonValue::Object();
-  settings.Set("accoreConsole", Str(::testsupport::ExecutablePath(::testsupport::StandinsFolder(), "accoreconsole")));
-  settings.Set("plotStylesFolder", Str(styles));
-  settings.Set("plottersFolder", Str(plotters));
-  JsonValue watchFolders = JsonValue::Array();
-  watchFolders.Push(Str(watch));
-  settings.Set("watchFolders", std::move(watchFolders));
-  settings.Set("stagingFolder", Str(""));  // "--staging" decides
-  settings.Set("scanTimeoutSec", JsonValue::Int(60));
-  settings.Set("plotTimeoutSec", JsonValue::Int(60));
-  settings.Set("stableMs", JsonValue::Int(0));
-  settings.Set("captureTimeoutSec", JsonValue::Int(30));
-  settings.Set("plotRetries", JsonValue::Int(0));
-  text::JsonWriter writer(true);
-  writer.Value(settings);
-  platform::WriteAllBytes(platform::CombinePath(temp / "sg", "appsettings.json"), writer.Text());
+  if (auto own = ::testsupport::SheetgrabCopy::UserSettingsInTheWay()) {
+    GTEST_SKIP() << "a roaming settings file would be read instead: " << *own;
+  }
+  platform::CreateDirectories(temp / "図面");
+  ::testsupport::SheetgrabCopy copy(temp.Path(), /*staging=*/"");  // "--staging" decides
+  const std::string& printer = ::testsupport::DocumentPrinter();
 
   auto layout = [&](const std::string& name, int tab) {
     return "layout " + name + "\ntab " + std::to_string(tab) + "\ndevice " + printer +
@@ -77,7 +44,7 @@ TEST(CaptureChain, SheetgrabStartedByFoliosetStagesWhatTheBinderIsBuiltFrom) {
 
   platform::ConsoleCapture console;
   Program::ClearCaptureManifest(staging, dwg);
-  ASSERT_TRUE(Program::RunCapture(sheetgrab, dwg, std::vector<std::string>{"断面", "平面図"}, staging));
+  ASSERT_TRUE(Program::RunCapture(copy.Program(), dwg, std::vector<std::string>{"断面", "平面図"}, staging));
   std::optional<std::string> manifest = Program::CaptureManifest(staging, dwg);
   ASSERT_TRUE(manifest) << console.Text();
   const std::string binder = temp / "book.xbd";

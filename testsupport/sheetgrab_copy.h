@@ -1,0 +1,40 @@
+#pragma once
+// A copy of the built Sheetgrab with its settings beside it, as Folioset
+// starts it (without "--config"), printing through the console and printer
+// stand-ins to a document printer of the test binary's own.
+#include <optional>
+#include <string>
+
+#include "testsupport/standin_settings.h"
+
+namespace testsupport {
+
+// "DocuWorks Printer" and a tag of this test binary's own: the printers that
+// tests install are machine-wide on Windows, and another test binary running
+// beside this one removes its own when it is done.
+const std::string& DocumentPrinter();
+
+class SheetgrabCopy {
+ public:
+  // Makes "watch", "plotters", "styles" (holding "mono.ctb") and "sg" in
+  // `folder`, the stand-ins' settings there too, and in "sg" the copy with
+  // its "appsettings.json": the stand-ins, those folders, no retries,
+  // StableMs 0, and `staging` as the staging folder ("" lets "--staging"
+  // decide). The document printer takes A3.
+  SheetgrabCopy(const std::string& folder, const std::string& staging);
+
+  const std::string& Program() const { return program_; }
+  const std::string& Watch() const { return watch_; }
+  StandinSettings& Standin() { return standin_; }
+
+  // The signed-in user's own settings, which the copy would read instead of
+  // those beside it, when there are any.
+  static std::optional<std::string> UserSettingsInTheWay();
+
+ private:
+  std::string watch_;
+  std::string program_;
+  StandinSettings standin_;
+};
+
+}  // namespace testsupport
