@@ -15,6 +15,7 @@ Session::Session(std::string path, bool editable, const xdwformat::Content& cont
   } else {
     documents_.push_back(Adopt(content.document));
   }
+  for (LiveDocument& d : documents_) IndexAnnotations(d);
 }
 
 void Session::RequireEditable() const { Require(editable_, kReadOnly); }
@@ -61,9 +62,29 @@ LiveDocument Session::Adopt(const xdwformat::Document& document) {
   return live;
 }
 
+void Session::IndexAnnotations(LiveDocument& document) {
+  for (LivePage& p : document.pages)
+    for (std::uint64_t id : p.ids) pageOfAnnotation_[id] = &p;
+}
+
+void Session::InsertDocument(int position, const xdwformat::Document& document) {
+  CheckPosition(position, true);
+  auto placed = documents_.insert(documents_.begin() + (position - 1), Adopt(document));
+  IndexAnnotations(*placed);
+}
+
+void Session::RemoveDocument(int position) {
+  CheckPosition(position, false);
+  LiveDocument& d = documents_[position - 1];
+  for (const LivePage& p : d.pages)
+    for (std::uint64_t id : p.ids) pageOfAnnotation_.erase(id);
+  documents_.erase(documents_.begin() + (position - 1));
+}
+
 void Session::AdoptAnnotation(LivePage& page, xdwformat::Annotation annotation) {
   page.page.annotations.push_back(std::move(annotation));
-  page.ids.push_back(nextId_++);
+  page.ids.push_back(nextId_);
+  pageOfAnnotation_[nextId_++] = &page;
 }
 
 xdwformat::Document Session::Plain(const LiveDocument& document) {
@@ -87,11 +108,19 @@ xdwformat::Content Session::ToContent() const {
 }
 
 std::optional<Session::AnnotationPlace> Session::FindAnnotation(std::uint64_t id) {
-  for (LiveDocument& d : documents_)
-    for (LivePage& p : d.pages)
-      for (std::size_t i = 0; i < p.ids.size(); ++i)
-        if (p.ids[i] == id) return AnnotationPlace{&p, i};
+  auto found = pageOfAnnotation_.find(id);
+  if (found == pageOfAnnotation_.end()) return std::nullopt;
+  LivePage& p = *found->second;
+  for (std::size_t i = 0; i < p.ids.size(); ++i)
+    if (p.ids[i] == id) return AnnotationPlace{&p, i};
   return std::nullopt;
+}
+
+void Session::RemoveAnnotation(AnnotationPlace place) {
+  LivePage& p = *place.page;
+  pageOfAnnotation_.erase(p.ids[place.index]);
+  p.page.annotations.erase(p.page.annotations.begin() + static_cast<std::ptrdiff_t>(place.index));
+  p.ids.erase(p.ids.begin() + static_cast<std::ptrdiff_t>(place.index));
 }
 
 namespace {
