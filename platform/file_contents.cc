@@ -5,16 +5,21 @@ namespace platform {
 
 std::string ReadAllBytes(const std::string& path) {
   File file = File::Open(path, Access::Read, Share::All, Disposition::OpenExisting);
-  std::string bytes;
-  bytes.resize(std::size_t(file.Size()));
+  // Exactly the size the file has now; growing the buffer to look for the end
+  // would double its capacity and copy every byte.
+  std::string bytes(std::size_t(file.Size()), '\0');
   std::size_t have = 0;
-  for (;;) {
-    if (have == bytes.size()) bytes.resize(have + 65536);  // it may still grow
+  while (have < bytes.size()) {
     std::size_t n = file.Read(bytes.data() + have, bytes.size() - have);
-    if (n == 0) break;
+    if (n == 0) break;  // it shrank meanwhile
     have += n;
   }
   bytes.resize(have);
+  if (have == bytes.size()) {
+    // It may have grown since its size was taken.
+    char more[4096];
+    for (std::size_t n; (n = file.Read(more, sizeof more)) != 0;) bytes.append(more, n);
+  }
   return bytes;
 }
 

@@ -39,6 +39,17 @@ TEST(Filesystem, JapaneseNamesAreCreatedListedAndRead) {
   EXPECT_TRUE(FileExists(temp / "図面_テスト.txt"));
 }
 
+// Sizes at the edges of the exact read and of the probe for more bytes after it.
+TEST(Filesystem, WholeFilesOfEverySizeReadBackByteForByte) {
+  testsupport::TempFolder temp;
+  for (std::size_t size : {0, 1, 4095, 4096, 4097, 65536, 65537, 300001}) {
+    std::string content(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>(i * 7 + i / 251);
+    const std::string path = temp.Write("f" + std::to_string(size), content);
+    EXPECT_EQ(ReadAllBytes(path), content) << size;
+  }
+}
+
 TEST(Filesystem, ExistenceByKind) {
   testsupport::TempFolder temp;
   std::string file = temp.Write("f", "");

@@ -30,10 +30,11 @@ void DeleteQuietly(const std::string& path) {
 
 }  // namespace
 
-std::string MakeEvidencePage(std::span<const std::uint8_t> overlay, std::int32_t width, std::int32_t height,
+std::string MakeEvidencePage(Raster::ByteArray overlay, std::int32_t width, std::int32_t height,
                              const std::string& work, int dpi, int n, const std::string& dwg,
                              const std::string& layout, const std::string& percentText) {
   Raster::Banded picture = Raster::WithHeaderBand(overlay, width, height);
+  Raster::ByteArray().swap(overlay);
   const std::string stem = "ev" + std::to_string(n);
   const std::string bmp = platform::CombinePath(work, stem + ".bmp");
   const std::string page = platform::CombinePath(work, stem + ".xdw");

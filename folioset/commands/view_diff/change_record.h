@@ -3,19 +3,20 @@
 // per compared pair, the coloured overlay under a white band with two heading
 // lines, merged at the end into one DocuWorks document.
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "folioset/core/raster/raster.h"
 #include "folioset/core/xdw/types.h"
 
 namespace folioset::Program {
 
 // Makes work\ev<n>.xdw from an RGB overlay of width x height pixels rendered at
 // dpi and returns its path. `dwg` is the drawing path, `layout` the fresh
-// page's layout, `percentText` the opening of the second heading line.
+// page's layout, `percentText` the opening of the second heading line. The
+// overlay is released once the banded copy is made, before DocuWorks reads it.
 // OperationError or PlatformError when the page cannot be made.
-std::string MakeEvidencePage(std::span<const std::uint8_t> overlay, std::int32_t width, std::int32_t height,
+std::string MakeEvidencePage(Raster::ByteArray overlay, std::int32_t width, std::int32_t height,
                              const std::string& work, int dpi, int n, const std::string& dwg,
                              const std::string& layout, const std::string& percentText);
 

@@ -1,12 +1,21 @@
 // The image work of "diff" on the largest page it reads (A1 at 196 dpi, just
-// under 30,000,000 pixels): two rendered BMPs read into ink, compared with
-// their overlay, and the three RGB PNG files written; beside the same steps
-// done by OpenCV through Python, each in a process of its own so that each
-// peak memory is its own. Linux only (peak memory from getrusage).
+// under 30,000,000 pixels), done as "diff" does it: two rendered BMPs read
+// into ink, compared with their overlay, the masks let go, and the three RGB
+// PNG files written, each picture let go once written. Each round runs it
+// beside the same steps done by OpenCV through Python (one thread), each in a
+// process of its own so that each peak memory is its own; the figures are
+// medians of the paired rounds, of processor time (steady on a busy machine)
+// and of time on the clock. Then the results are checked: the masks
+// against the grey rule, the pictures and the changed count against the
+// comparison done through masks grown whole (and OpenCV's count), and each
+// PNG file byte for byte against the file of its raw image deflated in one
+// call, as the files were written before the rows went to deflate one by one.
+// Linux only (peak memory from getrusage); OpenCV comes from scripts/bench-setup.
 //
-//   cmake --build build/linux --target diff_images_bench && out/linux/bench/diff_images_bench
+//   scripts/bench-setup && cmake --build build/linux --target diff_images_bench && out/linux/bench/diff_images_bench
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +23,7 @@
 #include <vector>
 
 #include "folioset/core/raster/raster.h"
+#include "folioset/testsupport/raster_reference.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/process.h"
@@ -22,18 +32,21 @@
 namespace {
 
 using folioset::Raster::ByteArray;
+namespace Raster = folioset::Raster;
 
 constexpr int kDpi = 196;
 constexpr std::int32_t kWidth = (84100 * kDpi + 1270) / 2540;   // A1 landscape
 constexpr std::int32_t kHeight = (59400 * kDpi + 1270) / 2540;
+constexpr int kRounds = 5;
 
 const char kPython[] = R"(
 import resource, sys, time
 import cv2
 import numpy as np
 
+cv2.setNumThreads(1)
 old_path, new_path, out = sys.argv[1:4]
-start = time.perf_counter()
+start, start_cpu = time.perf_counter(), time.process_time()
 
 def ink(path):
     grey = cv2.cvtColor(cv2.imread(path, cv2.IMREAD_COLOR), cv2.COLOR_BGR2GRAY)
@@ -63,27 +76,34 @@ new_rgb[added] = (210, 118, 25)
 params = [cv2.IMWRITE_PNG_COMPRESSION, 6, cv2.IMWRITE_PNG_STRATEGY, cv2.IMWRITE_PNG_STRATEGY_DEFAULT]
 for name, picture in (("old", old_rgb), ("new", new_rgb), ("diff", overlay)):
     cv2.imwrite(out + "/py_" + name + ".png", picture, params)
-elapsed = time.perf_counter() - start
-print("%.1f %d %d %d" % (elapsed * 1000, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, changed, union))
+elapsed, cpu = time.perf_counter() - start, time.process_time() - start_cpu
+print("%.1f %.1f %d %d %d" % (elapsed * 1000, cpu * 1000, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss,
+                              changed, union))
 )";
 
-// A drawing of lines; `shift` moves every fifth line by that many pixels.
+// A drawing of black lines, with some lines just darker and just lighter than
+// the ink threshold and one red line; `shift` moves every fifth line by that
+// many pixels.
 ByteArray Drawing(int shift) {
   ByteArray rgb(std::size_t(kWidth) * kHeight * 3, 255);
-  auto ink = [&](std::int32_t x, std::int32_t y) {
+  auto ink = [&](std::int32_t x, std::int32_t y, Raster::Colour c) {
     if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
     std::size_t at = (std::size_t(y) * kWidth + x) * 3;
-    rgb[at] = rgb[at + 1] = rgb[at + 2] = 0;
+    rgb[at] = c.Red;
+    rgb[at + 1] = c.Green;
+    rgb[at + 2] = c.Blue;
   };
+  const Raster::Colour black{0, 0, 0}, justInk{199, 199, 199}, justPaper{200, 200, 200}, red{255, 0, 0};
   for (int line = 0; line * 37 < kHeight; ++line) {
     int dy = line % 5 == 0 ? shift : line % 5 == 1 ? (shift ? 1 : 0) : 0;
-    for (std::int32_t x = 0; x < kWidth; ++x) ink(x, line * 37 + dy);
+    const Raster::Colour c = line % 7 == 3 ? justInk : line % 7 == 5 ? justPaper : black;
+    for (std::int32_t x = 0; x < kWidth; ++x) ink(x, line * 37 + dy, c);
   }
   for (int line = 0; line * 53 < kWidth; ++line) {
     int dx = line % 5 == 0 ? shift : 0;
-    for (std::int32_t y = 0; y < kHeight; ++y) ink(line * 53 + dx, y);
+    for (std::int32_t y = 0; y < kHeight; ++y) ink(line * 53 + dx, y, line % 11 == 4 ? red : black);
   }
-  for (std::int32_t y = 0; y < kHeight; ++y) ink(y * kWidth / kHeight + shift, y);
+  for (std::int32_t y = 0; y < kHeight; ++y) ink(y * kWidth / kHeight + shift, y, black);
   return rgb;
 }
 
@@ -93,23 +113,38 @@ long PeakKb() {
   return usage.ru_maxrss;
 }
 
+// Processor time of this process, user and system: on a busy machine the
+// steady measure, where the clock on the wall also counts the waits for a core.
+double CpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+void WriteAndRelease(const std::string& path, ByteArray& rgb, const Raster::Compared& c) {
+  Raster::WritePngCore(path, rgb, c.Width, c.Height, 3);
+  ByteArray().swap(rgb);
+}
+
 // The steps of "diff" for one pair, as it does them.
 int RunOurs(const std::string& oldBmp, const std::string& newBmp, const std::string& out) {
+  const double startCpu = CpuMs();
   auto start = std::chrono::steady_clock::now();
-  folioset::Raster::Ink oldInk = folioset::Raster::ReadBmpAsInk(oldBmp);
-  folioset::Raster::Ink newInk = folioset::Raster::ReadBmpAsInk(newBmp);
+  Raster::Ink oldInk = Raster::ReadBmpAsInk(oldBmp);
+  Raster::Ink newInk = Raster::ReadBmpAsInk(newBmp);
   auto read = std::chrono::steady_clock::now();
-  folioset::Raster::Compared c = folioset::Raster::Compare(oldInk, newInk);
+  Raster::Compared c = Raster::Compare(oldInk, newInk);
   auto compared = std::chrono::steady_clock::now();
   oldInk = {};
   newInk = {};
-  folioset::Raster::WritePngCore(platform::CombinePath(out, "old.png"), c.OldRgb, c.Width, c.Height, 3);
-  folioset::Raster::WritePngCore(platform::CombinePath(out, "new.png"), c.NewRgb, c.Width, c.Height, 3);
-  folioset::Raster::WritePngCore(platform::CombinePath(out, "diff.png"), c.Overlay, c.Width, c.Height, 3);
+  WriteAndRelease(platform::CombinePath(out, "old.png"), c.OldRgb, c);
+  WriteAndRelease(platform::CombinePath(out, "new.png"), c.NewRgb, c);
+  WriteAndRelease(platform::CombinePath(out, "diff.png"), c.Overlay, c);
   auto end = std::chrono::steady_clock::now();
   auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
-  std::printf("%.1f %ld %d %.0f %.0f %.0f\n", ms(start, end), PeakKb(), c.ChangedPixels, ms(start, read),
-              ms(read, compared), ms(compared, end));
+  std::printf("%.1f %.1f %ld %d %.0f %.0f %.0f\n", ms(start, end), CpuMs() - startCpu, PeakKb(), c.ChangedPixels,
+              ms(start, read), ms(read, compared), ms(compared, end));
   return 0;
 }
 
@@ -123,6 +158,51 @@ std::string RunChild(const std::string& program, const std::vector<std::string>&
   return platform::ReadAllBytes(output);
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+const char* YesNo(bool ok) { return ok ? "yes" : "NO"; }
+
+// The mask that the grey rule gives for a picture, worked out with the division.
+ByteArray InkOfPicture(const ByteArray& rgb) {
+  ByteArray mask(rgb.size() / 3);
+  for (std::size_t i = 0; i < mask.size(); ++i)
+    mask[i] = Raster::Grey(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]) < Raster::kInkBelowGrey;
+  return mask;
+}
+
+struct Checks {
+  bool masks = false, pictures = false, pngs = false;
+  int changed = 0;
+};
+
+// Our last round's files and our steps again, against the plain ways.
+Checks Check(const std::string& oldBmp, const std::string& newBmp, const std::string& out) {
+  Checks checks;
+  Raster::Ink oldInk = Raster::ReadBmpAsInk(oldBmp);
+  Raster::Ink newInk = Raster::ReadBmpAsInk(newBmp);
+  checks.masks = oldInk.Mask == InkOfPicture(Drawing(0)) && newInk.Mask == InkOfPicture(Drawing(3));
+  Raster::Compared want = folioset::testsupport::CompareByGrownMasks(oldInk, newInk);
+  {
+    const Raster::Compared got = Raster::Compare(oldInk, newInk);
+    checks.pictures = got.Overlay == want.Overlay && got.OldRgb == want.OldRgb && got.NewRgb == want.NewRgb &&
+                      got.ChangedPixels == want.ChangedPixels;
+  }
+  checks.changed = want.ChangedPixels;
+  checks.pngs = true;
+  for (auto [name, picture] : {std::pair{"old.png", &want.OldRgb}, std::pair{"new.png", &want.NewRgb},
+                               std::pair{"diff.png", &want.Overlay}}) {
+    const bool same = platform::ReadAllBytes(platform::CombinePath(out, name)) ==
+                      folioset::testsupport::OneShotPng(*picture, want.Width, want.Height, 3);
+    if (!same) std::printf("  %s differs from the raw image deflated at once\n", name);
+    checks.pngs = checks.pngs && same;
+  }
+  return checks;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,42 +210,55 @@ int main(int argc, char** argv) {
 
   testsupport::TempFolder folder;
   const std::string oldBmp = folder / "old.bmp", newBmp = folder / "new.bmp";
-  folioset::Raster::WriteBmp24(oldBmp, Drawing(0), kWidth, kHeight, kDpi);
-  folioset::Raster::WriteBmp24(newBmp, Drawing(3), kWidth, kHeight, kDpi);
+  Raster::WriteBmp24(oldBmp, Drawing(0), kWidth, kHeight, kDpi);
+  Raster::WriteBmp24(newBmp, Drawing(3), kWidth, kHeight, kDpi);
   const std::string script = folder.Write("pipeline.py", kPython);
   const double pixels = double(kWidth) * kHeight;
-  std::printf("page %dx%d = %.0f pixels at %d dpi, single thread\n", kWidth, kHeight, pixels, kDpi);
+  std::printf("page %dx%d = %.0f pixels at %d dpi, one thread each, %d paired rounds\n", kWidth, kHeight, pixels, kDpi,
+              kRounds);
 
-  double oursMs = 0, theirsMs = 0;
+  std::vector<double> ours, theirs, ratios, oursCpu, theirsCpu, cpuRatios;
   long oursKb = 0, theirsKb = 0;
   int oursChanged = 0, theirsChanged = 0;
-  const int rounds = 3;
-  for (int round = 0; round < rounds; ++round) {
-    std::string ours = RunChild(argv[0], {"ours", oldBmp, newBmp, folder.Path()}, folder / "ours.txt");
-    std::string theirs = RunChild("/usr/bin/python3", {script, oldBmp, newBmp, folder.Path()}, folder / "theirs.txt");
-    double ms = 0, pms = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    std::string mine = RunChild(argv[0], {"ours", oldBmp, newBmp, folder.Path()}, folder / "ours.txt");
+    std::string other = RunChild("/usr/bin/python3", {script, oldBmp, newBmp, folder.Path()}, folder / "theirs.txt");
+    double ms = 0, cpu = 0, pms = 0, pcpu = 0, readMs = 0, compareMs = 0, pngMs = 0;
     long kb = 0, pkb = 0;
     int union_ = 0;
-    double readMs = 0, compareMs = 0, pngMs = 0;
-    if (std::sscanf(ours.c_str(), "%lf %ld %d %lf %lf %lf", &ms, &kb, &oursChanged, &readMs, &compareMs, &pngMs) != 6 ||
-        std::sscanf(theirs.c_str(), "%lf %ld %d %d", &pms, &pkb, &theirsChanged, &union_) != 4) {
-      std::printf("a pipeline failed (is python3-opencv installed?)\n%s\n%s\n", ours.c_str(), theirs.c_str());
+    if (std::sscanf(mine.c_str(), "%lf %lf %ld %d %lf %lf %lf", &ms, &cpu, &kb, &oursChanged, &readMs, &compareMs,
+                    &pngMs) != 7 ||
+        std::sscanf(other.c_str(), "%lf %lf %ld %d %d", &pms, &pcpu, &pkb, &theirsChanged, &union_) != 5) {
+      std::printf("a pipeline failed (is OpenCV installed? scripts/bench-setup)\n%s\n%s\n", mine.c_str(),
+                  other.c_str());
       return 1;
     }
-    std::printf("round %d: ours %.0f ms (read %.0f, compare %.0f, PNG %.0f), %ld MB peak; OpenCV %.0f ms, %ld MB peak\n",
-                round + 1, ms, readMs, compareMs, pngMs, kb / 1024, pms, pkb / 1024);
-    if (round == 0 || ms < oursMs) oursMs = ms;
-    if (round == 0 || pms < theirsMs) theirsMs = pms;
+    std::printf("round %d: ours %.0f ms, %.0f ms processor (read %.0f, compare %.0f, PNG %.0f), %ld MiB peak; "
+                "OpenCV %.0f ms, %.0f ms processor, %ld MiB peak\n",
+                round + 1, ms, cpu, readMs, compareMs, pngMs, kb / 1024, pms, pcpu, pkb / 1024);
+    ours.push_back(ms);
+    theirs.push_back(pms);
+    ratios.push_back(ms / pms);
+    oursCpu.push_back(cpu);
+    theirsCpu.push_back(pcpu);
+    cpuRatios.push_back(cpu / pcpu);
     oursKb = std::max(oursKb, kb);
     theirsKb = std::max(theirsKb, pkb);
   }
-  // The budget: two ink masks, two grown masks and three RGB pictures per
-  // pixel, plus one PNG's raw and compressed buffers.
-  const double budgetMb = pixels * (2 + 2 + 9 + 3 + 1) / (1024.0 * 1024.0);
-  std::printf("best of %d: ours %.0f ms, OpenCV %.0f ms: ours takes %.2f of OpenCV's time\n", rounds, oursMs,
-              theirsMs, oursMs / theirsMs);
-  std::printf("peak memory: ours %ld MB, OpenCV %ld MB, budget about %.0f MB (plus the BMP being read)\n",
-              oursKb / 1024, theirsKb / 1024, budgetMb);
-  std::printf("changed pixels: ours %d, OpenCV %d\n", oursChanged, theirsChanged);
-  return 0;
+  // Medians of the ratios of each round's pair, which ran side by side in time.
+  std::printf("processor time: ours %.0f ms, OpenCV %.0f ms: ours takes %.2f of OpenCV's time\n", Median(oursCpu),
+              Median(theirsCpu), Median(cpuRatios));
+  std::printf("time on the clock: ours %.0f ms, OpenCV %.0f ms: ours takes %.2f of OpenCV's time\n", Median(ours),
+              Median(theirs), Median(ratios));
+  std::printf("peak memory: ours %ld MiB, OpenCV %ld MiB: ours takes %.2f of OpenCV's\n", oursKb / 1024,
+              theirsKb / 1024, double(oursKb) / double(theirsKb));
+
+  const Checks checks = Check(oldBmp, newBmp, folder.Path());
+  std::printf("masks as the grey rule gives them: %s\n", YesNo(checks.masks));
+  std::printf("pictures and changed count as through masks grown whole: %s (changed pixels %d; ours %d, OpenCV %d)\n",
+              YesNo(checks.pictures), checks.changed, oursChanged, theirsChanged);
+  std::printf("PNG files byte-identical to the raw image deflated at once: %s\n", YesNo(checks.pngs));
+  const bool ok = checks.masks && checks.pictures && checks.pngs && oursChanged == checks.changed &&
+                  theirsChanged == checks.changed;
+  return ok ? 0 : 1;
 }

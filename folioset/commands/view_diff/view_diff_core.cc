@@ -55,6 +55,12 @@ void WriteGrey(const Comparison& c, const std::string& name, const Raster::Ink& 
   Raster::WritePngGray(c.Png(name), ink.Mask, ink.Width, ink.Height);
 }
 
+void WriteRgbAndRelease(const Comparison& c, const std::string& name, Raster::ByteArray& rgb,
+                        const Raster::Compared& size) {
+  Raster::WritePngCore(c.Png(name), rgb, size.Width, size.Height, 3);
+  Raster::ByteArray().swap(rgb);
+}
+
 }  // namespace
 
 int ViewCore(const BinderDoc& doc, const std::string& binder, const std::string& out, int dpi,
@@ -145,14 +151,16 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
                           std::to_string(newInk.Width) + "x" + std::to_string(newInk.Height) + " 画素）");
       continue;
     }
-    const Raster::Compared compared = Raster::Compare(oldInk, newInk);
+    Raster::Compared compared = Raster::Compare(oldInk, newInk);
     oldInk = {};
     newInk = {};
-    Raster::WritePngCore(c.Png(stem + "_old.png"), compared.OldRgb, compared.Width, compared.Height, 3);
-    Raster::WritePngCore(c.Png(stem + "_new.png"), compared.NewRgb, compared.Width, compared.Height, 3);
+    // Each picture goes as soon as it is written: the three are most of the
+    // memory that a page takes.
+    WriteRgbAndRelease(c, stem + "_old.png", compared.OldRgb, compared);
+    WriteRgbAndRelease(c, stem + "_new.png", compared.NewRgb, compared);
     Raster::WritePngCore(c.Png(stem + "_diff.png"), compared.Overlay, compared.Width, compared.Height, 3);
     const std::string percent = Percent(compared.ChangedPercent);
-    evidence.push_back(MakeEvidencePage(compared.Overlay, compared.Width, compared.Height, work, dpi,
+    evidence.push_back(MakeEvidencePage(std::move(compared.Overlay), compared.Width, compared.Height, work, dpi,
                                         static_cast<int>(evidence.size()) + 1, doc.Dwg, layout,
                                         "差異オブジェクト " + percent + "%"));
     const bool identical = compared.ChangedPixels == 0;

@@ -1,48 +1,67 @@
+#include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "folioset/core/operation_error.h"
 #include "folioset/core/raster/raster.h"
-#include "platform/filesystem.h"
+#include "platform/file.h"
 
 namespace folioset::Raster {
 namespace {
 
-// Little-endian fields at fixed positions; the caller has checked the length.
-std::int32_t I32(const std::string& file, std::size_t at) {
+// The file is read in pieces of about this many bytes (whole rows), so that a
+// page never lies in memory twice, once as file and once as mask.
+constexpr std::int64_t kPieceBytes = 256 * 1024;
+constexpr std::size_t kHeaderBytes = 54;
+
+// Little-endian fields at fixed positions of the first bytes.
+std::int32_t I32(const std::uint8_t* header, std::size_t at) {
   std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(file[at + i]);
+  for (int i = 3; i >= 0; --i) v = (v << 8) | header[at + i];
   return static_cast<std::int32_t>(v);
 }
-std::int16_t I16(const std::string& file, std::size_t at) {
-  const auto lo = static_cast<std::uint8_t>(file[at]);
-  const auto hi = static_cast<std::uint8_t>(file[at + 1]);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+std::int16_t I16(const std::uint8_t* header, std::size_t at) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(header[at] | (header[at + 1] << 8)));
+}
+
+// Reads until `size` bytes are in or the file ends; the count read.
+std::size_t ReadFully(platform::File& file, std::uint8_t* buffer, std::size_t size) {
+  std::size_t have = 0;
+  while (have < size) {
+    const std::size_t n = file.Read(buffer + have, size - have);
+    if (n == 0) break;
+    have += n;
+  }
+  return have;
+}
+
+// The same as Grey(red, green, blue) < kInkBelowGrey, without the division.
+inline bool IsInk(unsigned red, unsigned green, unsigned blue) {
+  return 299 * red + 587 * green + 114 * blue < 1000u * kInkBelowGrey;
 }
 
 // Whether each palette index is ink; indexes beyond the palette are paper,
 // entries past the end of the file black.
-std::array<bool, 256> PaletteInk(const std::string& file, std::int32_t headerSize, int bitsPerPixel,
-                                 std::int32_t coloursUsed) {
+std::array<std::uint8_t, 256> PaletteInk(platform::File& file, std::int64_t length, std::int32_t headerSize,
+                                         int bitsPerPixel, std::int32_t coloursUsed) {
   int entries = 1 << bitsPerPixel;
   if (coloursUsed > 0 && coloursUsed < entries) entries = coloursUsed;
-  std::array<bool, 256> ink{};
+  std::array<std::uint8_t, 256> ink{};
   for (int i = 0; i < 256; ++i) ink[i] = i < entries;  // unread entries stay black
   const std::int64_t start = 14 + static_cast<std::int64_t>(headerSize);
-  const auto length = static_cast<std::int64_t>(file.size());
+  std::array<std::uint8_t, 4 * 256> bytes{};
+  const auto wanted = static_cast<std::size_t>(std::clamp<std::int64_t>(length - start, 0, 4 * entries));
+  file.Seek(start);
+  const std::size_t have = ReadFully(file, bytes.data(), wanted);
   for (int i = 0; i < entries; ++i) {
-    const std::int64_t at = start + 4 * static_cast<std::int64_t>(i);
-    if (at + 2 >= length) break;
-    const auto blue = static_cast<std::uint8_t>(file[at]);
-    const auto green = static_cast<std::uint8_t>(file[at + 1]);
-    const auto red = static_cast<std::uint8_t>(file[at + 2]);
-    ink[i] = Grey(red, green, blue) < kInkBelowGrey;
+    const std::size_t at = 4 * static_cast<std::size_t>(i);
+    if (at + 2 >= have) break;
+    ink[i] = IsInk(bytes[at + 2], bytes[at + 1], bytes[at]);
   }
   return ink;
 }
 
 void FillRow(const std::uint8_t* row, std::uint8_t* out, std::int32_t width, int bitsPerPixel,
-             const std::array<bool, 256>& paletteInk) {
+             const std::array<std::uint8_t, 256>& paletteInk) {
   switch (bitsPerPixel) {
     case 1:
       for (std::int32_t x = 0; x < width; ++x) out[x] = paletteInk[(row[x / 8] >> (7 - x % 8)) & 1];
@@ -54,30 +73,32 @@ void FillRow(const std::uint8_t* row, std::uint8_t* out, std::int32_t width, int
     case 8:
       for (std::int32_t x = 0; x < width; ++x) out[x] = paletteInk[row[x]];
       break;
-    default: {
-      const int step = bitsPerPixel / 8;
-      for (std::int32_t x = 0; x < width; ++x) {
-        const std::uint8_t* p = row + static_cast<std::size_t>(x) * step;
-        out[x] = Grey(p[2], p[1], p[0]) < kInkBelowGrey;
-      }
-    }
+    case 24:
+      for (std::int32_t x = 0; x < width; ++x, row += 3) out[x] = IsInk(row[2], row[1], row[0]);
+      break;
+    default:
+      for (std::int32_t x = 0; x < width; ++x, row += 4) out[x] = IsInk(row[2], row[1], row[0]);
   }
 }
 
 }  // namespace
 
 Ink ReadBmpAsInk(const std::string& path) {
-  const std::string file = platform::ReadAllBytes(path);
-  const auto length = static_cast<std::int64_t>(file.size());
-  if (length < 54 || file[0] != 'B' || file[1] != 'M') throw OperationError("BMP として読めません: " + path);
+  platform::File file =
+      platform::File::Open(path, platform::Access::Read, platform::Share::All, platform::Disposition::OpenExisting);
+  const std::int64_t length = file.Size();
+  std::uint8_t header[kHeaderBytes];
+  if (length < static_cast<std::int64_t>(kHeaderBytes) || ReadFully(file, header, kHeaderBytes) < kHeaderBytes ||
+      header[0] != 'B' || header[1] != 'M')
+    throw OperationError("BMP として読めません: " + path);
 
-  const std::int32_t offset = I32(file, 10);
-  const std::int32_t headerSize = I32(file, 14);
-  const std::int32_t width = I32(file, 18);
-  const std::int32_t storedHeight = I32(file, 22);
-  const int bitsPerPixel = I16(file, 28);
-  const std::int32_t compression = I32(file, 30);
-  const std::int32_t coloursUsed = I32(file, 46);
+  const std::int32_t offset = I32(header, 10);
+  const std::int32_t headerSize = I32(header, 14);
+  const std::int32_t width = I32(header, 18);
+  const std::int32_t storedHeight = I32(header, 22);
+  const int bitsPerPixel = I16(header, 28);
+  const std::int32_t compression = I32(header, 30);
+  const std::int32_t coloursUsed = I32(header, 46);
 
   if (storedHeight == INT32_MIN || width <= 0 || storedHeight == 0)
     throw OperationError("BMP の寸法が読めません (" + std::to_string(width) + "x" + std::to_string(storedHeight) +
@@ -95,22 +116,30 @@ Ink ReadBmpAsInk(const std::string& path) {
       offset >= length)
     throw OperationError("BMP のヘッダが壊れています: " + path);
 
-  std::array<bool, 256> paletteInk{};
-  if (bitsPerPixel <= 8) paletteInk = PaletteInk(file, headerSize, bitsPerPixel, coloursUsed);
+  std::array<std::uint8_t, 256> paletteInk{};
+  if (bitsPerPixel <= 8) paletteInk = PaletteInk(file, length, headerSize, bitsPerPixel, coloursUsed);
 
   const std::int64_t rowLength = (static_cast<std::int64_t>(width) * bitsPerPixel + 31) / 32 * 4;
   if (rowLength < 1 || rowLength > INT32_MAX)
     throw OperationError("BMP の幅が扱える範囲を超えています (" + std::to_string(width) + "): " + path);
-  if (offset + height * rowLength > length)
-    throw OperationError("BMP が途中で切れています（" + std::to_string(height) + " 行ぶん必要ですが足りません）: " +
-                         path);
+  const std::string truncated =
+      "BMP が途中で切れています（" + std::to_string(height) + " 行ぶん必要ですが足りません）: " + path;
+  if (offset + height * rowLength > length) throw OperationError(truncated);
 
   Ink ink{ByteArray(static_cast<std::size_t>(width) * height), width, height};
-  const auto* pixels = reinterpret_cast<const std::uint8_t*>(file.data()) + offset;
-  for (std::int32_t y = 0; y < height; ++y) {
-    const std::int64_t fileRow = topFirst ? y : height - 1 - y;
-    FillRow(pixels + fileRow * rowLength, ink.Mask.data() + static_cast<std::size_t>(y) * width, width,
-            bitsPerPixel, paletteInk);
+  const std::int64_t rowsPerPiece = std::max<std::int64_t>(1, kPieceBytes / rowLength);
+  ByteArray piece(static_cast<std::size_t>(std::min<std::int64_t>(rowsPerPiece, height) * rowLength));
+  file.Seek(offset);
+  for (std::int32_t fileRow = 0; fileRow < height;) {
+    const auto rows = static_cast<std::int32_t>(std::min<std::int64_t>(rowsPerPiece, height - fileRow));
+    const auto bytes = static_cast<std::size_t>(rows * rowLength);
+    // The file may have been cut since its length was taken.
+    if (ReadFully(file, piece.data(), bytes) < bytes) throw OperationError(truncated);
+    for (std::int32_t r = 0; r < rows; ++r, ++fileRow) {
+      const std::int32_t y = topFirst ? fileRow : height - 1 - fileRow;
+      FillRow(piece.data() + static_cast<std::size_t>(r) * rowLength,
+              ink.Mask.data() + static_cast<std::size_t>(y) * width, width, bitsPerPixel, paletteInk);
+    }
   }
   return ink;
 }

@@ -129,6 +129,39 @@ TEST_F(RasterBmpReaderTest, EveryDepthReadsTheSamePicture) {
   }
 }
 
+// A page taller than one piece of the reading, in both row orders, with
+// colours on both sides of grey 200: every pixel as its grey value says.
+TEST_F(RasterBmpReaderTest, ATallPictureIsReadPieceByPieceInBothRowOrders) {
+  const std::int32_t width = 517, height = 409;  // rows of 1,552 and 2,068 bytes
+  auto colour = [](std::int32_t x, std::int32_t y) -> std::uint32_t {
+    const std::uint32_t red = 150 + (x * 7 + y) % 106, green = 170 + (x + 3 * y) % 86, blue = (x * y) % 256;
+    return red << 16 | green << 8 | blue;
+  };
+  ByteArray want(static_cast<std::size_t>(width) * height);
+  std::size_t inkCount = 0;
+  for (std::int32_t y = 0; y < height; ++y)
+    for (std::int32_t x = 0; x < width; ++x) {
+      const std::uint32_t c = colour(x, y);
+      want[static_cast<std::size_t>(y) * width + x] = Raster::Grey(c >> 16, c >> 8 & 0xFF, c & 0xFF) < 200;
+      inkCount += want[static_cast<std::size_t>(y) * width + x];
+    }
+  ASSERT_GT(inkCount, want.size() / 10);
+  ASSERT_LT(inkCount, want.size() * 9 / 10);
+  for (int bits : {24, 32})
+    for (bool topFirst : {false, true}) {
+      Bmp bmp = MakeBmp(width, topFirst ? -height : height, bits);
+      for (std::int32_t r = 0; r < height; ++r) {
+        const std::int32_t y = topFirst ? r : height - 1 - r;
+        std::vector<std::uint32_t> row;
+        for (std::int32_t x = 0; x < width; ++x) row.push_back(colour(x, y));
+        bmp.rows.push_back(row);
+      }
+      const Raster::Ink ink = Read(bmp.Bytes());
+      EXPECT_EQ(ink.Height, height);
+      EXPECT_TRUE(ink.Mask == want) << bits << " bits, top first " << topFirst;
+    }
+}
+
 TEST_F(RasterBmpReaderTest, FourBitsTakeTheHighNibbleFirst) {
   Bmp bmp = MakeBmp(3, 1, 4);
   bmp.palette = {kWhite, kWhite, kBlackRgb};

@@ -1,12 +1,16 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "folioset/core/raster/raster.h"
-#include "platform/filesystem.h"
+#include "platform/file.h"
 
 namespace folioset::Raster {
 namespace {
+
+constexpr std::int64_t kPieceBytes = 256 * 1024;
 
 std::int32_t PixelsPerMetre(int dpi) {
   const double value = std::nearbyint(dpi * 39.3700787);  // ties to even
@@ -31,8 +35,8 @@ void WriteBmp24(const std::string& path, std::span<const std::uint8_t> rgb, std:
   const std::int32_t fileSize = Bytes(static_cast<std::int64_t>(imageSize) + 54);
   const std::int32_t resolution = PixelsPerMetre(dpi);
 
-  std::string file(static_cast<std::size_t>(fileSize), '\0');
-  std::span<std::uint8_t> out(reinterpret_cast<std::uint8_t*>(file.data()), file.size());
+  std::uint8_t header[54] = {};
+  std::span<std::uint8_t> out(header);
   out[0] = 'B';
   out[1] = 'M';
   WriteLE(out, 2, fileSize);
@@ -46,16 +50,27 @@ void WriteBmp24(const std::string& path, std::span<const std::uint8_t> rgb, std:
   WriteLE(out, 38, resolution);
   WriteLE(out, 42, resolution);
 
-  for (std::int32_t y = 0; y < height; ++y) {
-    const std::uint8_t* source = rgb.data() + static_cast<std::size_t>(height - 1 - y) * width * 3;
-    std::uint8_t* row = out.data() + 54 + static_cast<std::size_t>(y) * rowLength;
-    for (std::int32_t x = 0; x < width; ++x) {
-      row[3 * x] = source[3 * x + 2];
-      row[3 * x + 1] = source[3 * x + 1];
-      row[3 * x + 2] = source[3 * x];
+  platform::File file =
+      platform::File::Open(path, platform::Access::Write, platform::Share::Read, platform::Disposition::CreateAlways);
+  file.Write(header, sizeof header);
+  // The rows go out in pieces of whole rows: the file never lies in memory
+  // beside the picture.
+  const std::int64_t rowsPerPiece = std::max<std::int64_t>(1, kPieceBytes / rowLength);
+  std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min<std::int64_t>(rowsPerPiece, height) * rowLength));
+  for (std::int32_t y = 0; y < height;) {
+    const auto rows = static_cast<std::int32_t>(std::min<std::int64_t>(rowsPerPiece, height - y));
+    for (std::int32_t r = 0; r < rows; ++r, ++y) {
+      const std::uint8_t* source = rgb.data() + static_cast<std::size_t>(height - 1 - y) * width * 3;
+      std::uint8_t* row = piece.data() + static_cast<std::size_t>(r) * rowLength;
+      for (std::int32_t x = 0; x < width; ++x) {
+        row[3 * x] = source[3 * x + 2];
+        row[3 * x + 1] = source[3 * x + 1];
+        row[3 * x + 2] = source[3 * x];
+      }  // the padding bytes stay 0
     }
+    file.Write(piece.data(), static_cast<std::size_t>(rows * rowLength));
   }
-  platform::WriteAllBytes(path, file);
+  file.Close();
 }
 
 }  // namespace folioset::Raster

@@ -63,6 +63,27 @@ TEST(RasterBmpWriterTest, ReadsBackAsTheSameInk) {
   EXPECT_EQ(ink, (Raster::Ink{{1, 0, 1, 0, 1, 0}, 3, 2}));
 }
 
+// More rows than go out in one piece: every row in its place, padded with zeros.
+TEST(RasterBmpWriterTest, ATallPictureIsWrittenRowForRowBottomFirst) {
+  testsupport::TempFolder folder;
+  const std::int32_t width = 1001, height = 307;  // rows of 3,003 bytes padded to 3,004
+  ByteArray rgb(static_cast<std::size_t>(width) * height * 3);
+  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 31 + i / 7);
+  const std::string path = folder / "tall.bmp";
+  Raster::WriteBmp24(path, rgb, width, height, 100);
+  const std::string file = platform::ReadAllBytes(path);
+  ASSERT_EQ(file.size(), 54u + 3004u * height);
+  std::string pixels;
+  for (std::int32_t y = height - 1; y >= 0; --y) {
+    for (std::int32_t x = 0; x < width; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+      pixels += {char(rgb[at + 2]), char(rgb[at + 1]), char(rgb[at])};
+    }
+    pixels += '\0';
+  }
+  EXPECT_TRUE(file.substr(54) == pixels);
+}
+
 TEST(RasterBmpWriterTest, ReplacesAnExistingFileAsAWhole) {
   testsupport::TempFolder folder;
   const std::string path = folder.Write("old.bmp", std::string(1000, 'x'));

@@ -6,6 +6,7 @@
 
 #include "folioset/core/operation_error.h"
 #include "folioset/core/raster/raster.h"
+#include "folioset/testsupport/raster_reference.h"
 
 namespace folioset {
 namespace {
@@ -125,6 +126,36 @@ TEST(RasterCompareTest, PercentIsRoundedToTwoDecimalsHalvesToEven) {
   EXPECT_EQ(percentOf(1, 2), 66.67);
   EXPECT_EQ(percentOf(31, 1), 3.12);  // 3.125
   EXPECT_EQ(percentOf(29, 3), 9.38);  // 9.375
+}
+
+// Scattered ink of any non-zero byte, on sizes whose rows end off the eight
+// pixels looked at together, ink on every edge.
+TEST(RasterCompareTest, OnePassGivesWhatTheGrownMasksGive) {
+  struct Size {
+    std::int32_t width, height;
+  } sizes[] = {{1, 1}, {7, 3}, {8, 1}, {9, 9}, {61, 37}, {300, 200}};
+  std::uint32_t seed = 7;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (const Size& size : sizes) {
+    for (int density : {2, 20, 50}) {
+      Raster::Ink oldInk{ByteArray(static_cast<std::size_t>(size.width) * size.height), size.width, size.height};
+      Raster::Ink newInk = oldInk;
+      for (std::size_t i = 0; i < oldInk.Mask.size(); ++i) {
+        if (next() % 100 < static_cast<unsigned>(density)) oldInk.Mask[i] = static_cast<std::uint8_t>(1 + next() % 255);
+        // Mostly the old ink, some of it moved or gone, some new.
+        const unsigned roll = next() % 100;
+        newInk.Mask[i] = roll < 80 ? oldInk.Mask[i] : roll < 90 ? 0 : static_cast<std::uint8_t>(next() % 2 * 3);
+      }
+      const Raster::Compared want = testsupport::CompareByGrownMasks(oldInk, newInk);
+      const Raster::Compared got = Raster::Compare(oldInk, newInk);
+      const std::string what = std::to_string(size.width) + "x" + std::to_string(size.height) + " at " +
+                               std::to_string(density) + "%";
+      EXPECT_TRUE(got.Overlay == want.Overlay) << what;
+      EXPECT_TRUE(got.OldRgb == want.OldRgb) << what;
+      EXPECT_TRUE(got.NewRgb == want.NewRgb) << what;
+      EXPECT_EQ(got.ChangedPixels, want.ChangedPixels) << what;
+    }
+  }
 }
 
 TEST(RasterCompareTest, PicturesOfDifferentSizesAreRefused) {

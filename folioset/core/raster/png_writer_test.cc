@@ -7,6 +7,7 @@
 
 #include "folioset/core/operation_error.h"
 #include "folioset/core/raster/raster.h"
+#include "folioset/testsupport/raster_reference.h"
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
@@ -81,7 +82,7 @@ std::vector<Chunk> CheckedChunks(const std::string& path) {
 }
 
 TEST(RasterPngWriterTest, OneInkPixelAsGrey) {
-  testsupport::TempFolder folder;
+  ::testsupport::TempFolder folder;
   const std::string path = folder / "one.png";
   Raster::WritePngGray(path, ByteArray{1}, 1, 1);
   const std::vector<Chunk> chunks = CheckedChunks(path);
@@ -93,7 +94,7 @@ TEST(RasterPngWriterTest, OneInkPixelAsGrey) {
 }
 
 TEST(RasterPngWriterTest, MaskBytesBecomeBlackOrWhite) {
-  testsupport::TempFolder folder;
+  ::testsupport::TempFolder folder;
   const std::string path = folder / "mask.png";
   Raster::WritePngGray(path, ByteArray{0, 1, 9, 0, 0, 255}, 3, 2);
   const std::vector<Chunk> chunks = CheckedChunks(path);
@@ -103,7 +104,7 @@ TEST(RasterPngWriterTest, MaskBytesBecomeBlackOrWhite) {
 }
 
 TEST(RasterPngWriterTest, RgbRowsFollowTheirFilterByteInOneIdat) {
-  testsupport::TempFolder folder;
+  ::testsupport::TempFolder folder;
   const std::string path = folder / "rgb.png";
   // Large enough that the stream outgrows the write buffer several times over.
   const std::int32_t width = 301, height = 207;
@@ -128,8 +129,43 @@ TEST(RasterPngWriterTest, RgbRowsFollowTheirFilterByteInOneIdat) {
   EXPECT_EQ(Inflate(chunks[1].data, raw.size()), raw);
 }
 
+// The rows go to deflate one by one: the file must be byte for byte the one
+// that deflating the whole raw image at once gives, for pictures whose
+// streams are tiny and ones that outgrow any first guess of their size.
+TEST(RasterPngWriterTest, FileIsTheOneOfTheWholeRawImageDeflatedAtOnce) {
+  ::testsupport::TempFolder folder;
+  struct Case {
+    std::int32_t width, height;
+    int channels;
+    bool noise;
+  } cases[] = {{1, 1, 1, false}, {997, 701, 1, false}, {640, 480, 3, false}, {401, 333, 3, true}};
+  for (const Case& c : cases) {
+    const std::size_t rowBytes = static_cast<std::size_t>(c.width) * c.channels;
+    ByteArray pixels(rowBytes * c.height);
+    std::uint32_t seed = 99;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      const std::size_t x = i % rowBytes / c.channels, y = i / rowBytes;
+      const bool line = x % 37 == 0 || y % 53 == 0 || x == y;
+      pixels[i] = c.noise ? static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16)
+                          : static_cast<std::uint8_t>(line ? 1 : 0);
+    }
+    const std::string path = folder / "p.png";
+    std::string want;
+    if (c.channels == 1) {
+      Raster::WritePngGray(path, pixels, c.width, c.height);
+      ByteArray grey(pixels.size());
+      for (std::size_t i = 0; i < pixels.size(); ++i) grey[i] = pixels[i] != 0 ? 0 : 255;
+      want = folioset::testsupport::OneShotPng(grey, c.width, c.height, 1);
+    } else {
+      Raster::WritePngCore(path, pixels, c.width, c.height, 3);
+      want = folioset::testsupport::OneShotPng(pixels, c.width, c.height, 3);
+    }
+    EXPECT_TRUE(platform::ReadAllBytes(path) == want) << c.width << "x" << c.height << "x" << c.channels;
+  }
+}
+
 TEST(RasterPngWriterTest, TruncatesALongerFileAndHoldsItExclusively) {
-  testsupport::TempFolder folder;
+  ::testsupport::TempFolder folder;
   const std::string path = folder.Write("old.png", std::string(100000, 'x'));
   Raster::WritePngGray(path, ByteArray{0}, 1, 1);
   EXPECT_EQ(CheckedChunks(path).size(), 3u);
@@ -145,7 +181,7 @@ TEST(RasterPngWriterTest, TruncatesALongerFileAndHoldsItExclusively) {
 }
 
 TEST(RasterPngWriterTest, OversizedRawImageIsRefused) {
-  testsupport::TempFolder folder;
+  ::testsupport::TempFolder folder;
   try {
     Raster::WritePngCore(folder / "huge.png", {}, 46341, 46341, 1);  // the pixels are never reached
     FAIL() << "no error";

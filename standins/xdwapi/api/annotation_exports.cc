@@ -16,6 +16,7 @@ namespace {
 
 struct Located {
   Session& session;
+  Session::AnnotationPlace place;
   LivePage& page;
   xdwformat::Annotation& annotation;
 };
@@ -24,7 +25,7 @@ Located Locate(XdwDocument handle, XdwAnnotation annotation) {
   AnnotationRef ref = AnnotationOf(annotation, handle);
   std::optional<Session::AnnotationPlace> place = ref.session->FindAnnotation(ref.id);
   Require(place.has_value(), kNoSuchItem);  // removed, or its document was
-  return {*ref.session, *place->page, place->page->page.annotations[place->index]};
+  return {*ref.session, *place, *place->page, place->page->page.annotations[place->index]};
 }
 
 void RequireOnPage(const xdwformat::Page& page, int x, int y) {
@@ -84,9 +85,7 @@ XDWAPI_EXPORT int XDW_RemoveAnnotation(XdwDocument handle, XdwAnnotation annotat
   return GuardedCall("XDW_RemoveAnnotation", [&] {
     Located at = Locate(handle, annotation);
     at.session.RequireEditable();
-    std::size_t i = &at.annotation - at.page.page.annotations.data();
-    at.page.page.annotations.erase(at.page.page.annotations.begin() + i);
-    at.page.ids.erase(at.page.ids.begin() + i);
+    at.session.RemoveAnnotation(at.place);
     return 0;
   });
 }

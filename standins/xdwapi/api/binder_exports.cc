@@ -37,7 +37,7 @@ XDWAPI_EXPORT int XDW_InsertDocumentToBinder(XdwDocument handle, int position, c
     std::string file = platform::FromAnsi(path);
     xdwformat::Document d = LoadDocument(file);
     d.name = platform::StemOf(file);
-    s.Documents().insert(s.Documents().begin() + (position - 1), s.Adopt(d));
+    s.InsertDocument(position, d);
     return 0;
   });
 }
@@ -85,8 +85,7 @@ XDWAPI_EXPORT int XDW_DeleteDocumentInBinder(XdwDocument handle, int position, v
   return GuardedCall("XDW_DeleteDocumentInBinder", [&] {
     Session& s = SessionOf(handle);
     s.RequireEditable();
-    s.CheckPosition(position, false);
-    s.Documents().erase(s.Documents().begin() + (position - 1));
+    s.RemoveDocument(position);
     return 0;
   });
 }

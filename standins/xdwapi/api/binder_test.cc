@@ -111,6 +111,36 @@ TEST_F(Binder, TakingADocumentOutAndPuttingItBackKeepsEverything) {
   EXPECT_EQ(Read(binder), before);
 }
 
+// Documents put in front of others and taken out move the pages of the rest;
+// a handle must still find its annotation, and one of a removed document none.
+TEST_F(Binder, AnnotationHandlesFollowTheirPageWhileDocumentsComeAndGo) {
+  std::string a = TwoPages("a", "a");
+  XdwDocument h = Open(binder, true);
+  ASSERT_GE(XDW_InsertDocumentToBinder(h, 1, Ansi(a).c_str(), nullptr), 0);
+  ASSERT_GE(XDW_InsertDocumentToBinder(h, 2, Ansi(a).c_str(), nullptr), 0);
+  XdwAnnotation kept = AddText(h, 2, 50, 60, "kept");
+  XdwAnnotation gone = AddText(h, 3, 50, 60, "gone");
+  ASSERT_GE(XDW_SaveDocument(h, nullptr), 0);
+  std::string annotated = folder / "annotated.xdw";
+  ASSERT_GE(XDW_GetDocumentFromBinderW(h, 2, W(annotated).c_str(), nullptr), 0);
+  for (int i = 0; i < 20; ++i) ASSERT_GE(XDW_InsertDocumentToBinder(h, 1, Ansi(a).c_str(), nullptr), 0);
+  ASSERT_GE(XDW_DeleteDocumentInBinder(h, 22, nullptr), 0);  // the one holding "gone"
+
+  EXPECT_GE(XDW_SetAnnotationPosition(h, kept, 70, 80, nullptr), 0);
+  EXPECT_EQ(Annotation(h, 42, 1).x, 70);
+  EXPECT_LT(XDW_SetAnnotationPosition(h, gone, 70, 80, nullptr), 0);
+  EXPECT_LT(XDW_RemoveAnnotation(h, gone, nullptr), 0);
+
+  // A document that comes in with annotations: its handles work at once.
+  ASSERT_GE(XDW_InsertDocumentToBinder(h, 1, Ansi(annotated).c_str(), nullptr), 0);
+  XdwAnnotation brought = Annotation(h, 1, 1).handle;
+  EXPECT_GE(XDW_SetAnnotationPosition(h, brought, 90, 95, nullptr), 0);
+  EXPECT_GE(XDW_RemoveAnnotation(h, brought, nullptr), 0);
+  EXPECT_EQ(PageInfo(h, 1).annotations, 0);
+  EXPECT_EQ(Annotation(h, 44, 1).x, 70);
+  XDW_CloseDocumentHandle(h, nullptr);
+}
+
 TEST_F(Binder, BinderCallsOnADocumentAndDocumentsInsideBindersAreRefused) {
   std::string a = TwoPages("doc", "a");
   XdwDocument d = Open(a, true);

@@ -1,6 +1,7 @@
 #include "standins/xdwapi/api/session.h"
 
-#include <map>
+#include <functional>
+#include <unordered_map>
 
 #include "standins/xdwapi/api/api_error.h"
 #include "standins/xdwapi/api/result_codes.h"
@@ -15,6 +16,7 @@ Session::Session(std::string path, bool editable, const xdwformat::Content& cont
   } else {
     documents_.push_back(Adopt(content.document));
   }
+  for (LiveDocument& d : documents_) IndexAnnotations(d);
 }
 
 void Session::RequireEditable() const { Require(editable_, kReadOnly); }
@@ -61,9 +63,29 @@ LiveDocument Session::Adopt(const xdwformat::Document& document) {
   return live;
 }
 
+void Session::IndexAnnotations(LiveDocument& document) {
+  for (LivePage& p : document.pages)
+    for (std::uint64_t id : p.ids) pageOfAnnotation_[id] = &p;
+}
+
+void Session::InsertDocument(int position, const xdwformat::Document& document) {
+  CheckPosition(position, true);
+  auto placed = documents_.insert(documents_.begin() + (position - 1), Adopt(document));
+  IndexAnnotations(*placed);
+}
+
+void Session::RemoveDocument(int position) {
+  CheckPosition(position, false);
+  LiveDocument& d = documents_[position - 1];
+  for (const LivePage& p : d.pages)
+    for (std::uint64_t id : p.ids) pageOfAnnotation_.erase(id);
+  documents_.erase(documents_.begin() + (position - 1));
+}
+
 void Session::AdoptAnnotation(LivePage& page, xdwformat::Annotation annotation) {
   page.page.annotations.push_back(std::move(annotation));
-  page.ids.push_back(nextId_++);
+  page.ids.push_back(nextId_);
+  pageOfAnnotation_[nextId_++] = &page;
 }
 
 xdwformat::Document Session::Plain(const LiveDocument& document) {
@@ -87,20 +109,40 @@ xdwformat::Content Session::ToContent() const {
 }
 
 std::optional<Session::AnnotationPlace> Session::FindAnnotation(std::uint64_t id) {
-  for (LiveDocument& d : documents_)
-    for (LivePage& p : d.pages)
-      for (std::size_t i = 0; i < p.ids.size(); ++i)
-        if (p.ids[i] == id) return AnnotationPlace{&p, i};
+  auto found = pageOfAnnotation_.find(id);
+  if (found == pageOfAnnotation_.end()) return std::nullopt;
+  LivePage& p = *found->second;
+  for (std::size_t i = 0; i < p.ids.size(); ++i)
+    if (p.ids[i] == id) return AnnotationPlace{&p, i};
   return std::nullopt;
+}
+
+void Session::RemoveAnnotation(AnnotationPlace place) {
+  LivePage& p = *place.page;
+  pageOfAnnotation_.erase(p.ids[place.index]);
+  p.page.annotations.erase(p.page.annotations.begin() + static_cast<std::ptrdiff_t>(place.index));
+  p.ids.erase(p.ids.begin() + static_cast<std::ptrdiff_t>(place.index));
 }
 
 namespace {
 
+struct DocumentAndId {
+  std::uintptr_t document;
+  std::uint64_t id;
+  bool operator==(const DocumentAndId&) const = default;
+};
+struct HashOfDocumentAndId {
+  std::size_t operator()(const DocumentAndId& key) const {
+    return std::hash<std::uint64_t>()(key.id * 0x9E3779B97F4A7C15ull ^ key.document);
+  }
+};
+
+// Hashed, so that a handle costs the same in a binder of thousands of pages.
 struct Registry {
   std::uintptr_t next = 0x5d000;
-  std::map<std::uintptr_t, std::unique_ptr<Session>> sessions;
-  std::map<std::uintptr_t, std::pair<std::uintptr_t, std::uint64_t>> annotations;
-  std::map<std::pair<std::uintptr_t, std::uint64_t>, std::uintptr_t> tokenOf;
+  std::unordered_map<std::uintptr_t, std::unique_ptr<Session>> sessions;
+  std::unordered_map<std::uintptr_t, DocumentAndId> annotations;
+  std::unordered_map<DocumentAndId, std::uintptr_t, HashOfDocumentAndId> tokenOf;
   std::uintptr_t NewToken() { return next += 0x10; }
 };
 
@@ -132,7 +174,7 @@ void Unregister(XdwDocument handle) {
   std::uintptr_t token = TokenOf(handle);
   Require(r.sessions.erase(token) == 1, kInvalidHandle);
   for (auto it = r.annotations.begin(); it != r.annotations.end();) {
-    if (it->second.first == token) {
+    if (it->second.document == token) {
       r.tokenOf.erase(it->second);
       it = r.annotations.erase(it);
     } else {
@@ -143,7 +185,7 @@ void Unregister(XdwDocument handle) {
 
 XdwAnnotation AnnotationHandle(XdwDocument document, std::uint64_t id) {
   Registry& r = TheRegistry();
-  auto key = std::make_pair(TokenOf(document), id);
+  const DocumentAndId key{TokenOf(document), id};
   auto it = r.tokenOf.find(key);
   if (it != r.tokenOf.end()) return reinterpret_cast<XdwAnnotation>(it->second);
   std::uintptr_t token = r.NewToken();
@@ -156,9 +198,9 @@ AnnotationRef AnnotationOf(XdwAnnotation handle, XdwDocument document) {
   Registry& r = TheRegistry();
   auto it = r.annotations.find(reinterpret_cast<std::uintptr_t>(handle));
   Require(it != r.annotations.end(), kInvalidHandle);
-  if (document != nullptr) Require(it->second.first == TokenOf(document), kInvalidHandle);
-  XdwDocument owner = reinterpret_cast<XdwDocument>(it->second.first);
-  return {owner, &SessionOf(owner), it->second.second};
+  if (document != nullptr) Require(it->second.document == TokenOf(document), kInvalidHandle);
+  XdwDocument owner = reinterpret_cast<XdwDocument>(it->second.document);
+  return {owner, &SessionOf(owner), it->second.id};
 }
 
 }  // namespace xdwapi

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/file.h"
@@ -35,7 +36,10 @@ class Session {
   void RequireEditable() const;
   void RequireBinder() const;
 
-  std::vector<LiveDocument>& Documents() { return documents_; }
+  const std::vector<LiveDocument>& Documents() const { return documents_; }
+  // Position 1 .. count + 1; the document's annotations get fresh ids.
+  void InsertDocument(int position, const xdwformat::Document& document);
+  void RemoveDocument(int position);
   // Position 1 .. count (or count + 1 with `orAfterLast`).
   LiveDocument& DocumentAt(int position);
   void CheckPosition(int position, bool orAfterLast) const;
@@ -45,7 +49,6 @@ class Session {
   // The document's or binder's own attributes.
   std::vector<xdwformat::Attribute>& OwnAttributes();
 
-  LiveDocument Adopt(const xdwformat::Document& document);
   void AdoptAnnotation(LivePage& page, xdwformat::Annotation annotation);
   static xdwformat::Document Plain(const LiveDocument& document);
   xdwformat::Content ToContent() const;
@@ -55,6 +58,7 @@ class Session {
     std::size_t index;
   };
   std::optional<AnnotationPlace> FindAnnotation(std::uint64_t id);
+  void RemoveAnnotation(AnnotationPlace place);
 
   // The hold on the file of an editing session; released around a save.
   platform::File& Hold() { return hold_; }
@@ -64,7 +68,14 @@ class Session {
   bool editable_;
   bool binder_;
   std::vector<xdwformat::Attribute> binderAttributes_;
+  LiveDocument Adopt(const xdwformat::Document& document);
+  // Only once the document has its place: its pages do not move after that.
+  void IndexAnnotations(LiveDocument& document);
+
   std::vector<LiveDocument> documents_;
+  // The page of every live annotation id, so that a handle is found without
+  // walking the whole binder.
+  std::unordered_map<std::uint64_t, LivePage*> pageOfAnnotation_;
   std::uint64_t nextId_ = 1;
   platform::File hold_;
 };

@@ -94,13 +94,24 @@ std::vector<Attribute> ReadAttributes(Reader& r) {
   return out;
 }
 
+// Into a buffer that grows as needed: a page picture packs to a small part of
+// its size, and a buffer of the worst case would be the picture once more.
 std::string Deflate(const std::string& raw) {
-  uLongf size = compressBound(raw.size());
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), raw.size(),
-                Z_DEFAULT_COMPRESSION) != Z_OK)
-    throw std::runtime_error("deflate failed");
-  out.resize(size);
+  z_stream zs{};
+  if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) throw std::runtime_error("deflate failed");
+  std::string out(std::min<std::size_t>(raw.size(), 1 << 16) + 64, '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+  zs.avail_in = static_cast<uInt>(raw.size());
+  int rc = Z_OK;
+  while (rc == Z_OK || rc == Z_BUF_ERROR) {
+    if (zs.total_out == out.size()) out.resize(out.size() * 2);
+    zs.next_out = reinterpret_cast<Bytef*>(out.data()) + zs.total_out;
+    zs.avail_out = static_cast<uInt>(out.size() - zs.total_out);
+    rc = deflate(&zs, Z_FINISH);
+  }
+  deflateEnd(&zs);
+  if (rc != Z_STREAM_END) throw std::runtime_error("deflate failed");
+  out.resize(zs.total_out);
   return out;
 }
 

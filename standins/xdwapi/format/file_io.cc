@@ -8,14 +8,7 @@
 
 namespace xdwformat {
 
-std::string ReadFileBytes(const std::string& path) {
-  platform::File f = platform::File::Open(path, platform::Access::Read, platform::Share::All,
-                                          platform::Disposition::OpenExisting);
-  std::string bytes;
-  char buffer[1 << 16];
-  while (std::size_t n = f.Read(buffer, sizeof buffer)) bytes.append(buffer, n);
-  return bytes;
-}
+std::string ReadFileBytes(const std::string& path) { return platform::ReadAllBytes(path); }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes, Existing existing) {
   const std::string temp = path + "." + platform::NewGuid().substr(0, 12) + ".tmp";
