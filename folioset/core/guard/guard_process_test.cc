@@ -2,6 +2,7 @@
 // killed or failed in turn, and two guarded commands started together.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -101,6 +102,84 @@ TEST_F(GuardProcessTest, TwoCommandsAtOnceOneRunsTheOtherIsBusy) {
   testsupport::EditSampleBinder(expected, "先の処理");
   EXPECT_EQ(platform::ReadAllBytes(binder), platform::ReadAllBytes(expected));
   EXPECT_FALSE(platform::FileExists(binder + ".dbuk-run"));
+}
+
+// A writer held at its start while a reader has the binder open for a moment,
+// as "status" has: the writer waits for the reader instead of failing.
+TEST_F(GuardProcessTest, AReaderBesideAWriterNeverFailsIt) {
+  for (int round = 0; round < 2; ++round) {
+    Fresh(false);
+    std::string ready = folder / "ready", go = folder / "go";
+    platform::DeleteFile(ready);
+    platform::DeleteFile(go);
+    platform::ProcessOptions writer;
+    writer.program = GuardedEdit();
+    writer.arguments = {"edit", binder, "書き手", "--ready", ready, "--go", go};
+    writer.stdoutFile = folder / "writer.txt";
+    platform::Process edit = platform::Process::Start(writer);
+    for (int i = 0; i < 3000 && !platform::FileExists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(platform::FileExists(ready));
+
+    platform::Process reader = platform::Process::Start(
+        {.program = ::testsupport::ExecutablePath(::testsupport::TestsFolder(), "hold_file"),
+         .arguments = {binder, "reader"},
+         .captureStdout = true});
+    std::atomic<bool> held{false};
+    reader.ReadUtf16Lines([&](std::string line) { held = held || line == "held"; });
+    for (int i = 0; i < 3000 && !held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(held);
+    platform::WriteAllBytes(go, "");
+    // The first round lets go while the writer tests the binder, the second
+    // while it may be saving.
+    std::this_thread::sleep_for(std::chrono::milliseconds(round == 0 ? 300 : 30));
+    reader.KillTree();
+    reader.WaitForExit();
+    EXPECT_EQ(edit.WaitForExit(), ExitCode::kSuccess) << platform::ReadAllBytes(folder / "writer.txt");
+  }
+}
+
+// "status" in a loop beside writing commands, as real processes.
+TEST_F(GuardProcessTest, StatusPollingBesideWritesNeverFailsThem) {
+  Fresh(false);
+  const std::string folioset = ::testsupport::ExecutablePath(::testsupport::BinFolder(), "Folioset");
+  std::atomic<bool> done{false};
+  std::thread polling([&] {
+    while (!done) {
+      platform::ProcessOptions o;
+      o.program = folioset;
+      o.arguments = {"status", binder};
+      o.stdoutFile = folder / "status.txt";
+      platform::Process::Start(o).WaitForExit();
+    }
+  });
+  for (int round = 0; round < 10; ++round) {
+    testsupport::RunResult run =
+        testsupport::RunCommand({GuardedEdit(), {"edit", binder, "版" + std::to_string(round)}, {}}, "", folder.Path());
+    EXPECT_EQ(run.exitCode, ExitCode::kSuccess) << run.output;
+  }
+  done = true;
+  polling.join();
+}
+
+// A command refused as busy opens nothing: its check of the binder would
+// meet the running command's writes.
+TEST_F(GuardProcessTest, ACommandRefusedAsBusyLeavesTheBinderAlone) {
+  Fresh(false);
+  std::string ready = folder / "ready", go = folder / "go";
+  platform::ProcessOptions first;
+  first.program = GuardedEdit();
+  first.arguments = {"edit", binder, "先の処理", "--ready", ready, "--go", go};
+  first.stdoutFile = folder / "first.txt";
+  platform::Process one = platform::Process::Start(first);
+  for (int i = 0; i < 3000 && !platform::FileExists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(platform::FileExists(ready));
+  std::string scratch = folder / "second";
+  platform::CreateDirectories(scratch);
+  testsupport::RunResult second = testsupport::RunCommand({GuardedEdit(), {"edit", binder, "後の処理"}, {}}, "", scratch);
+  platform::WriteAllBytes(go, "");
+  EXPECT_EQ(second.exitCode, ExitCode::kBusy) << second.output;
+  EXPECT_TRUE(second.calls.empty()) << testsupport::Joined(second.calls);
+  EXPECT_EQ(one.WaitForExit(), ExitCode::kSuccess);
 }
 
 TEST_F(GuardProcessTest, TwoCommandsStartedTogetherNeverBothWrite) {
