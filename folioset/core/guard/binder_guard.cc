@@ -490,6 +490,9 @@ void BinderGuard::Restore(const std::function<void(const std::string& copy)>& ch
           CopyWhole(BinderPath, old, BinderPath + kOldTempSuffix);
           platform::WriteLine("  いまの状態を退避しました: " + NameOf(old));
         }
+        // A death after the swap must not read as a run that never wrote.
+        owner_.Wrote = true;
+        WriteMarker(Program::JsonBytes(owner_));
         platform::MoveReplace(temp, BinderPath);
       } catch (const platform::PlatformError& e) {
         DeleteQuietly(temp);

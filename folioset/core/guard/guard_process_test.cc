@@ -63,6 +63,31 @@ TEST_F(GuardProcessTest, NoDocuWorksCallCanLoseTheBinder) {
   }
 }
 
+// "restore" killed or failed at each of its DocuWorks calls: the check of the
+// copy lies between copying the backup beside and the swap, the listing after.
+TEST_F(GuardProcessTest, RestoreAlwaysLeavesABinder) {
+  for (bool interrupted : {false, true}) {
+    testsupport::SweepSpec spec = Spec({});
+    spec.command = {GuardedEdit(), {"restore", binder}, {}};
+    spec.restore.reset();
+    spec.setUp = [&] {
+      Fresh(interrupted);
+      std::string before = platform::ReadAllBytes(binder);
+      testsupport::EditSampleBinder(binder, "戻される編集");
+      platform::WriteAllBytes(binder + ".dbuk", before);
+    };
+    std::vector<std::string> problems;
+    for (const std::string& p : testsupport::SweepFaults(spec)) {
+      // A listing that fails after the backup is back ends with its error,
+      // the binder restored.
+      bool listing = p.find(": a failed run did not put the binder back") != std::string::npos &&
+                     p.find("■ 更新前の状態に戻しました: book.xbd\n\n■ 検証: book.xbd\n") != std::string::npos;
+      if (!listing) problems.push_back(p);
+    }
+    EXPECT_TRUE(problems.empty()) << interrupted << "\n" << testsupport::Joined(problems);
+  }
+}
+
 TEST_F(GuardProcessTest, SweepCatchesAnUnguardedCommandThatSavesTwice) {
   testsupport::SweepSpec spec = Spec({"--unguarded"});
   spec.setUp = [&] { Fresh(false); };
