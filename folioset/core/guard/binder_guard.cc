@@ -431,6 +431,12 @@ void BinderGuard::RollBack() {
     platform::WriteLine("  ※ 前回の更新が完了していなかったため、戻した状態も不完全かもしれません。控え「" +
                         NameOf(BackupPath) + "」に戻すには「更新前に戻す」を実行してください。");
   }
+  // Back as it was found, the binder is as half-written as the marker found said.
+  if (markerExisted_ && found_ == RunProgress::Writing) {
+    WriteMarker(markerFound_);
+    ReleaseMarker(/*deleteFile=*/false);
+    return;
+  }
   ReleaseMarker(true);
 }
 
@@ -439,7 +445,9 @@ void BinderGuard::Dispose() {
   disposed_ = true;
   if (g_active == this) g_active = nullptr;
   if (holdOnly_ || committed_ || !touched_) {
-    if (committed_ && previousBackupAside_) DeleteQuietly(BinderPath + kPreviousSuffix);
+    // Once a command commits, a backup set aside by it or by a run that died
+    // is nobody's restore point any more.
+    if (committed_) DeleteQuietly(BinderPath + kPreviousSuffix);
     FinishMarker();
     return;
   }
@@ -504,6 +512,7 @@ void BinderGuard::Restore(const std::function<void(const std::string& copy)>& ch
     Dispose();
     throw;
   }
+  DeleteQuietly(BinderPath + kPreviousSuffix);
   ReleaseMarker(true);
   platform::WriteLine("■ 更新前の状態に戻しました: " + binder);
 }

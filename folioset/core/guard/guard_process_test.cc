@@ -25,7 +25,7 @@ class GuardProcessTest : public ::testing::Test {
   // A fresh binder with no side files, or with an older backup and a marker
   // left by an interrupted run.
   void Fresh(bool interrupted) {
-    for (const char* suffix : {"", ".dbuk", ".dbuk-run", ".dbuk-old", ".dbuk-undo", ".dbuk-tmp"})
+    for (const char* suffix : {"", ".dbuk", ".dbuk-run", ".dbuk-old", ".dbuk-prev", ".dbuk-tmp"})
       platform::DeleteFile(binder + suffix);
     testsupport::MakeSampleBinder(binder);
     if (!interrupted) return;

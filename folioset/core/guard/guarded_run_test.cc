@@ -253,7 +253,9 @@ TEST_F(LeftRunTest, AFailedRerunKeepsBinderBackupAndTheStory) {
       EXPECT_EQ(Bytes(binder), start) << left.what << " " << wrote;
       EXPECT_EQ(Bytes(Side(".dbuk")), older) << left.what << " " << wrote << ": the restore point stays";
       EXPECT_FALSE(Has(".dbuk-prev")) << left.what;
-      bool stays = left.marker && left.wrote && !wrote;
+      // Put back as found when nothing was written, or when the binder is back
+      // to the half-written state the marker told of.
+      bool stays = left.marker && left.wrote && (!wrote || !left.done);
       EXPECT_EQ(Has(".dbuk-run"), stays) << left.what << " " << wrote;
       if (stays) {
         EXPECT_EQ(Bytes(Side(".dbuk-run")), marker) << left.what << ": as it was found";
@@ -306,14 +308,11 @@ TEST_F(GuardTest, StaleMarkerKeepsTheOlderBackupAndRollsBackOnlyThisCommand) {
             "「更新前に戻す」を実行してください。\n");
   EXPECT_EQ(Bytes(binder), start) << "the earlier command's work survives";
   EXPECT_EQ(Bytes(Side(".dbuk")), older);
-  EXPECT_FALSE(Has(".dbuk-run"));
-  EXPECT_FALSE(Has(".dbuk-undo"));
+  EXPECT_EQ(Bytes(Side(".dbuk-run")), "") << "the binder is as half-written as before: the marker stays as found";
 
-  platform::WriteAllBytes(Side(".dbuk-run"), "");
   EXPECT_EQ(Run(EditThen(ExitCode::kSuccess)), ExitCode::kSuccess);
   EXPECT_EQ(Bytes(Side(".dbuk")), older);
   EXPECT_FALSE(Has(".dbuk-run"));
-  EXPECT_FALSE(Has(".dbuk-undo"));
 }
 
 TEST_F(GuardTest, KeepBackupInAnyCaseAtAnyPosition) {
