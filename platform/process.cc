@@ -34,6 +34,8 @@ void CheckProcessOptions(const ProcessOptions& options) {
     throw PlatformError(ErrorKind::Other, "standard output goes to one place only: " + options.program);
   if ((options.detached || options.leaveTree) && options.inCallerTree)
     throw PlatformError(ErrorKind::Other, "a process cannot both leave and stay in the caller's tree: " + options.program);
+  if ((options.detached || options.leaveTree) && options.endsWithCaller)
+    throw PlatformError(ErrorKind::Other, "a process cannot both leave the caller and end with it: " + options.program);
   auto holdsNul = [](const std::string& s) { return s.find('\0') != std::string::npos; };
   if (holdsNul(options.program)) throw PlatformError(ErrorKind::Other, "program path holds a NUL character");
   for (const std::string& argument : options.arguments) {

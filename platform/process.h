@@ -30,6 +30,12 @@ struct ProcessOptions {
   // caller's tree reaches it; its own KillTree then ends only the child. (On
   // Windows every child already lies in a job within the caller's.)
   bool inCallerTree = false;
+  // Ends when the caller ends, however it ends (killed included), or when its
+  // Process is destroyed, and takes what it started the same way along: on
+  // Windows its job kills on close and only the caller holds the job; on
+  // POSIX it gets the parent's death signal (Linux). Not together with
+  // detached or leaveTree.
+  bool endsWithCaller = false;
   // Standard output written to this file (made or emptied first), in place of
   // the caller's; not together with captureStdout or detached.
   std::string stdoutFile = {};

@@ -307,11 +307,25 @@ TEST_F(EscapedGrandchild, DetachedHoldsNoStreamAndOutlivesTheTreeKill) {
   EXPECT_TRUE(AwaitFile(lease_ + ".outlived"));
 }
 
+// A child started to end with its caller ends when the caller's process ends
+// without releasing anything, as a killed caller does.
+TEST_F(EscapedGrandchild, EndsWithACallerThatEndsAbruptly) {
+  Process child = Process::Start({TestProgram("starter"), {"ending", lease_}});
+  EXPECT_EQ(child.WaitForExit(kHangGuard), 0);
+  ASSERT_TRUE(FileExists(lease_ + ".ready"));
+  std::this_thread::sleep_for(milliseconds(500));  // for the system to end the grandchild
+  DeleteFile(lease_);
+  std::this_thread::sleep_for(milliseconds(1500));
+  EXPECT_FALSE(FileExists(lease_ + ".outlived")) << "the grandchild outlived its caller";
+}
+
 TEST(Process, RefusesContradictoryOptions) {
   const std::string program = TestProgram("chunk_writer");
   EXPECT_THROW(Process::Start({.program = program, .arguments = {}, .captureStdout = true, .detached = true}), PlatformError);
   EXPECT_THROW(Process::Start({.program = program, .arguments = {}, .detached = true, .inCallerTree = true}), PlatformError);
   EXPECT_THROW(Process::Start({.program = program, .arguments = {}, .leaveTree = true, .inCallerTree = true}), PlatformError);
+  EXPECT_THROW(Process::Start({.program = program, .arguments = {}, .detached = true, .endsWithCaller = true}), PlatformError);
+  EXPECT_THROW(Process::Start({.program = program, .arguments = {}, .leaveTree = true, .endsWithCaller = true}), PlatformError);
 }
 
 // A child started at the same time from another thread must not receive a

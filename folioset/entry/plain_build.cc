@@ -48,6 +48,7 @@ int PlainBuild(const std::vector<std::string>& args) {
       docs.emplace_back(built.Path, built.Dwg);
     }
     CreateBinder(binder, docs);
+    WritesDone();
     Verify(binder);
     return ExitCode::kSuccess;
   });

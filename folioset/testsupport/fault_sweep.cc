@@ -3,10 +3,12 @@
 #include <map>
 #include <optional>
 
+#include "folioset/core/guard/binder_guard.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/process.h"
 #include "platform/system.h"
+#include "standins/xdwapi/format/file_io.h"
 
 namespace folioset::testsupport {
 namespace {
@@ -44,6 +46,16 @@ class Environment {
   std::map<std::string, std::string> saved_;
 };
 
+// The backup of a command before the one swept: the binder with one more
+// attribute, so that a run that loses the user's restore point shows.
+void PutOlderBackup(const std::string& binder, const std::string& backup) {
+  if (!platform::FileExists(binder)) return;
+  std::optional<xdwformat::Content> content = xdwformat::ReadFile(binder);
+  if (!content || content->kind != xdwformat::Kind::Binder) return;
+  content->binder.userAttributes.push_back({"QM_SWEEP_OLDER", "an earlier command's backup"});
+  xdwformat::WriteFile(backup, *content);
+}
+
 bool IsSuccess(const SweepSpec& spec, int code) {
   for (int c : spec.successCodes)
     if (c == code) return true;
@@ -78,9 +90,14 @@ std::vector<std::string> SweepFaults(const SweepSpec& spec) {
   auto state = spec.state ? spec.state : BytesOrMissing;
   std::string scratch = spec.scratch.empty() ? platform::ParentOf(spec.binder) : spec.scratch;
   std::string marker = spec.binder + ".dbuk-run";
+  std::string backup = spec.binder + ".dbuk";
   std::vector<std::string> problems;
+  auto setUp = [&] {
+    spec.setUp();
+    if (!platform::Exists(backup) && !platform::Exists(marker)) PutOlderBackup(spec.binder, backup);
+  };
 
-  spec.setUp();
+  setUp();
   std::string before = state(spec.binder);
   RunResult clean = RunCommand(spec.command, "", scratch);
   std::string after = state(spec.binder);
@@ -100,8 +117,9 @@ std::vector<std::string> SweepFaults(const SweepSpec& spec) {
       auto problem = [&](const std::string& what, const RunResult& run) {
         problems.push_back(fault + ": " + what + " (exit " + std::to_string(run.exitCode) + ")\n" + run.output);
       };
-      spec.setUp();
+      setUp();
       bool markerAtStart = platform::FileExists(marker);
+      std::string backupAtStart = BytesOrMissing(backup);
       RunResult run = RunCommand(spec.command, fault, scratch);
       std::string now = state(spec.binder);
       bool died = run.exitCode == kDied;
@@ -112,10 +130,21 @@ std::vector<std::string> SweepFaults(const SweepSpec& spec) {
       }
       if (!died) {
         if (now != before) problem("a failed run did not put the binder back", run);
+        if (BytesOrMissing(backup) != backupAtStart) problem("a failed run did not keep the backup", run);
         if (!markerAtStart && platform::FileExists(marker)) problem("a failed run left a marker", run);
         continue;
       }
       if (now != before && now != after) problem("a death left the binder half-written", run);
+      if (now != before && state(backup) != before && state(spec.binder + ".dbuk-old") != before)
+        problem("a death kept the state before in none of the binder, its backup and .dbuk-old", run);
+      // What the marker left says must be true.
+      if (platform::FileExists(marker) && !markerAtStart) {
+        RunProgress told = BinderGuard::Progress(spec.binder);
+        if (told == RunProgress::NotWritten && (now != before || BytesOrMissing(backup) != backupAtStart))
+          problem("the marker says the run never wrote, but the binder or its backup changed", run);
+        if (told == RunProgress::WritesDone && now != after)
+          problem("the marker says the writes were done, but the binder is not as after", run);
+      }
       // Recovery from what the death left.
       if (now == before) {
         RunResult again = RunCommand(spec.command, "", scratch);
@@ -123,9 +152,13 @@ std::vector<std::string> SweepFaults(const SweepSpec& spec) {
           problem("the run after the death did not reach the state after success", again);
         if (platform::FileExists(marker)) problem("the run after the death left its marker", again);
       } else if (spec.restore) {
+        // The restore point is the state before, or an older backup the run was told to keep.
+        std::string point = state(backup);
+        if (point != before && BytesOrMissing(backup) != backupAtStart)
+          problem("the backup holds neither the state before nor the backup the run started with", run);
         RunResult restored = RunCommand(*spec.restore, "", scratch);
-        if (restored.exitCode != 0 || state(spec.binder) != before)
-          problem("\"restore\" after the death did not bring back the state before", restored);
+        if (restored.exitCode != 0 || state(spec.binder) != point)
+          problem("\"restore\" after the death did not bring back the backup", restored);
         if (platform::FileExists(marker)) problem("\"restore\" after the death left the marker", restored);
       }
     }

@@ -17,12 +17,18 @@
 // First a clean run lists the calls (QM_XDW_TRACE) and gives the state after
 // success. Then for every call position, from a fresh setUp, one run with the
 // call dying ("die"; "die-midway" too for XDW_SaveDocument) and one with it
-// failing (spec.failCode). After each run the binder must be as before the
-// command or as after a successful run (so a command saves the binder once);
-// a run that failed without dying must have put the binder back and left no
-// marker that was not there before. Then recovery: a binder as
-// before is run again and must reach the state after success (a stale marker
-// and all), and any other state is put back by "restore" to the state before.
+// failing (spec.failCode). Every run starts with an older backup beside the
+// binder when setUp leaves no backup and no marker. After each run the binder
+// must be as before the command or as after a successful run (so a command
+// saves the binder once); a run that failed without dying must have put the
+// binder back, kept the backup and left no marker that was not there before;
+// a death must keep the state before in the binder, its backup or ".dbuk-old",
+// and a marker it leaves must tell the truth (never written: binder and
+// backup as at the start; writes done: the binder as after). Then recovery:
+// a binder as before is run again and must reach the state after success (a
+// stale marker and all), and any other state is put back by "restore" to what
+// the backup holds, which must be the state before or the backup the run
+// started with.
 #include <functional>
 #include <optional>
 #include <string>

@@ -4,6 +4,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -130,11 +133,72 @@ pid_t ForkDetached(const char* program, char** argv) {
 }
 #endif
 
+// A child that the kernel kills when this thread's process ends: posix_spawn
+// cannot ask for the parent's death signal, so this forks. Only
+// async-signal-safe calls after the fork; a failed set-up or exec reports its
+// errno through a pipe that closes on exec. Gives the child's id, or -1 with
+// `error` set.
+pid_t ForkEndingWithCaller(const char* program, char** argv, int stdoutFd, bool ownGroup, int& error) {
+#ifdef __linux__
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    error = errno;
+    return -1;
+  }
+  const pid_t parent = ::getpid();
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    error = errno;
+    ::close(report[0]);
+    ::close(report[1]);
+    return -1;
+  }
+  if (pid == 0) {
+    int failed = 0;
+    sigset_t none;
+    sigemptyset(&none);
+    if (ownGroup && ::setpgid(0, 0) != 0) failed = errno;
+    if (!failed && ::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) failed = errno;
+    if (!failed && ::getppid() != parent) ::_exit(127);  // the caller is gone already
+    if (!failed && stdoutFd >= 0 && ::dup2(stdoutFd, STDOUT_FILENO) < 0) failed = errno;
+    if (!failed && (::sigprocmask(SIG_SETMASK, &none, nullptr) != 0 || ::signal(SIGPIPE, SIG_DFL) == SIG_ERR))
+      failed = errno;
+    if (!failed) {
+      ::execve(program, argv, environ);
+      failed = errno;
+    }
+    while (::write(report[1], &failed, sizeof failed) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  if (ownGroup) ::setpgid(pid, pid);  // either side may come first; one of them wins
+  int failed = 0;
+  ssize_t n;
+  while ((n = ::read(report[0], &failed, sizeof failed)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  if (n == sizeof failed) {
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    error = failed;
+    return -1;
+  }
+  return pid;
+#else
+  (void)program, (void)argv, (void)stdoutFd, (void)ownGroup;
+  error = ENOSYS;
+  return -1;
+#endif
+}
+
 }  // namespace
 
 struct Process::State {
   pid_t pid = -1;
   bool ownGroup = true;  // the child leads a process group that KillTree ends
+  bool endsWithCaller = false;
   bool reaped = false;
   int exitCode = 0;
   int outRead = -1;
@@ -143,6 +207,7 @@ struct Process::State {
   StreamReaderThread reader;
 
   ~State() {
+    if (endsWithCaller && pid > 0 && !reaped) ::kill(ownGroup ? -pid : pid, SIGKILL);
     reader.WaitForEnd(std::chrono::milliseconds(0), [this] { Wake(); });
     CloseFd(outRead);
     CloseFd(wakeRead);
@@ -228,6 +293,15 @@ Process Process::Start(const ProcessOptions& options) {
     setup.Check(posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, options.stdoutFile.c_str(),
                                                  O_WRONLY | O_CREAT | O_TRUNC, 0666));
   }
+  int stdoutFd = -1;  // for the forked start: the file opened here
+  struct FdOwner {
+    int& fd;
+    ~FdOwner() { CloseFd(fd); }
+  } stdoutOwner{stdoutFd};
+  if (options.endsWithCaller && !options.captureStdout && !options.stdoutFile.empty()) {
+    stdoutFd = ::open(options.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (stdoutFd < 0) Fail(options.stdoutFile, errno);
+  }
   sigset_t none, pipeSignal;
   sigemptyset(&none);
   sigemptyset(&pipeSignal);
@@ -247,7 +321,11 @@ Process Process::Start(const ProcessOptions& options) {
   setup.Check(posix_spawnattr_setsigdefault(&setup.attr, &pipeSignal));
 
   int error = 0;
-  if (options.detached && !kSpawnsDetached) {
+  state->endsWithCaller = options.endsWithCaller;
+  if (options.endsWithCaller) {
+    int childStdout = options.captureStdout ? out.fds[1] : stdoutFd;
+    state->pid = ForkEndingWithCaller(options.program.c_str(), argv.data(), childStdout, state->ownGroup, error);
+  } else if (options.detached && !kSpawnsDetached) {
     state->pid = ForkDetached(options.program.c_str(), argv.data());
     if (state->pid < 0) error = errno;
   } else {

@@ -5,11 +5,15 @@
 //   starter detached LEASE   the grandchild is started detached; it creates
 //                     LEASE.ready, waits for LEASE to go (a minute at most) and
 //                     then creates LEASE.outlived
+//   starter ending LEASE   starts "outlast LEASE" to end with it, waits for
+//                     LEASE.ready and then ends at once, as a kill would end
+//                     it: nothing is released
 //   starter relay PROGRAM ARGS...   runs PROGRAM with standard output inherited
 //                     and exits with its exit code
 // A grandchild writes the line "grandchild ready" once it holds the stream;
 // the starter writes "started" once a detached grandchild has been started.
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +67,14 @@ int main(int argc, char** argv) {
   if (mode == "detached" && args.size() >= 2) {
     platform::Process::Start({.program = argv[0], .arguments = {"outlast", args[1]}, .detached = true});
     testprog::WriteUtf16Line("started");
+  }
+  if (mode == "ending" && args.size() >= 2) {
+    // Never destroyed: only the end of this process may end the grandchild.
+    new platform::Process(
+        platform::Process::Start({.program = argv[0], .arguments = {"outlast", args[1]}, .endsWithCaller = true}));
+    for (int i = 0; i < 3000 && !platform::FileExists(args[1] + ".ready"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::_Exit(0);
   }
   if (mode == "held" || mode == "escaped" || mode == "detached") std::this_thread::sleep_for(kLongSleep);
   if (mode == "relay" && args.size() >= 2) {

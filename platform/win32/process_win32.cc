@@ -120,12 +120,15 @@ std::wstring CommandLine(const ProcessOptions& options) {
 }
 
 // A job of its own, so that KillTree reaches every descendant; breakaway is
-// allowed for helpers meant to outlive the child.
-HANDLE MakeJob() {
+// allowed for helpers meant to outlive the child. With `killOnClose` the job
+// ends its processes when its last handle closes; the handle is not
+// inherited, so that is when the caller ends.
+HANDLE MakeJob(bool killOnClose) {
   HANDLE job = ::CreateJobObjectW(nullptr, nullptr);
   if (!job) return nullptr;
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+  if (killOnClose) limits.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
   if (!::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
     ::CloseHandle(job);
     return nullptr;
@@ -149,7 +152,7 @@ struct Process::State {
     CloseIfOpen(outRead);
     CloseIfOpen(stopEvent);
     CloseIfOpen(readEvent);
-    CloseIfOpen(job);  // no kill-on-close: the child lives on
+    CloseIfOpen(job);  // the child lives on, unless it was to end with the caller
     CloseIfOpen(process);
   }
 
@@ -230,8 +233,14 @@ Process Process::Start(const ProcessOptions& options) {
 
   state->process = info.hProcess;
   state->pid = info.dwProcessId;
-  state->job = MakeJob();
+  state->job = MakeJob(options.endsWithCaller);
   if (state->job && !::AssignProcessToJobObject(state->job, info.hProcess)) CloseIfOpen(state->job);
+  if (options.endsWithCaller && !state->job) {
+    error = ::GetLastError();
+    ::TerminateProcess(info.hProcess, 1);
+    ::CloseHandle(info.hThread);
+    Fail(options.program, error ? error : ERROR_NOT_SUPPORTED);
+  }
   if (::ResumeThread(info.hThread) == DWORD(-1)) {
     error = ::GetLastError();
     ::TerminateProcess(info.hProcess, 1);

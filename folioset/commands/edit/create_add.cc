@@ -156,6 +156,7 @@ int Create(const std::vector<std::string>& args) {
     built.emplace_back(result.Path, result.Dwg);
   }
   CreateBinder(binder, built);
+  WritesDone();
   Verify(binder);
   platform::WriteLine("\n■ バインダーを作成しました: " + binder);
   return ExitCode::kSuccess;
@@ -212,6 +213,7 @@ int Add(const std::vector<std::string>& args) {
                         std::to_string(result.Pages.size()) + " ページ）");
   }
   BuiltCache::DropAll(binder);
+  WritesDone();
   Verify(binder);
   return ExitCode::kSuccess;
 }

@@ -147,6 +147,7 @@ int Order(const std::vector<std::string>& args) {
     }
     Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument");
   }
+  WritesDone();
   platform::WriteLine("■ 文書を並べ替えました: " + Joined(*order));
   if (hasPageNumbers) platform::WriteLine("  ※ 頁番号は並べ替え前の番号のままです。一覧の上に出る帯から振り直せます。");
   BuiltCache::DropAll(binder);

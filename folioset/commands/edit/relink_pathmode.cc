@@ -42,7 +42,11 @@ void WriteAll(Xdw::Handle handle, const std::vector<TagWrite>& writes) {
   for (const TagWrite& write : writes) WriteTagBytes(handle, write.Page, write.Bytes);
 }
 
-void Save(Xdw::Handle handle) { Xdw::Check(Xdw::XDW_SaveDocument(handle, nullptr), "XDW_SaveDocument"); }
+// The one save of each command here is its last write.
+void Save(Xdw::Handle handle) {
+  Xdw::Check(Xdw::XDW_SaveDocument(handle, nullptr), "XDW_SaveDocument");
+  WritesDone();
+}
 
 OperationError NotAnObject(int page) {
   return OperationError("p" + std::to_string(page) + " の出自属性 (KORVEX_SRC) が JSON のオブジェクトではありません。");

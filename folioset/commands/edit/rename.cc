@@ -48,6 +48,7 @@ int Rename(const std::vector<std::string>& args) {
                                                Xdw::kCodePage932, nullptr),
              "XDW_SetDocumentNameInBinderW");
   Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument");
+  WritesDone();
   platform::WriteLine("■ 文書" + std::to_string(*number) + " の名前を「" + name + "」に変更しました");
   return ExitCode::kSuccess;
 }

@@ -246,6 +246,7 @@ int Rotate(const std::vector<std::string>& args) {
   Xdw::Check(Xdw::InsertDocument(handle.Get(), *n, newPath), "XDW_InsertDocumentToBinder");
   SetDocName(handle.Get(), *n, name, "XDW_SetDocumentNameInBinderW");
   Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument(バインダー)");
+  WritesDone();
   handle.Close();
 
   platform::WriteLine("■ 文書" + std::to_string(*n) + " (" + platform::FileNameOf(doc->Dwg) + ") の回転を " +

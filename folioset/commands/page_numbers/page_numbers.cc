@@ -200,6 +200,7 @@ int PageNum(const std::vector<std::string>& args) {
   std::int64_t added = o.Remove ? 0 : AddNumbers(handle.Get(), total, remembered, o);
   StoreSettings(handle.Get(), o);
   Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument");
+  WritesDone();
   handle.Close();
 
   if (o.Remove) {

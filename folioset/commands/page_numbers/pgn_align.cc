@@ -105,6 +105,7 @@ int PgnAlign(const std::vector<std::string>& args) {
     }
   }
   Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument");
+  WritesDone();
   handle.Close();
 
   std::string line = "■ " + std::to_string(*ref) + " 頁の位置に合わせて " + std::to_string(moved) + " 件を移動しました";

@@ -94,7 +94,25 @@ StatusDocJson DocStatus(const std::string& binder, const BinderDoc& doc, const s
   return out;
 }
 
-void PrintReport(const StatusJson& status) {
+// What the run that left a marker nobody holds did; none without such a marker.
+std::optional<RunProgress> LeftRun(const std::string& binder) {
+  if (BinderGuard::MarkerHeld(binder) != MarkerState::Stale) return std::nullopt;
+  return BinderGuard::Progress(binder);
+}
+
+std::string LeftRunNote(RunProgress progress) {
+  switch (progress) {
+    case RunProgress::NotWritten:
+      return "  ※ 前回の処理は書き込む前に止まりました（バインダーは変わっていません）";
+    case RunProgress::WritesDone:
+      return "  ※ 前回の処理は書き込みを終えたあとで止まりました（バインダーは更新済みです）";
+    case RunProgress::Writing:
+      break;
+  }
+  return "  ※ 前回の更新が完了していません（restore で戻せます）";
+}
+
+void PrintReport(const StatusJson& status, std::optional<RunProgress> leftRun) {
   std::string head = "■ " + platform::FileNameOf(status.Binder) + "  内部文書 " + std::to_string(status.Docs.size()) + " 件";
   if (status.Locked) head += "  ※開かれています";
   platform::WriteLine(head);
@@ -104,7 +122,7 @@ void PrintReport(const StatusJson& status) {
     if (doc.Rotate != 0) line += "  回転=" + std::to_string(doc.Rotate) + "°";
     platform::WriteLine(line);
   }
-  if (status.Interrupted) platform::WriteLine("  ※ 前回の更新が完了していません（restore で戻せます）");
+  if (leftRun) platform::WriteLine(LeftRunNote(*leftRun));
   if (status.HasBackup) platform::WriteLine("  更新前の控え: " + status.BackupAt);
 }
 
@@ -125,7 +143,7 @@ int Status(const std::vector<std::string>& args) {
   status.Running = BinderGuard::MarkerHeld(binder) == MarkerState::Held;
   if (!status.Running) {
     try {
-      EnsureNotLocked(binder);
+      EnsureNotLockedNow(binder);
     } catch (const OperationError&) {
       status.Locked = true;
     }
@@ -152,13 +170,15 @@ int Status(const std::vector<std::string>& args) {
     status.HasBackup = true;
     status.BackupAt = MinuteText(backup.LocalTime);
   }
-  status.Interrupted = BinderGuard::MarkerHeld(binder) == MarkerState::Stale;
+  const std::optional<RunProgress> leftRun = LeftRun(binder);
+  // Only a run that may have left the binder half-written is an unfinished update.
+  status.Interrupted = leftRun == RunProgress::Writing;
   if (status.Running) status.RunningBy = BinderGuard::DescribeOwner(binder);
 
   if (std::find(args.begin(), args.end(), "--json") != args.end()) {
     platform::WriteLine(Json(status));
   } else {
-    PrintReport(status);
+    PrintReport(status, leftRun);
   }
   return ExitCode::kSuccess;
 }

@@ -205,6 +205,32 @@ TEST_F(StatusTest, StaleMarkerAndBackupAreReported) {
   EXPECT_EQ(root.Find("runningBy")->AsString(), "");
 }
 
+TEST_F(StatusTest, StaleMarkerSaysHowFarTheRunThatLeftItGot) {
+  FixturePage hand;
+  testfixture::WriteBinder(binder, {{"hand", {hand}}});
+  struct Case {
+    const char* what;
+    std::string progress;  // the marker's members after "user"
+    std::string line;
+    bool interrupted;
+  } cases[] = {
+      {"died before writing", R"(,"wrote":false,"writesDone":false)",
+       "  ※ 前回の処理は書き込む前に止まりました（バインダーは変わっていません）\n", false},
+      {"died while writing", R"(,"wrote":true,"writesDone":false)",
+       "  ※ 前回の更新が完了していません（restore で戻せます）\n", true},
+      {"died after its writes", R"(,"wrote":true,"writesDone":true)",
+       "  ※ 前回の処理は書き込みを終えたあとで止まりました（バインダーは更新済みです）\n", false},
+      {"a marker that does not say", "", "  ※ 前回の更新が完了していません（restore で戻せます）\n", true},
+  };
+  for (const Case& c : cases) {
+    platform::WriteAllBytes(binder + ".dbuk-run", R"({"command":"update","startedAt":"2025-03-01 14:05:00","pid":7,)"
+                                                  R"("machine":"PC1","user":"taro")" + c.progress + "}");
+    EXPECT_EQ(Status({"status", binder}).out, "■ book.xbd  内部文書 1 件\n  [手動]   文書1 / 1ページ\n" + c.line)
+        << c.what;
+    EXPECT_EQ(JsonOf(Status({"status", binder, "--json"})).Find("interrupted")->AsBool(), c.interrupted) << c.what;
+  }
+}
+
 TEST_F(StatusTest, HeldMarkerIsReportedWithItsOwnerAndTheBinderIsNotProbed) {
   FixturePage hand;
   testfixture::WriteBinder(binder, {{"hand", {hand}}});

@@ -199,6 +199,7 @@ class UpdateRun {
     for (const Rebuild& r : rebuilds) {
       if (!RebuildOne(r)) return ExitCode::kNotCollected;
     }
+    WritesDone();
     Verify(binder_);
     return Summary();
   }

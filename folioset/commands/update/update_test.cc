@@ -308,6 +308,17 @@ TEST_F(UpdateCaptureTest, PrintsNotCollectedEndTheRunAndUndoItsWrites) {
   }
 }
 
+TEST_F(UpdateCaptureTest, ADamagedManifestOfTheDrawingEndsWithTheReadersError) {
+  StandardBinder();
+  ChangePlan();
+  std::string bytes = platform::ReadAllBytes(binder);
+  script.Set("manifestText", text::JsonValue::String("{\"dwg\":"));
+  EXPECT_EQ(Update(), ExitCode::kFailed) << output;
+  EXPECT_NE(output.find("\nエラー: "), std::string::npos) << output;
+  EXPECT_EQ(output.find("マニフェストが見つかりません"), std::string::npos) << output;
+  EXPECT_EQ(platform::ReadAllBytes(binder), bytes);
+}
+
 TEST_F(UpdateCaptureTest, ARefusedBuildIsKeptOnlyUnderTheDigestItWasPrintedFrom) {
   StandardBinder();
   ChangePlan();

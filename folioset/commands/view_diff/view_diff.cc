@@ -140,7 +140,7 @@ int ReadGuarded(const std::string& binder, const std::function<int()>& body) {
   // make that command's own open of the binder fail.
   if (BinderGuard::MarkerHeld(binder) != MarkerState::Held) {
     try {
-      EnsureNotLocked(binder);
+      EnsureNotLockedNow(binder);
     } catch (const OperationError&) {
       openElsewhere = true;
     }

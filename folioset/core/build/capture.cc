@@ -77,6 +77,9 @@ bool RunCapture(const std::string& capture, const std::string& dwg,
   platform::ProcessOptions options;
   options.program = capture;
   options.arguments = CaptureArguments(dwg, layouts, staging);
+  // A command that is killed takes its print along, so that a rerun does not
+  // race it for the printer's output.
+  options.endsWithCaller = true;
   return platform::Process::Start(options).WaitForExit() == 0;
 }
 

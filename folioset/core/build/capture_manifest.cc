@@ -21,18 +21,21 @@ bool NamesDrawing(const std::string& recorded, const std::string& dwg) {
   }
 }
 
-bool IsManifestOf(const std::string& manifest, const std::string& dwg) {
+// Only a manifest that reads and records another drawing (or none) is not
+// this drawing's. One that does not read is passed on, so that the build ends
+// with the reader's own error instead of being taken for a missing print.
+bool IsAnotherDrawings(const std::string& manifest, const std::string& dwg) {
+  std::string bytes = platform::ReadAllBytes(manifest);
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+  text::JsonValue root;
   try {
-    std::string bytes = platform::ReadAllBytes(manifest);
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-    text::JsonValue root = text::ParseJson(bytes);
-    const text::JsonValue* recorded = root.IsObject() ? root.Find("dwg") : nullptr;
-    return recorded && recorded->IsString() && NamesDrawing(recorded->AsString(), dwg);
-  } catch (const platform::PlatformError&) {
-    return false;
+    root = text::ParseJson(bytes);
   } catch (const text::JsonError&) {
     return false;
   }
+  const text::JsonValue* recorded = root.IsObject() ? root.Find("dwg") : nullptr;
+  if (recorded && recorded->IsNull()) return true;
+  return recorded && recorded->IsString() && !NamesDrawing(recorded->AsString(), dwg);
 }
 
 }  // namespace
@@ -49,7 +52,7 @@ std::string ClearCaptureManifest(const std::string& staging, const std::string& 
 
 std::optional<std::string> CaptureManifest(const std::string& staging, const std::string& dwg) {
   std::string manifest = CaptureManifestPath(staging, dwg);
-  if (platform::FileExists(manifest) && IsManifestOf(manifest, dwg)) return manifest;
+  if (platform::FileExists(manifest) && !IsAnotherDrawings(manifest, dwg)) return manifest;
   platform::WriteLine("  マニフェストが見つかりません: " + manifest);
   return std::nullopt;
 }

@@ -21,9 +21,12 @@ std::string CaptureManifestPath(const std::string& staging, const std::string& d
 // when it is there and cannot be deleted.
 std::string ClearCaptureManifest(const std::string& staging, const std::string& dwg);
 
-// The manifest's path when it exists, reads as JSON and its "dwg" is the
-// drawing (letter case ignored). Otherwise prints
-// "  マニフェストが見つかりません: " and the path, and gives none.
+// The manifest's path when it exists and is not another drawing's: its "dwg"
+// names the drawing (letter case ignored), or it does not read as a manifest
+// at all, which the build then reports with the reader's error. A missing
+// manifest, or one whose "dwg" is another drawing or null, prints
+// "  マニフェストが見つかりません: " and the path, and gives none. Throws
+// PlatformError when the file is there and cannot be read.
 std::optional<std::string> CaptureManifest(const std::string& staging, const std::string& dwg);
 
 }  // namespace folioset::Program

@@ -52,13 +52,22 @@ TEST_F(CaptureManifestTest, TakenWhenItNamesTheDrawingInAnyLetterCase) {
   }
 }
 
-TEST_F(CaptureManifestTest, AnythingElseIsNotFound) {
+TEST_F(CaptureManifestTest, ADamagedManifestIsTakenForTheBuildToReport) {
+  platform::CreateDirectories(staging_);
+  for (const std::string& bytes : {std::string("{\"dwg\":"), std::string("{\"dwg\":1}"), "[\"" + dwg_ + "\"]",
+                                   std::string(""), std::string("{\"pages\":[]}")}) {
+    platform::WriteAllBytes(manifest_, bytes);
+    EXPECT_EQ(Take(dwg_), manifest_) << bytes;
+    EXPECT_EQ(output_, "") << bytes;
+  }
+}
+
+TEST_F(CaptureManifestTest, MissingOrAnotherDrawingsIsNotFound) {
   platform::CreateDirectories(staging_);
   const std::string other = platform::CombinePath(temp_ / "別", "A-101.v2.dwg");
   for (const std::optional<std::string>& bytes :
        {std::optional<std::string>(), std::optional<std::string>(ManifestNaming(other)),
-        std::optional<std::string>("{\"dwg\":null}"), std::optional<std::string>("{\"dwg\":1}"),
-        std::optional<std::string>("[\"" + dwg_ + "\"]"), std::optional<std::string>("{\"dwg\":")}) {
+        std::optional<std::string>("{\"dwg\":null}")}) {
     platform::DeleteFile(manifest_);
     if (bytes) platform::WriteAllBytes(manifest_, *bytes);
     EXPECT_EQ(Take(dwg_), std::nullopt) << bytes.value_or("(none)");

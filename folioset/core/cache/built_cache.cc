@@ -2,6 +2,10 @@
 
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/links/dwg_link.h"
+#include "folioset/core/operation_error.h"
+#include "folioset/core/tags/src_tag.h"
+#include "folioset/core/xdw/document.h"
+#include "folioset/core/xdw/xdw.h"
 #include "folioset/core/shared_helpers.h"
 #include "platform/error.h"
 #include "platform/filesystem.h"
@@ -73,6 +77,20 @@ bool Matches(const CacheJson& meta, const Wanted& wanted) {
          meta.PathMode == DwgLink::Normalize(wanted.pathMode);
 }
 
+// The digests cover the cached files, not the metadata: the layout of each
+// page comes from the cached document's own tags, and metadata that says
+// otherwise is not trusted.
+bool LayoutsAgree(const std::string& cachedDoc, const std::vector<std::string>& layouts) {
+  Xdw::Document handle = Xdw::Document::Open(cachedDoc, /*write=*/false);
+  const int pages = Xdw::Info(handle.Get()).Pages;
+  if (pages < 1 || std::size_t(pages) > layouts.size()) return false;
+  for (int p = 1; p <= pages; ++p) {
+    std::optional<std::string> layout = Program::ReadTag(handle.Get(), p).Layout;
+    if (!layout || *layout != layouts[std::size_t(p) - 1]) return false;
+  }
+  return true;
+}
+
 std::optional<Reused> Lookup(const std::string& dir, const Wanted& wanted, const std::string& workDir) {
   const std::int32_t doc = wanted.doc;
   Prune();
@@ -93,7 +111,7 @@ std::optional<Reused> Lookup(const std::string& dir, const Wanted& wanted, const
   platform::CreateDirectories(copies);
   Reused reused;
   std::string cachedDoc = platform::CombinePath(dir, "doc.xdw");
-  if (!Intact(*meta, "doc", cachedDoc)) return std::nullopt;
+  if (!Intact(*meta, "doc", cachedDoc) || !LayoutsAgree(cachedDoc, *meta->Pages)) return std::nullopt;
   reused.Doc = platform::CombinePath(copies, "doc.xdw");
   platform::CopyFileOverwrite(cachedDoc, reused.Doc);
   for (std::size_t i = 1; i <= meta->Pages->size(); ++i) {
@@ -179,6 +197,8 @@ std::optional<Reused> TryReuse(const std::string& binder, std::int32_t doc, cons
     return Lookup(dir, wanted, workDir);
   } catch (const platform::PlatformError&) {
   } catch (const text::JsonError&) {
+  } catch (const OperationError&) {
+    // The cached document does not open: a miss like any other.
   }
   return std::nullopt;
 }

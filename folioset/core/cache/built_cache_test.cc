@@ -6,6 +6,8 @@
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/system.h"
+#include "standins/xdwapi/format/file_io.h"
+#include "standins/xdwapi/format/one_page.h"
 #include "testsupport/temp_folder.h"
 #include "text/compare.h"
 
@@ -17,6 +19,20 @@ using BuiltCache::IntMap;
 constexpr text::Ticks kHour = 3600 * text::kTicksPerSecond;
 constexpr const char* kDigest = "ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789";
 
+// A built document: one page per layout, each tagged with its layout.
+std::string TaggedDocument(const std::string& path, const std::vector<std::string>& layouts) {
+  xdwformat::Content c = xdwformat::OnePageDocument(21000, 29700);
+  xdwformat::Page page = c.document.pages[0];
+  c.document.pages.clear();
+  for (const std::string& layout : layouts) {
+    xdwformat::Page p = page;
+    p.userAttributes.push_back({"KORVEX_SRC", R"({"dwg":"C:\\d\\Plan.dwg","layout":")" + layout + "\"}"});
+    c.document.pages.push_back(p);
+  }
+  xdwformat::WriteFile(path, c);
+  return path;
+}
+
 class BuiltCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -25,7 +41,7 @@ class BuiltCacheTest : public ::testing::Test {
     dwg = tmp / "Plan.dwg";
     work = tmp / "work";
     platform::CreateDirectories(work);
-    doc = tmp.Write("built.xdw", "merged");
+    doc = TaggedDocument(tmp / "built.xdw", {"A", "B"});
     pages = {{"A", tmp.Write("a.xdw", "page A")}, {"B", tmp.Write("b.xdw", "page B")}};
   }
   void TearDown() override {
@@ -79,7 +95,7 @@ TEST_F(BuiltCacheTest, SavedBuildIsReusedAsCopiesInTheWorkFolder) {
   ASSERT_TRUE(hit);
   std::string copies = platform::CombinePath(work, "reuse_d3");
   EXPECT_EQ(hit->Doc, platform::CombinePath(copies, "doc.xdw"));
-  EXPECT_EQ(platform::ReadAllBytes(hit->Doc), "merged");
+  EXPECT_EQ(platform::ReadAllBytes(hit->Doc), platform::ReadAllBytes(doc));
   ASSERT_EQ(hit->Pages.size(), 2u);
   EXPECT_EQ(hit->Pages[0], (StagedPage{"A", platform::CombinePath(copies, "p1.xdw")}));
   EXPECT_EQ(platform::ReadAllBytes(hit->Pages[1].Path), "page B");
@@ -191,6 +207,33 @@ TEST_F(BuiltCacheTest, MetadataThatDoesNotHoldMissesAndKeepsTheEntry) {
   platform::WriteAllBytes(Meta(), "\xEF\xBB\xBF" + good);
   EXPECT_TRUE(ReuseDefault());
   platform::DeleteFile(Meta());
+  EXPECT_FALSE(ReuseDefault());
+}
+
+TEST_F(BuiltCacheTest, MetadataThatDisagreesWithItsDocumentMisses) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {"a damaged layout name", {"A", "C"}},
+      {"layouts in another order", {"B", "A"}},
+      {"a layout in another letter case", {"A", "b"}},
+      {"a page left out", {"A"}},
+  };
+  for (const Case& c : cases) {
+    SaveDefault(binder);
+    BuiltCache::CacheJson meta = ReadMeta();
+    meta.Pages = c.pages;
+    WriteMeta(meta);
+    EXPECT_FALSE(ReuseDefault()) << c.what;
+  }
+  // A cached document that is no document at all.
+  SaveDefault(binder);
+  std::string cached = platform::CombinePath(BuiltCache::DirFor(binder, 3), "doc.xdw");
+  platform::WriteAllBytes(cached, "not a document");
+  BuiltCache::CacheJson meta = ReadMeta();
+  (*meta.Hashes)[0].second = BuiltCache::FileHash(cached);
+  WriteMeta(meta);
   EXPECT_FALSE(ReuseDefault());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "folioset/core/json/app_json.h"
@@ -20,10 +21,13 @@ namespace {
 BinderGuard* g_active = nullptr;
 
 // Side files only the marker's holder writes, one at a time: a copy on its way
-// into place, and the command's own copy of the binder when the backup is older.
+// into place; the backup a command replaced, until the command commits; and
+// the binder set aside, by "restore" or as a command's own copy when the
+// backup is older.
 constexpr const char* kTempSuffix = ".dbuk-tmp";
-constexpr const char* kUndoSuffix = ".dbuk-undo";
+constexpr const char* kPreviousSuffix = ".dbuk-prev";
 constexpr const char* kOldSuffix = ".dbuk-old";
+constexpr const char* kOldTempSuffix = ".dbuk-old-tmp";
 
 // A marker larger than any owner record is not one.
 constexpr std::size_t kMaxMarkerBytes = 64 * 1024;
@@ -95,13 +99,78 @@ std::string LocalNow() {
   return buffer;
 }
 
-std::string BackupFailed(const std::string& backup, const std::exception& error) {
-  return "更新前の控えを作れないため中止しました（" + NameOf(backup) + "）。" +
-         "空き容量とフォルダの書き込み権限を確認してください。: " + error.what() + AccessHint::For(error);
+// Names the backup the user knows, not the copy on its way there; a folder of
+// the backup's name is in the way rather than an access refused.
+std::string BackupFailed(const std::string& backup, const platform::PlatformError& error) {
+  std::string head = "更新前の控えを作れないため中止しました（" + NameOf(backup) + "）。";
+  if (platform::DirectoryExists(backup)) return head + "同じ名前のフォルダがあります。フォルダの名前を変えてください。";
+  std::string reason = error.Code() != 0 ? platform::SystemMessage(error.Code()) + " : " + backup : error.what();
+  return head + "空き容量とフォルダの書き込み権限を確認してください。: " + reason + AccessHint::For(error);
 }
 
-// The backup step's copy, with its two refusals: a failed copy, a short one.
-void MakeCopy(const std::string& binder, const std::string& to, const std::string& temp) {
+std::optional<std::string> ReadMarkerBytes(platform::File& file) {
+  std::string bytes;
+  char buffer[4096];
+  while (std::size_t n = file.Read(buffer, sizeof buffer)) {
+    bytes.append(buffer, n);
+    if (bytes.size() > kMaxMarkerBytes) return std::nullopt;
+  }
+  return bytes;
+}
+
+// The marker read while another run may hold it; none when it cannot be read.
+std::optional<std::string> ReadMarker(const std::string& binder) {
+  try {
+    platform::File file = platform::File::Open(binder + ".dbuk-run", platform::Access::Read, platform::Share::All,
+                                               platform::Disposition::OpenExisting);
+    return ReadMarkerBytes(file);
+  } catch (const platform::PlatformError&) {
+    return std::nullopt;
+  }
+}
+
+RunProgress ProgressOf(const std::optional<std::string>& bytes) {
+  if (!bytes) return RunProgress::Writing;
+  text::JsonValue root;
+  try {
+    root = text::ParseJson(*bytes);
+  } catch (const text::JsonError&) {
+    return RunProgress::Writing;
+  }
+  const text::JsonValue* wrote = root.IsObject() ? root.Find("wrote") : nullptr;
+  const text::JsonValue* done = root.IsObject() ? root.Find("writesDone") : nullptr;
+  if (!wrote || !wrote->IsBool() || !done || !done->IsBool()) return RunProgress::Writing;
+  if (done->AsBool()) return RunProgress::WritesDone;
+  return wrote->AsBool() ? RunProgress::Writing : RunProgress::NotWritten;
+}
+
+// Owner text goes to the console inside one line: control characters (line
+// breaks, escape sequences) are shown as U+FFFD instead.
+std::string Printable(const std::string& text) {
+  static const std::string kStandIn = "\xEF\xBF\xBD";
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+      out += kStandIn;
+    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      out += kStandIn;  // C1 controls
+      ++i;
+    } else if (c == 0xE2 && i + 2 < text.size() && text[i + 1] == '\x80' &&
+               (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+      out += kStandIn;  // line and paragraph separators
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The backup step's copy beside its place, with its two refusals: a failed
+// copy, a short one.
+void CopyBeside(const std::string& binder, const std::string& to, const std::string& temp) {
   std::int64_t copied = 0;
   try {
     copied = CopyToTemp(binder, temp);
@@ -114,6 +183,10 @@ void MakeCopy(const std::string& binder, const std::string& to, const std::strin
     throw OperationError("更新前の控えが正しく作れませんでした（" + std::to_string(copied) + " / " +
                          std::to_string(length) + " バイト）。中止します。");
   }
+}
+
+void MakeCopy(const std::string& binder, const std::string& to, const std::string& temp) {
+  CopyBeside(binder, to, temp);
   try {
     PutInPlace(temp, to);
   } catch (const platform::PlatformError& e) {
@@ -188,6 +261,18 @@ std::unique_ptr<BinderGuard> BinderGuard::TakeMarker(const std::string& binder, 
   std::unique_ptr<BinderGuard> guard(new BinderGuard(binder, keepBackup));
   guard->marker_ = std::move(grab.Marker);
   guard->markerExisted_ = existed;
+  if (existed) {
+    std::optional<std::string> found;
+    try {
+      found = ReadMarkerBytes(guard->marker_);
+    } catch (const platform::PlatformError&) {
+    }
+    guard->markerFound_ = found.value_or("");
+    guard->found_ = ProgressOf(found);
+    // A run that died in its backup step, before it wrote: the backup it
+    // replaced is still the restore point.
+    if (guard->found_ == RunProgress::NotWritten) guard->PutPreviousBackupBack();
+  }
   return guard;
 }
 
@@ -195,11 +280,15 @@ std::unique_ptr<BinderGuard> BinderGuard::Begin(const std::string& binder, const
                                                 bool keepBackup) {
   std::unique_ptr<BinderGuard> guard = TakeMarker(binder, keepBackup);
   if (!guard) return nullptr;
-  if (guard->markerExisted_ && platform::FileExists(guard->BackupPath)) {
+  // Only a run that may have left the binder half-written makes the next one
+  // keep the backup from before it.
+  bool unfinished = guard->markerExisted_ && guard->found_ == RunProgress::Writing;
+  if (unfinished && platform::FileExists(guard->BackupPath)) {
     guard->keepOldBackup_ = true;
     platform::WriteLine("  ※ 前回の更新が完了していません。控え「" + NameOf(guard->BackupPath) +
                         "」はそのまま残します。");
   }
+  guard->owner_.Wrote = unfinished;
   guard->WriteOwner(command);
   g_active = guard.get();
   return guard;
@@ -209,41 +298,90 @@ std::unique_ptr<BinderGuard> BinderGuard::Hold(const std::string& binder, const 
   std::unique_ptr<BinderGuard> guard = TakeMarker(binder, /*keepBackup=*/true);
   if (!guard) return nullptr;
   guard->holdOnly_ = true;
+  // Killed before it finishes, the work leaves the earlier run's story.
+  guard->owner_.Wrote = guard->markerExisted_ && guard->found_ != RunProgress::NotWritten;
+  guard->owner_.WritesDone = guard->markerExisted_ && guard->found_ == RunProgress::WritesDone;
   guard->WriteOwner(command);
   return guard;
 }
 
 void BinderGuard::WriteOwner(const std::string& command) {
-  MarkerJson owner{command, LocalNow(), platform::ProcessId(), platform::MachineName(), platform::UserName()};
+  owner_.Command = command;
+  owner_.StartedAt = LocalNow();
+  owner_.Pid = platform::ProcessId();
+  owner_.Machine = platform::MachineName();
+  owner_.User = platform::UserName();
+  WriteMarker(Program::JsonBytes(owner_));
+}
+
+// The new record is written over the old one before the rest is cut, so a
+// death in between leaves a marker that does not parse, which counts as
+// half-written.
+void BinderGuard::WriteMarker(const std::string& bytes) {
   try {
     marker_.Seek(0);
+    marker_.Write(bytes);
     marker_.Truncate();
-    marker_.Write(Program::JsonBytes(owner));
     marker_.Flush();
   } catch (const platform::PlatformError& e) {
     platform::WriteLine(std::string("  ※ 進行中の目印に書き込めませんでした: ") + e.what());
   }
 }
 
+void BinderGuard::WritesDone() {
+  if (!touched_ || owner_.WritesDone || markerReleased_) return;
+  owner_.WritesDone = true;
+  WriteMarker(Program::JsonBytes(owner_));
+}
+
+// The binder copied to the backup; the backup it replaces waits beside until
+// the command commits.
+void BinderGuard::ReplaceBackup() {
+  std::string temp = BinderPath + kTempSuffix;
+  std::string previous = BinderPath + kPreviousSuffix;
+  CopyBeside(BinderPath, BackupPath, temp);
+  try {
+    if (platform::FileExists(BackupPath)) {
+      platform::MoveReplace(BackupPath, previous);
+      previousBackupAside_ = true;
+    }
+    platform::MoveReplace(temp, BackupPath);
+  } catch (const platform::PlatformError& e) {
+    DeleteQuietly(temp);
+    PutPreviousBackupBack();
+    throw OperationError(BackupFailed(BackupPath, e));
+  }
+}
+
+void BinderGuard::PutPreviousBackupBack() {
+  std::string previous = BinderPath + kPreviousSuffix;
+  try {
+    if (platform::FileExists(previous)) platform::MoveReplace(previous, BackupPath);
+    previousBackupAside_ = false;
+  } catch (const platform::PlatformError&) {
+    // It stays beside under its own name.
+  }
+}
+
 void BinderGuard::BeforeWrite() {
   if (touched_) return;
-  if (!existed_) {
-    touched_ = true;
-    return;
-  }
-  if (keepOldBackup_ && platform::FileExists(BackupPath)) {
+  if (existed_ && keepOldBackup_ && platform::FileExists(BackupPath)) {
     // The older backup stays what "restore" puts back; a failure of this
-    // command puts back the binder as it is now, from a copy of its own.
-    std::string undo = BinderPath + kUndoSuffix;
+    // command puts back the binder as it is now, from a copy of its own that
+    // also stays for the user when this command dies.
+    std::string undo = BinderPath + kOldSuffix;
     MakeCopy(BinderPath, undo, BinderPath + kTempSuffix);
     undoPath_ = undo;
     olderBackupKept_ = true;
-    touched_ = true;
-    return;
+  } else if (existed_) {
+    ReplaceBackup();
+    platform::WriteLine("  更新前の控えを作りました: " + NameOf(BackupPath));
   }
-  MakeCopy(BinderPath, BackupPath, BinderPath + kTempSuffix);
+  // Recorded before the first write, so that a death from here on reads as
+  // an unfinished update.
+  owner_.Wrote = true;
+  WriteMarker(Program::JsonBytes(owner_));
   touched_ = true;
-  platform::WriteLine("  更新前の控えを作りました: " + NameOf(BackupPath));
 }
 
 void BinderGuard::ReleaseMarker(bool deleteFile) {
@@ -255,6 +393,18 @@ void BinderGuard::ReleaseMarker(bool deleteFile) {
   } catch (const std::exception&) {
   }
   if (deleteFile) Delete(MarkerPath);
+}
+
+// A command that wrote nothing leaves a marker that tells of an earlier run's
+// writes as it found it; a marker of a run that never wrote goes.
+void BinderGuard::FinishMarker() {
+  if (markerReleased_) return;
+  if (!touched_ && markerExisted_ && found_ != RunProgress::NotWritten) {
+    WriteMarker(markerFound_);
+    ReleaseMarker(/*deleteFile=*/false);
+    return;
+  }
+  ReleaseMarker(/*deleteFile=*/true);
 }
 
 void BinderGuard::RollBack() {
@@ -275,12 +425,18 @@ void BinderGuard::RollBack() {
     ReleaseMarker(false);
     return;
   }
+  if (previousBackupAside_) PutPreviousBackupBack();
   platform::WriteLine("\n■ 失敗したため、更新前の状態に戻しました。（控え: " + NameOf(BackupPath) + " は残しています）");
   if (markerExisted_ && olderBackupKept_) {
     platform::WriteLine("  ※ 前回の更新が完了していなかったため、戻した状態も不完全かもしれません。控え「" +
                         NameOf(BackupPath) + "」に戻すには「更新前に戻す」を実行してください。");
   }
-  if (!undoPath_.empty()) DeleteQuietly(undoPath_);
+  // Back as it was found, the binder is as half-written as the marker found said.
+  if (markerExisted_ && found_ == RunProgress::Writing) {
+    WriteMarker(markerFound_);
+    ReleaseMarker(/*deleteFile=*/false);
+    return;
+  }
   ReleaseMarker(true);
 }
 
@@ -288,14 +444,11 @@ void BinderGuard::Dispose() {
   if (disposed_) return;
   disposed_ = true;
   if (g_active == this) g_active = nullptr;
-  if (holdOnly_) {
-    // Work that did not finish leaves the marker of an unfinished run in place.
-    ReleaseMarker(/*deleteFile=*/!markerExisted_);
-    return;
-  }
-  if (committed_ || !touched_) {
-    if (!undoPath_.empty()) DeleteQuietly(undoPath_);
-    ReleaseMarker(true);
+  if (holdOnly_ || committed_ || !touched_) {
+    // Once a command commits, a backup set aside by it or by a run that died
+    // is nobody's restore point any more.
+    if (committed_) DeleteQuietly(BinderPath + kPreviousSuffix);
+    FinishMarker();
     return;
   }
   if (existed_) {
@@ -312,27 +465,56 @@ void BinderGuard::Dispose() {
   ReleaseMarker(true);
 }
 
-void BinderGuard::Restore() {
+void BinderGuard::Restore(const std::function<void(const std::string& copy)>& checkCopy) {
+  std::string binder = NameOf(BinderPath);
+  std::string untouched = "「" + binder + "」は元のままです。";
   try {
     if (!platform::FileExists(BackupPath))
       throw OperationError("控えがありません（" + NameOf(BackupPath) + "）。戻せる状態ではありません。");
     // A binder that already equals the backup sets nothing aside, so the
     // ".dbuk-old" of an earlier "restore" keeps the work it set aside.
-    if (!platform::FileExists(BinderPath) || !SameBytes(BinderPath, BackupPath)) {
-      if (platform::FileExists(BinderPath)) {
-        std::string old = BinderPath + kOldSuffix;
-        Delete(old);
-        platform::MoveNoOverwrite(BinderPath, old);
-        platform::WriteLine("  いまの状態を退避しました: " + NameOf(old));
+    bool present = platform::FileExists(BinderPath);
+    if (!present || !SameBytes(BinderPath, BackupPath)) {
+      std::string temp = BinderPath + kTempSuffix;
+      try {
+        std::int64_t length = CopyToTemp(BackupPath, temp);
+        if (length != platform::FileSize(BackupPath))
+          throw platform::PlatformError(platform::ErrorKind::Other, "コピーが途中で切れました: " + NameOf(temp));
+      } catch (const platform::PlatformError& e) {
+        DeleteQuietly(temp);
+        throw OperationError("控えを写せないため戻していません: " + std::string(e.what()) + "。" + untouched +
+                             AccessHint::For(e));
       }
-      CopyWhole(BackupPath, BinderPath, BinderPath + kTempSuffix);
+      try {
+        checkCopy(temp);
+      } catch (const std::exception& e) {
+        DeleteQuietly(temp);
+        throw OperationError("控え「" + NameOf(BackupPath) + "」がバインダーとして開けないため戻していません: " +
+                             e.what() + "。" + untouched);
+      }
+      try {
+        if (present) {
+          std::string old = BinderPath + kOldSuffix;
+          CopyWhole(BinderPath, old, BinderPath + kOldTempSuffix);
+          platform::WriteLine("  いまの状態を退避しました: " + NameOf(old));
+        }
+        // A death after the swap must not read as a run that never wrote.
+        owner_.Wrote = true;
+        WriteMarker(Program::JsonBytes(owner_));
+        platform::MoveReplace(temp, BinderPath);
+      } catch (const platform::PlatformError& e) {
+        DeleteQuietly(temp);
+        throw OperationError("控えを戻せませんでした: " + std::string(e.what()) + "。" + untouched +
+                             AccessHint::For(e));
+      }
     }
   } catch (...) {
     Dispose();
     throw;
   }
+  DeleteQuietly(BinderPath + kPreviousSuffix);
   ReleaseMarker(true);
-  platform::WriteLine("■ 更新前の状態に戻しました: " + NameOf(BinderPath));
+  platform::WriteLine("■ 更新前の状態に戻しました: " + binder);
 }
 
 MarkerState BinderGuard::MarkerHeld(const std::string& binder) {
@@ -347,22 +529,17 @@ MarkerState BinderGuard::MarkerHeld(const std::string& binder) {
   }
 }
 
+RunProgress BinderGuard::Progress(const std::string& binder) {
+  if (!platform::FileExists(binder + ".dbuk-run")) return RunProgress::NotWritten;
+  return ProgressOf(ReadMarker(binder));
+}
+
 std::string BinderGuard::DescribeOwner(const std::string& binder) {
-  std::string bytes;
-  try {
-    platform::File file = platform::File::Open(binder + ".dbuk-run", platform::Access::Read, platform::Share::All,
-                                               platform::Disposition::OpenExisting);
-    char buffer[4096];
-    while (std::size_t n = file.Read(buffer, sizeof buffer)) {
-      bytes.append(buffer, n);
-      if (bytes.size() > kMaxMarkerBytes) return "";
-    }
-  } catch (const platform::PlatformError&) {
-    return "";
-  }
+  std::optional<std::string> bytes = ReadMarker(binder);
+  if (!bytes) return "";
   text::JsonValue root;
   try {
-    root = text::ParseJson(bytes);
+    root = text::ParseJson(*bytes);
   } catch (const text::JsonError&) {
     return "";
   }
@@ -373,7 +550,7 @@ std::string BinderGuard::DescribeOwner(const std::string& binder) {
     const text::JsonValue* v = root.Find(names[i]);
     if (!v || v->IsNull()) continue;
     if (!v->IsString()) return "";
-    parts[i] = v->AsString();
+    parts[i] = Printable(v->AsString());
   }
   return "PC: " + parts[0] + " / 利用者: " + parts[1] + " / 処理: " + parts[2] + " / 開始: " + parts[3];
 }

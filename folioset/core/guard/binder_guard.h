@@ -9,6 +9,7 @@
 // pointer; TryGrabEx's answer is a small record; BackupTime gives a record;
 // Restore is a member of a guard that holds the marker (see Hold).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,11 @@
 namespace folioset {
 
 enum class MarkerState : std::int32_t { Absent = 0, Held = 1, Stale = 2 };
+
+// What the marker of a run says the run did to the binder. A marker that does
+// not say (empty, damaged, written before markers said it) counts as Writing:
+// the binder may be half-written.
+enum class RunProgress { NotWritten, Writing, WritesDone };
 
 class BinderGuard {
  public:
@@ -44,23 +50,34 @@ class BinderGuard {
   // The backup step, before the command's first write; acts once. Throws
   // OperationError when the backup cannot be made, leaving the binder as it is.
   void BeforeWrite();
+  // The command's last write is saved: a death from here on leaves a finished
+  // binder, and the marker says so.
+  void WritesDone();
   // The command ended with 0 or 3: its writes stay.
   void Commit() { committed_ = true; }
   // Ends the guard: an uncommitted command that wrote gets its binder back as
-  // it was when it started (or a binder it created deleted); then the marker
-  // goes. Harmless twice.
+  // it was when it started (or a binder it created deleted), and the backup it
+  // replaced back; then the marker goes, except that a command that wrote
+  // nothing leaves a marker that tells of an earlier run's writes as it found
+  // it. Harmless twice.
   virtual void Dispose();
   // Closes the held marker and, with `deleteFile`, deletes it while it is
   // still held. Only the first call acts.
   void ReleaseMarker(bool deleteFile);
-  // Copies the backup back over the binder, setting the binder's present
-  // content aside as "<binder>.dbuk-old" unless it already equals the
-  // backup; then deletes the marker. OperationError when there is no backup;
-  // platform errors of the copies pass on, and a marker left by an earlier
-  // run then stays.
-  void Restore();
+  // Puts the backup back over the binder, so that a binder stands at its path
+  // at every moment: the backup is copied beside the binder and given to
+  // `checkCopy` (which throws when it is no binder), the binder's present
+  // content is copied aside as "<binder>.dbuk-old" unless it already equals
+  // the backup, and the copy replaces the binder in one move; then the marker
+  // goes. OperationError when there is no backup, it does not open, or a step
+  // fails (the binder then is as it was); a marker left by an earlier run
+  // then stays.
+  void Restore(const std::function<void(const std::string& copy)>& checkCopy);
 
   static MarkerState MarkerHeld(const std::string& binder);
+  // What the run that left or holds the marker has done; NotWritten when
+  // there is no marker.
+  static RunProgress Progress(const std::string& binder);
   // "PC: <machine> / 利用者: <user> / 処理: <command> / 開始: <startedAt>",
   // or "" when the marker cannot be read or is not such a record.
   static std::string DescribeOwner(const std::string& binder);
@@ -98,14 +115,22 @@ class BinderGuard {
   BinderGuard(const std::string& binder, bool keepBackup);
   static std::unique_ptr<BinderGuard> TakeMarker(const std::string& binder, bool keepBackup);
   void WriteOwner(const std::string& command);
+  void WriteMarker(const std::string& bytes);
+  void ReplaceBackup();
+  void PutPreviousBackupBack();
+  void FinishMarker();
   void RollBack();
 
   platform::File marker_;
+  MarkerJson owner_;
   bool markerReleased_ = false;
   bool markerExisted_ = false;  // left by an earlier run that did not finish
+  std::string markerFound_;     // its bytes, put back when this command writes nothing
+  RunProgress found_ = RunProgress::NotWritten;
   bool existed_ = false;
   bool keepOldBackup_ = false;
-  bool olderBackupKept_ = false;  // the kept backup predates this command
+  bool olderBackupKept_ = false;    // the kept backup predates this command
+  bool previousBackupAside_ = false;  // the backup this command replaced waits in ".dbuk-prev"
   bool touched_ = false;
   bool committed_ = false;
   bool disposed_ = false;

@@ -2,6 +2,7 @@
 // killed or failed in turn, and two guarded commands started together.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -24,7 +25,7 @@ class GuardProcessTest : public ::testing::Test {
   // A fresh binder with no side files, or with an older backup and a marker
   // left by an interrupted run.
   void Fresh(bool interrupted) {
-    for (const char* suffix : {"", ".dbuk", ".dbuk-run", ".dbuk-old", ".dbuk-undo", ".dbuk-tmp"})
+    for (const char* suffix : {"", ".dbuk", ".dbuk-run", ".dbuk-old", ".dbuk-prev", ".dbuk-tmp"})
       platform::DeleteFile(binder + suffix);
     testsupport::MakeSampleBinder(binder);
     if (!interrupted) return;
@@ -59,6 +60,31 @@ TEST_F(GuardProcessTest, NoDocuWorksCallCanLoseTheBinder) {
     spec.setUp = [&] { Fresh(c.interrupted); };
     std::vector<std::string> problems = testsupport::SweepFaults(spec);
     EXPECT_TRUE(problems.empty()) << c.what << "\n" << testsupport::Joined(problems);
+  }
+}
+
+// "restore" killed or failed at each of its DocuWorks calls: the check of the
+// copy lies between copying the backup beside and the swap, the listing after.
+TEST_F(GuardProcessTest, RestoreAlwaysLeavesABinder) {
+  for (bool interrupted : {false, true}) {
+    testsupport::SweepSpec spec = Spec({});
+    spec.command = {GuardedEdit(), {"restore", binder}, {}};
+    spec.restore.reset();
+    spec.setUp = [&] {
+      Fresh(interrupted);
+      std::string before = platform::ReadAllBytes(binder);
+      testsupport::EditSampleBinder(binder, "戻される編集");
+      platform::WriteAllBytes(binder + ".dbuk", before);
+    };
+    std::vector<std::string> problems;
+    for (const std::string& p : testsupport::SweepFaults(spec)) {
+      // A listing that fails after the backup is back ends with its error,
+      // the binder restored.
+      bool listing = p.find(": a failed run did not put the binder back") != std::string::npos &&
+                     p.find("■ 更新前の状態に戻しました: book.xbd\n\n■ 検証: book.xbd\n") != std::string::npos;
+      if (!listing) problems.push_back(p);
+    }
+    EXPECT_TRUE(problems.empty()) << interrupted << "\n" << testsupport::Joined(problems);
   }
 }
 
@@ -101,6 +127,84 @@ TEST_F(GuardProcessTest, TwoCommandsAtOnceOneRunsTheOtherIsBusy) {
   testsupport::EditSampleBinder(expected, "先の処理");
   EXPECT_EQ(platform::ReadAllBytes(binder), platform::ReadAllBytes(expected));
   EXPECT_FALSE(platform::FileExists(binder + ".dbuk-run"));
+}
+
+// A writer held at its start while a reader has the binder open for a moment,
+// as "status" has: the writer waits for the reader instead of failing.
+TEST_F(GuardProcessTest, AReaderBesideAWriterNeverFailsIt) {
+  for (int round = 0; round < 2; ++round) {
+    Fresh(false);
+    std::string ready = folder / "ready", go = folder / "go";
+    platform::DeleteFile(ready);
+    platform::DeleteFile(go);
+    platform::ProcessOptions writer;
+    writer.program = GuardedEdit();
+    writer.arguments = {"edit", binder, "書き手", "--ready", ready, "--go", go};
+    writer.stdoutFile = folder / "writer.txt";
+    platform::Process edit = platform::Process::Start(writer);
+    for (int i = 0; i < 3000 && !platform::FileExists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(platform::FileExists(ready));
+
+    platform::Process reader = platform::Process::Start(
+        {.program = ::testsupport::ExecutablePath(::testsupport::TestsFolder(), "hold_file"),
+         .arguments = {binder, "reader"},
+         .captureStdout = true});
+    std::atomic<bool> held{false};
+    reader.ReadUtf16Lines([&](std::string line) { held = held || line == "held"; });
+    for (int i = 0; i < 3000 && !held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(held);
+    platform::WriteAllBytes(go, "");
+    // The first round lets go while the writer tests the binder, the second
+    // while it may be saving.
+    std::this_thread::sleep_for(std::chrono::milliseconds(round == 0 ? 300 : 30));
+    reader.KillTree();
+    reader.WaitForExit();
+    EXPECT_EQ(edit.WaitForExit(), ExitCode::kSuccess) << platform::ReadAllBytes(folder / "writer.txt");
+  }
+}
+
+// "status" in a loop beside writing commands, as real processes.
+TEST_F(GuardProcessTest, StatusPollingBesideWritesNeverFailsThem) {
+  Fresh(false);
+  const std::string folioset = ::testsupport::ExecutablePath(::testsupport::BinFolder(), "Folioset");
+  std::atomic<bool> done{false};
+  std::thread polling([&] {
+    while (!done) {
+      platform::ProcessOptions o;
+      o.program = folioset;
+      o.arguments = {"status", binder};
+      o.stdoutFile = folder / "status.txt";
+      platform::Process::Start(o).WaitForExit();
+    }
+  });
+  for (int round = 0; round < 10; ++round) {
+    testsupport::RunResult run =
+        testsupport::RunCommand({GuardedEdit(), {"edit", binder, "版" + std::to_string(round)}, {}}, "", folder.Path());
+    EXPECT_EQ(run.exitCode, ExitCode::kSuccess) << run.output;
+  }
+  done = true;
+  polling.join();
+}
+
+// A command refused as busy opens nothing: its check of the binder would
+// meet the running command's writes.
+TEST_F(GuardProcessTest, ACommandRefusedAsBusyLeavesTheBinderAlone) {
+  Fresh(false);
+  std::string ready = folder / "ready", go = folder / "go";
+  platform::ProcessOptions first;
+  first.program = GuardedEdit();
+  first.arguments = {"edit", binder, "先の処理", "--ready", ready, "--go", go};
+  first.stdoutFile = folder / "first.txt";
+  platform::Process one = platform::Process::Start(first);
+  for (int i = 0; i < 3000 && !platform::FileExists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(platform::FileExists(ready));
+  std::string scratch = folder / "second";
+  platform::CreateDirectories(scratch);
+  testsupport::RunResult second = testsupport::RunCommand({GuardedEdit(), {"edit", binder, "後の処理"}, {}}, "", scratch);
+  platform::WriteAllBytes(go, "");
+  EXPECT_EQ(second.exitCode, ExitCode::kBusy) << second.output;
+  EXPECT_TRUE(second.calls.empty()) << testsupport::Joined(second.calls);
+  EXPECT_EQ(one.WaitForExit(), ExitCode::kSuccess);
 }
 
 TEST_F(GuardProcessTest, TwoCommandsStartedTogetherNeverBothWrite) {

@@ -6,6 +6,7 @@
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/binder_guard.h"
 #include "folioset/core/operation_error.h"
+#include "folioset/core/sharing_patience.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
 #include "platform/error.h"
@@ -18,13 +19,15 @@ namespace folioset::Program {
 
 int Guarded(const std::string& binder, const std::string& command, const std::vector<std::string>& args,
             const std::function<int()>& body) {
-  EnsureBinder(binder);
+  // The marker first: a command refused as busy must not open the binder
+  // that the running one is writing.
   std::unique_ptr<BinderGuard> guard = BinderGuard::Begin(binder, command, KeepBackup(args));
   if (!guard) {
     platform::WriteLine(BinderGuard::BusyLine(binder));
     platform::WriteLine("  終わるまでお待ちください。");
     return ExitCode::kBusy;
   }
+  EnsureBinder(binder);
   int code = ExitCode::kFailed;
   try {
     code = body();
@@ -35,10 +38,7 @@ int Guarded(const std::string& binder, const std::string& command, const std::ve
     platform::WriteLine("エラー: 不明なエラーが起きました。");
     code = ExitCode::kFailed;
   }
-  if (code == ExitCode::kSuccess || code == ExitCode::kNotAllUpdated) {
-    guard->Commit();
-    guard->ReleaseMarker(/*deleteFile=*/true);
-  }
+  if (code == ExitCode::kSuccess || code == ExitCode::kNotAllUpdated) guard->Commit();
   guard.reset();  // rolls back what was not committed
   return code;
 }
@@ -64,18 +64,46 @@ bool KeepBackup(const std::vector<std::string>& args) {
   return false;
 }
 
+void WritesDone() {
+  if (BinderGuard* guard = BinderGuard::Active()) guard->WritesDone();
+}
+
 Xdw::Document OpenBinderForWrite(const std::string& path) {
   if (BinderGuard* guard = BinderGuard::Active()) guard->BeforeWrite();
   return Xdw::Document::Open(path, /*write=*/true);
 }
 
+namespace {
+
+void OpenAlone(const std::string& path) {
+  platform::File::Open(path, platform::Access::ReadWrite, platform::Share::None, platform::Disposition::OpenExisting);
+}
+
+OperationError CloseIt(const std::string& path) {
+  return OperationError("「" + platform::FileNameOf(path) + "」を閉じてください（DocuWorks などで開かれています）。");
+}
+
+}  // namespace
+
 void EnsureNotLocked(const std::string& path) {
+  SharingPatience patience;
+  for (;;) {
+    try {
+      OpenAlone(path);
+      return;
+    } catch (const platform::PlatformError& e) {
+      if (e.Kind() != platform::ErrorKind::SharingViolation) throw;
+      if (!patience.Again()) throw CloseIt(path);
+    }
+  }
+}
+
+void EnsureNotLockedNow(const std::string& path) {
   try {
-    platform::File::Open(path, platform::Access::ReadWrite, platform::Share::None,
-                         platform::Disposition::OpenExisting);
+    OpenAlone(path);
   } catch (const platform::PlatformError& e) {
     if (e.Kind() != platform::ErrorKind::SharingViolation) throw;
-    throw OperationError("「" + platform::FileNameOf(path) + "」を閉じてください（DocuWorks などで開かれています）。");
+    throw CloseIt(path);
   }
 }
 

@@ -30,7 +30,13 @@ bool KeepBackup(const std::vector<std::string>& args);
 // guard makes its backup first. The caller owns the handle.
 Xdw::Document OpenBinderForWrite(const std::string& path);
 // Refuses a binder that another program (a viewer) holds open; other platform
-// errors pass unchanged.
+// errors pass unchanged. For writers: a holder met is waited for a short,
+// bounded while first, since a reader's open is brief.
 void EnsureNotLocked(const std::string& path);
+// The same refusal at one look, for readers, which must not wait.
+void EnsureNotLockedNow(const std::string& path);
+// The command has saved its last write: the running guard's marker says so,
+// so that a death in the listing and the closing lines reads as finished.
+void WritesDone();
 
 }  // namespace folioset::Program

@@ -6,8 +6,10 @@
 
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/binder_guard.h"
+#include "folioset/core/guard/restore.h"
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/operation_error.h"
+#include "folioset/core/xdw/document.h"
 #include "folioset/testsupport/sample_binder.h"
 #include "platform/console.h"
 #include "platform/error.h"
@@ -159,7 +161,7 @@ TEST_F(GuardTest, MarkerRecordsTheOwnerWhileTheCommandRuns) {
   ASSERT_TRUE(json.IsObject());
   std::vector<std::string> names;
   for (const auto& [name, value] : json.Members()) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"command", "startedAt", "pid", "machine", "user"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"command", "startedAt", "pid", "machine", "user", "wrote", "writesDone"}));
   EXPECT_EQ(json.Find("command")->AsString(), "edit");
   EXPECT_EQ(json.Find("pid")->AsInt32(), platform::ProcessId());
   const std::string& at = json.Find("startedAt")->AsString();
@@ -167,6 +169,131 @@ TEST_F(GuardTest, MarkerRecordsTheOwnerWhileTheCommandRuns) {
   EXPECT_EQ(at.substr(4, 1) + at.substr(7, 1) + at.substr(10, 1) + at.substr(13, 1) + at.substr(16, 1), "-- ::");
   EXPECT_EQ(owner, "PC: " + platform::MachineName() + " / 利用者: " + platform::UserName() + " / 処理: edit / 開始: " + at);
   EXPECT_EQ(record.back(), '}');  // no line end
+}
+
+TEST_F(GuardTest, MarkerTellsHowFarTheRunGot) {
+  std::vector<RunProgress> seen;
+  auto look = [&] { seen.push_back(BinderGuard::Progress(binder)); };
+  EXPECT_EQ(Run([&] {
+              look();
+              Xdw::Document handle = Program::OpenBinderForWrite(binder);
+              look();
+              handle.Close();
+              EditSampleBinder(binder, "新しい名前");
+              Program::WritesDone();
+              look();
+              return 0;
+            }),
+            ExitCode::kSuccess);
+  EXPECT_EQ(seen, (std::vector<RunProgress>{RunProgress::NotWritten, RunProgress::Writing, RunProgress::WritesDone}));
+  EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::NotWritten) << "no marker after the run";
+  for (const char* unclear : {"", "{", R"({"command":"update"})", R"({"wrote":1,"writesDone":false})"}) {
+    platform::WriteAllBytes(Side(".dbuk-run"), unclear);
+    EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::Writing) << unclear << ": counts as half-written";
+  }
+}
+
+// An older backup that differs from the binder, and the marker of a run that
+// died, in each state it can die in; then what follows.
+struct LeftRun {
+  const char* what;
+  bool marker, wrote, done;
+  bool unfinished() const { return marker && wrote && !done; }
+};
+const LeftRun kLeftRuns[] = {
+    {"no marker", false, false, false},
+    {"died before writing", true, false, false},
+    {"died while writing", true, true, false},
+    {"died after its writes", true, true, true},
+};
+
+class LeftRunTest : public GuardTest {
+ protected:
+  void Arrange(const LeftRun& left) {
+    for (const char* suffix : {".dbuk", ".dbuk-run", ".dbuk-old", ".dbuk-prev", ".dbuk-tmp"})
+      platform::DeleteFile(Side(suffix));
+    SetUp();
+    EarlierCommand();
+    older = Bytes(Side(".dbuk"));
+    marker = Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", left.wrote, left.done});
+    if (left.marker) platform::WriteAllBytes(Side(".dbuk-run"), marker);
+  }
+  std::string Note(const LeftRun& left) const {
+    return left.unfinished() ? "  ※ 前回の更新が完了していません。控え「book.xbd.dbuk」はそのまま残します。\n" : "";
+  }
+  std::string older, marker;
+};
+
+TEST_F(LeftRunTest, ARerunBacksUpWhatTheBinderHolds) {
+  for (const LeftRun& left : kLeftRuns) {
+    Arrange(left);
+    EXPECT_EQ(Run(EditThen(ExitCode::kSuccess)), ExitCode::kSuccess) << left.what;
+    if (left.unfinished()) {
+      EXPECT_EQ(lines, Note(left)) << left.what;
+      EXPECT_EQ(Bytes(Side(".dbuk")), older) << left.what << ": the state before the unfinished run";
+      EXPECT_EQ(Bytes(Side(".dbuk-old")), start) << left.what << ": the state this run started from";
+    } else {
+      EXPECT_EQ(lines, "  更新前の控えを作りました: book.xbd.dbuk\n") << left.what;
+      EXPECT_EQ(Bytes(Side(".dbuk")), start) << left.what;
+    }
+    EXPECT_FALSE(Has(".dbuk-run")) << left.what;
+    EXPECT_FALSE(Has(".dbuk-prev")) << left.what;
+  }
+}
+
+TEST_F(LeftRunTest, AFailedRerunKeepsBinderBackupAndTheStory) {
+  for (const LeftRun& left : kLeftRuns) {
+    // Refused before writing, and failed after writing.
+    for (bool wrote : {false, true}) {
+      Arrange(left);
+      EXPECT_EQ(Run(wrote ? EditThen(ExitCode::kNotCollected) : [] { return int(ExitCode::kFailed); }),
+                wrote ? ExitCode::kNotCollected : ExitCode::kFailed)
+          << left.what;
+      EXPECT_EQ(lines.rfind(Note(left), 0), 0u) << left.what << "\n" << lines;
+      EXPECT_EQ(Bytes(binder), start) << left.what << " " << wrote;
+      EXPECT_EQ(Bytes(Side(".dbuk")), older) << left.what << " " << wrote << ": the restore point stays";
+      EXPECT_FALSE(Has(".dbuk-prev")) << left.what;
+      // Put back as found when nothing was written, or when the binder is back
+      // to the half-written state the marker told of.
+      bool stays = left.marker && left.wrote && (!wrote || !left.done);
+      EXPECT_EQ(Has(".dbuk-run"), stays) << left.what << " " << wrote;
+      if (stays) {
+        EXPECT_EQ(Bytes(Side(".dbuk-run")), marker) << left.what << ": as it was found";
+      }
+    }
+  }
+}
+
+TEST_F(LeftRunTest, RestorePutsTheBackupBackInEveryState) {
+  for (const LeftRun& left : kLeftRuns) {
+    Arrange(left);
+    platform::ConsoleCapture capture;
+    EXPECT_EQ(Program::Restore({"restore", binder}), ExitCode::kSuccess) << left.what;
+    EXPECT_EQ(Bytes(binder), older) << left.what;
+    EXPECT_EQ(Bytes(Side(".dbuk-old")), start) << left.what;
+    EXPECT_FALSE(Has(".dbuk-run")) << left.what;
+  }
+}
+
+TEST_F(LeftRunTest, TwoUnfinishedRunsKeepEveryState) {
+  Arrange(kLeftRuns[2]);
+  // A second run on the half-written binder writes and dies.
+  {
+    platform::ConsoleCapture quiet;
+    std::unique_ptr<BinderGuard> guard = BinderGuard::Begin(binder, "update", /*keepBackup=*/false);
+    ASSERT_TRUE(guard);
+    guard->BeforeWrite();
+    EditSampleBinder(binder, "二度目");
+    guard->ReleaseMarker(/*deleteFile=*/false);  // as a death leaves it
+    guard->Commit();  // nothing more to do on the way out
+  }
+  std::string second = Bytes(binder);
+  EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::Writing);
+  EXPECT_EQ(Bytes(Side(".dbuk")), older);
+  EXPECT_EQ(Bytes(Side(".dbuk-old")), start) << "the state the second run started from";
+  EXPECT_EQ(Run(EditThen(ExitCode::kSuccess)), ExitCode::kSuccess);
+  EXPECT_EQ(Bytes(Side(".dbuk")), older);
+  EXPECT_EQ(Bytes(Side(".dbuk-old")), second);
 }
 
 TEST_F(GuardTest, StaleMarkerKeepsTheOlderBackupAndRollsBackOnlyThisCommand) {
@@ -181,14 +308,11 @@ TEST_F(GuardTest, StaleMarkerKeepsTheOlderBackupAndRollsBackOnlyThisCommand) {
             "「更新前に戻す」を実行してください。\n");
   EXPECT_EQ(Bytes(binder), start) << "the earlier command's work survives";
   EXPECT_EQ(Bytes(Side(".dbuk")), older);
-  EXPECT_FALSE(Has(".dbuk-run"));
-  EXPECT_FALSE(Has(".dbuk-undo"));
+  EXPECT_EQ(Bytes(Side(".dbuk-run")), "") << "the binder is as half-written as before: the marker stays as found";
 
-  platform::WriteAllBytes(Side(".dbuk-run"), "");
   EXPECT_EQ(Run(EditThen(ExitCode::kSuccess)), ExitCode::kSuccess);
   EXPECT_EQ(Bytes(Side(".dbuk")), older);
   EXPECT_FALSE(Has(".dbuk-run"));
-  EXPECT_FALSE(Has(".dbuk-undo"));
 }
 
 TEST_F(GuardTest, KeepBackupInAnyCaseAtAnyPosition) {
@@ -225,11 +349,33 @@ TEST_F(GuardTest, BackupThatCannotReplaceTheOldOneStopsBeforeAnyWrite) {
   EXPECT_EQ(lines.rfind("エラー: 更新前の控えを作れないため中止しました（book.xbd.dbuk）。空き容量とフォルダの書き込み権限を確認してください。: ", 0), 0u)
       << lines;
   EXPECT_EQ(lines.find("■"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find(".dbuk-tmp"), std::string::npos) << lines;
   locked.Close();
   EXPECT_EQ(Bytes(Side(".dbuk")), "old backup");
   EXPECT_EQ(Bytes(binder), start);
   EXPECT_FALSE(Has(".dbuk-run"));
   EXPECT_FALSE(Has(".dbuk-tmp"));
+}
+
+TEST_F(GuardTest, BackupThatCannotBePutInPlaceNamesTheBackup) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string message;
+  } cases[] = {
+      {"a folder of its name", [&] { platform::CreateDirectories(Side(".dbuk")); },
+       "エラー: 更新前の控えを作れないため中止しました（book.xbd.dbuk）。同じ名前のフォルダがあります。"
+       "フォルダの名前を変えてください。\n"},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    EXPECT_EQ(Run(EditThen(0)), ExitCode::kFailed) << c.what;
+    EXPECT_EQ(lines, c.message) << c.what;
+    EXPECT_EQ(lines.find(".dbuk-tmp"), std::string::npos) << c.what;
+    EXPECT_EQ(Bytes(binder), start) << c.what;
+    EXPECT_FALSE(Has(".dbuk-tmp")) << c.what;
+    EXPECT_FALSE(Has(".dbuk-run")) << c.what;
+  }
 }
 
 TEST_F(GuardTest, RollbackThatCannotCopyKeepsTheMarker) {
@@ -318,6 +464,16 @@ TEST_F(GuardTest, OwnerOfAMarkerThatIsNotARecordIsEmpty) {
   }
   platform::DeleteFile(Side(".dbuk-run"));
   EXPECT_EQ(BinderGuard::DescribeOwner(binder), "");
+}
+
+TEST_F(GuardTest, ControlCharactersOfTheOwnerAreShownAsAStandIn) {
+  platform::WriteAllBytes(Side(".dbuk-run"),
+                          R"({"machine":"PC\r\n■ 更新前の状態に戻しました","user":"a\u001b[2Jb\u007f","command":"x\u0085y\u2028z",)"
+                          R"("startedAt":"\t2024"})");
+  EXPECT_EQ(BinderGuard::DescribeOwner(binder),
+            "PC: PC\uFFFD\uFFFD■ 更新前の状態に戻しました / 利用者: a\uFFFD[2Jb\uFFFD / 処理: x\uFFFDy\uFFFDz / 開始: \uFFFD2024");
+  std::string busy = BinderGuard::BusyLine(binder);
+  EXPECT_EQ(busy.find_first_of("\r\n\x1b\t\x7f"), std::string::npos) << busy;
 }
 
 TEST_F(GuardTest, BackupTimeIsTheBackupsLastWriteInLocalTime) {

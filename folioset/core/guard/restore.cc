@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "folioset/core/build/verify.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/binder_guard.h"
 #include "folioset/core/guard/guarded_run.h"
@@ -20,10 +21,10 @@ int Busy(const std::string& binder) {
   return ExitCode::kBusy;
 }
 
-// The binder put back must open and read as a binder.
-void CheckReadable(const std::string& binder) {
-  Xdw::Document handle = Xdw::Document::Open(binder, /*write=*/false);
-  Xdw::Info(handle.Get());
+// What is put back must open as a binder.
+void OpenAsBinder(const std::string& copy) {
+  Xdw::Document handle = Xdw::Document::Open(copy, /*write=*/false);
+  if (Xdw::Info(handle.Get()).Type != 1) throw OperationError("バインダーではありません");
 }
 
 }  // namespace
@@ -36,8 +37,9 @@ int Restore(const std::vector<std::string>& args) {
   std::unique_ptr<BinderGuard> hold = BinderGuard::Hold(binder, "restore");
   if (!hold) return Busy(binder);
   if (platform::FileExists(binder)) EnsureNotLocked(binder);
-  hold->Restore();
-  CheckReadable(binder);
+  hold->Restore(OpenAsBinder);
+  hold.reset();
+  Verify(binder);
   return ExitCode::kSuccess;
 }
 

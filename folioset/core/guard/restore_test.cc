@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "folioset/core/build/verify.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/binder_guard.h"
+#include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/testsupport/sample_binder.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
+#include "standins/xdwapi/format/file_io.h"
+#include "standins/xdwapi/format/one_page.h"
 #include "testsupport/temp_folder.h"
 
 namespace folioset {
@@ -32,19 +36,25 @@ class RestoreTest : public ::testing::Test {
     return code;
   }
   std::string Bytes(const std::string& suffix) const { return platform::ReadAllBytes(binder + suffix); }
+  // The check listing of the binder put back.
+  std::string Listing() const {
+    platform::ConsoleCapture capture;
+    Program::Verify(binder);
+    return capture.Text();
+  }
   ::testsupport::TempFolder folder;
   std::string binder, backup, edited, lines;
 };
 
 TEST_F(RestoreTest, SetsThePresentAsideOnceAndPutsTheBackupBack) {
   EXPECT_EQ(Restore(), ExitCode::kSuccess);
-  EXPECT_EQ(lines, "  いまの状態を退避しました: book.xbd.dbuk-old\n■ 更新前の状態に戻しました: book.xbd\n");
+  EXPECT_EQ(lines, "  いまの状態を退避しました: book.xbd.dbuk-old\n■ 更新前の状態に戻しました: book.xbd\n" + Listing());
   EXPECT_EQ(Bytes(""), backup);
   EXPECT_EQ(Bytes(".dbuk-old"), edited);
   EXPECT_EQ(Bytes(".dbuk"), backup);
   // Again: the binder already is the backup, so the set-aside work stays.
   EXPECT_EQ(Restore(), ExitCode::kSuccess);
-  EXPECT_EQ(lines, "■ 更新前の状態に戻しました: book.xbd\n");
+  EXPECT_EQ(lines, "■ 更新前の状態に戻しました: book.xbd\n" + Listing());
   EXPECT_EQ(Bytes(".dbuk-old"), edited);
   EXPECT_EQ(Bytes(""), backup);
   EXPECT_FALSE(platform::FileExists(binder + ".dbuk-run"));
@@ -53,7 +63,7 @@ TEST_F(RestoreTest, SetsThePresentAsideOnceAndPutsTheBackupBack) {
 TEST_F(RestoreTest, MissingBinderGetsTheBackupWithoutSettingAside) {
   platform::DeleteFile(binder);
   EXPECT_EQ(Restore(), ExitCode::kSuccess);
-  EXPECT_EQ(lines, "■ 更新前の状態に戻しました: book.xbd\n");
+  EXPECT_EQ(lines, "■ 更新前の状態に戻しました: book.xbd\n" + Listing());
   EXPECT_EQ(Bytes(""), backup);
   EXPECT_FALSE(platform::FileExists(binder + ".dbuk-old"));
 }
@@ -114,6 +124,66 @@ TEST_F(RestoreTest, RefusalsLeaveTheBinderAndAStaleMarkerAlone) {
     EXPECT_EQ(Bytes(""), edited) << c.what;
     EXPECT_EQ(BinderGuard::MarkerHeld(binder), MarkerState::Stale) << c.what;
   }
+}
+
+TEST_F(RestoreTest, ListingIsTheVerifyListingOfTheBinderPutBack) {
+  EXPECT_EQ(Restore(), ExitCode::kSuccess);
+  std::size_t at = lines.find("\n\n■ 検証: book.xbd\n  種別=バインダー  内部文書数=");
+  ASSERT_NE(at, std::string::npos) << lines;
+  EXPECT_NE(lines.find("\n  p1: ", at), std::string::npos) << lines;
+}
+
+TEST_F(RestoreTest, AFailingStepLeavesTheBinderAsItWas) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string message;
+  } cases[] = {
+      {"a backup that is no binder", [&] { platform::WriteAllBytes(binder + ".dbuk", "not a binder"); },
+       "控え「book.xbd.dbuk」がバインダーとして開けないため戻していません: "},
+      {"a backup that is a document", [&] { xdwformat::WriteFile(binder + ".dbuk", xdwformat::OnePageDocument(100, 100, {})); },
+       "控え「book.xbd.dbuk」がバインダーとして開けないため戻していません: "},
+      {"the copy beside fails", [&] { platform::CreateDirectories(binder + ".dbuk-tmp"); },
+       "控えを写せないため戻していません: "},
+      {"setting aside fails", [&] { platform::CreateDirectories(binder + ".dbuk-old"); },
+       "控えを戻せませんでした: "},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    platform::WriteAllBytes(binder + ".dbuk-run", "");  // an interrupted run's marker
+    c.arrange();
+    std::string found;
+    try {
+      Restore();
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const OperationError& e) {
+      found = e.what();
+    }
+    EXPECT_EQ(found.rfind(c.message, 0), 0u) << c.what << ": " << found;
+    EXPECT_NE(found.find("「book.xbd」は元のままです。"), std::string::npos) << c.what << ": " << found;
+    EXPECT_EQ(lines.find("■ 更新前の状態に戻しました"), std::string::npos) << c.what << ": " << lines;
+    EXPECT_EQ(Bytes(""), edited) << c.what;
+    EXPECT_FALSE(platform::FileExists(binder + ".dbuk-tmp")) << c.what;
+    EXPECT_EQ(BinderGuard::MarkerHeld(binder), MarkerState::Stale) << c.what;
+    EXPECT_EQ(Bytes(".dbuk-run"), "") << c.what;
+    platform::DeleteTree(binder + ".dbuk-tmp");
+    platform::DeleteTree(binder + ".dbuk-old");
+  }
+}
+
+TEST_F(RestoreTest, ThenAGuardedCommandBacksUpTheRestoredBinder) {
+  platform::WriteAllBytes(binder + ".dbuk-run", "");
+  EXPECT_EQ(Restore(), ExitCode::kSuccess);
+  platform::ConsoleCapture capture;
+  EXPECT_EQ(Program::Guarded(binder, "edit", {"edit"},
+                             [&] {
+                               testsupport::EditSampleBinder(binder, "次の編集");
+                               return 0;
+                             }),
+            ExitCode::kSuccess);
+  EXPECT_EQ(capture.Text(), "  更新前の控えを作りました: book.xbd.dbuk\n");
+  EXPECT_EQ(Bytes(".dbuk"), backup);
+  EXPECT_NE(Bytes(""), backup);
 }
 
 }  // namespace

@@ -55,6 +55,8 @@ void WriteJson(text::JsonWriter& out, const MarkerJson& marker) {
   out.Key("pid").Int(marker.Pid);
   out.Key("machine").String(marker.Machine);
   out.Key("user").String(marker.User);
+  out.Key("wrote").Bool(marker.Wrote);
+  out.Key("writesDone").Bool(marker.WritesDone);
   out.EndObject();
 }
 

@@ -13,6 +13,10 @@ struct MarkerJson {
   std::int32_t Pid = 0;
   std::string Machine;
   std::string User;  // without the domain
+  // What the run has done to the binder, so that a marker left behind tells
+  // an untouched binder from a half-written one and from a finished one.
+  bool Wrote = false;       // past the backup step: the binder may have changed
+  bool WritesDone = false;  // the last write is saved
 
   bool operator==(const MarkerJson&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "folioset/core/xdw/api.h"
 
+#include "folioset/core/sharing_patience.h"
 #include "platform/library.h"
 
 namespace folioset::Xdw {
@@ -26,6 +27,18 @@ class Bound {
   Function* address_ = nullptr;
 };
 
+// The code the API gives when another opener holds the file.
+constexpr int kSharingViolation = static_cast<int>(0x80070020u);
+
+// A reader's brief open of the file must not fail a save or an open.
+template <typename Call>
+int PatientlyShared(Call call) {
+  SharingPatience patience;
+  int rc = call();
+  while (rc == kSharingViolation && patience.Again()) rc = call();
+  return rc;
+}
+
 }  // namespace
 
 // Each binding calls the export of its own name with its own signature.
@@ -34,14 +47,18 @@ class Bound {
   return bound()(__VA_ARGS__)
 
 int XDW_OpenDocumentHandleW(const Char* path, Handle* handle, OpenModeEx* mode) {
-  XDW_CALL(XDW_OpenDocumentHandleW, path, handle, mode);
+  static Bound<decltype(XDW_OpenDocumentHandleW)> bound("XDW_OpenDocumentHandleW");
+  return PatientlyShared([&] { return bound()(path, handle, mode); });
 }
 int XDW_CloseDocumentHandle(Handle handle, void* reserved) { XDW_CALL(XDW_CloseDocumentHandle, handle, reserved); }
 int XDW_GetDocumentInformation(Handle handle, DocInfo* info) { XDW_CALL(XDW_GetDocumentInformation, handle, info); }
 int XDW_GetPageInformation(Handle handle, int page, PageInfo* info) {
   XDW_CALL(XDW_GetPageInformation, handle, page, info);
 }
-int XDW_SaveDocument(Handle handle, void* reserved) { XDW_CALL(XDW_SaveDocument, handle, reserved); }
+int XDW_SaveDocument(Handle handle, void* reserved) {
+  static Bound<decltype(XDW_SaveDocument)> bound("XDW_SaveDocument");
+  return PatientlyShared([&] { return bound()(handle, reserved); });
+}
 int XDW_MergeXdwFilesW(const Char** inputs, int count, const Char* output, void* reserved) {
   XDW_CALL(XDW_MergeXdwFilesW, inputs, count, output, reserved);
 }
