@@ -44,7 +44,6 @@ AccoreRun RunAccore(const Config& cfg, const std::string& dwg, const std::string
   options.program = cfg.AccoreConsole.value_or("");
   options.arguments = {"/i", dwg, "/s", script};
   options.captureStdout = true;
-  options.endsWithCaller = true;  // a killed capture leaves no console plotting
   platform::Process console = platform::Process::Start(options);
 
   auto buffer = std::make_shared<OutputBuffer>();

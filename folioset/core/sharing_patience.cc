@@ -6,7 +6,7 @@ namespace folioset {
 namespace {
 
 // Long beside a reader's open, short beside a viewer that keeps the file.
-constexpr std::chrono::milliseconds kPatience{3000};
+constexpr std::chrono::milliseconds kPatience{1500};
 constexpr std::chrono::milliseconds kPause{25};
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/shared_helpers.h"
+#include "folioset/core/sharing_patience.h"
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/filesystem.h"
@@ -52,12 +53,19 @@ std::int64_t CopyToTemp(const std::string& from, const std::string& temp) {
   }
 }
 
+// A reader that has the target open for a moment is waited for.
 void PutInPlace(const std::string& temp, const std::string& to) {
-  try {
-    platform::MoveReplace(temp, to);
-  } catch (...) {
-    DeleteQuietly(temp);
-    throw;
+  SharingPatience patience;
+  for (;;) {
+    try {
+      platform::MoveReplace(temp, to);
+      return;
+    } catch (const platform::PlatformError& e) {
+      bool held = e.Kind() == platform::ErrorKind::SharingViolation || e.Kind() == platform::ErrorKind::AccessDenied;
+      if (held && !platform::DirectoryExists(to) && patience.Again()) continue;
+      DeleteQuietly(temp);
+      throw;
+    }
   }
 }
 
@@ -501,7 +509,7 @@ void BinderGuard::Restore(const std::function<void(const std::string& copy)>& ch
         // A death after the swap must not read as a run that never wrote.
         owner_.Wrote = true;
         WriteMarker(Program::JsonBytes(owner_));
-        platform::MoveReplace(temp, BinderPath);
+        PutInPlace(temp, BinderPath);
       } catch (const platform::PlatformError& e) {
         DeleteQuietly(temp);
         throw OperationError("控えを戻せませんでした: " + std::string(e.what()) + "。" + untouched +

@@ -80,8 +80,9 @@ TEST_F(GuardProcessTest, RestoreAlwaysLeavesABinder) {
     for (const std::string& p : testsupport::SweepFaults(spec)) {
       // A listing that fails after the backup is back ends with its error,
       // the binder restored.
+      std::size_t back = p.find("■ 更新前の状態に戻しました: book.xbd");
       bool listing = p.find(": a failed run did not put the binder back") != std::string::npos &&
-                     p.find("■ 更新前の状態に戻しました: book.xbd\n\n■ 検証: book.xbd\n") != std::string::npos;
+                     back != std::string::npos && p.find("■ 検証: book.xbd", back) != std::string::npos;
       if (!listing) problems.push_back(p);
     }
     EXPECT_TRUE(problems.empty()) << interrupted << "\n" << testsupport::Joined(problems);

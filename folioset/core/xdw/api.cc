@@ -1,5 +1,8 @@
 #include "folioset/core/xdw/api.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "folioset/core/sharing_patience.h"
 #include "platform/library.h"
 
@@ -27,15 +30,19 @@ class Bound {
   Function* address_ = nullptr;
 };
 
-// The code the API gives when another opener holds the file.
+// The codes the API gives when another opener holds the file: a sharing
+// violation, or, for a file replaced while a reader has it open, a refused
+// access (as Windows answers such a replace).
 constexpr int kSharingViolation = static_cast<int>(0x80070020u);
+constexpr int kAccessDenied = static_cast<int>(0x80070005u);
 
-// A reader's brief open of the file must not fail a save or an open.
+// A reader's brief open of the file must not fail a save or an open: the
+// call is made again while it gives one of `heldCodes`.
 template <typename Call>
-int PatientlyShared(Call call) {
+int PatientlyShared(Call call, std::initializer_list<int> heldCodes) {
   SharingPatience patience;
   int rc = call();
-  while (rc == kSharingViolation && patience.Again()) rc = call();
+  while (std::find(heldCodes.begin(), heldCodes.end(), rc) != heldCodes.end() && patience.Again()) rc = call();
   return rc;
 }
 
@@ -48,7 +55,7 @@ int PatientlyShared(Call call) {
 
 int XDW_OpenDocumentHandleW(const Char* path, Handle* handle, OpenModeEx* mode) {
   static Bound<decltype(XDW_OpenDocumentHandleW)> bound("XDW_OpenDocumentHandleW");
-  return PatientlyShared([&] { return bound()(path, handle, mode); });
+  return PatientlyShared([&] { return bound()(path, handle, mode); }, {kSharingViolation});
 }
 int XDW_CloseDocumentHandle(Handle handle, void* reserved) { XDW_CALL(XDW_CloseDocumentHandle, handle, reserved); }
 int XDW_GetDocumentInformation(Handle handle, DocInfo* info) { XDW_CALL(XDW_GetDocumentInformation, handle, info); }
@@ -57,7 +64,7 @@ int XDW_GetPageInformation(Handle handle, int page, PageInfo* info) {
 }
 int XDW_SaveDocument(Handle handle, void* reserved) {
   static Bound<decltype(XDW_SaveDocument)> bound("XDW_SaveDocument");
-  return PatientlyShared([&] { return bound()(handle, reserved); });
+  return PatientlyShared([&] { return bound()(handle, reserved); }, {kSharingViolation, kAccessDenied});
 }
 int XDW_MergeXdwFilesW(const Char** inputs, int count, const Char* output, void* reserved) {
   XDW_CALL(XDW_MergeXdwFilesW, inputs, count, output, reserved);
