@@ -12,13 +12,16 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "platform/console.h"
+#include "platform/error.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/printers.h"
 #include "platform/system.h"
+#include "shared/wait_clock.h"
 #include "sheetgrab/import_ledger.h"
 #include "sheetgrab/shared_helpers.h"
 #include "testsupport/build_paths.h"
@@ -52,6 +55,27 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 JsonValue Str(const std::string& s) { return JsonValue::String(s); }
+
+// Stands still until `flag` exists and then runs as `clock` does, so that a
+// limit counted on it starts only once the console has reached its hang,
+// however long a loaded machine takes to get it there.
+class StartsWithFile final : public shared::WaitClock {
+ public:
+  StartsWithFile(shared::WaitClock& clock, std::string flag)
+      : clock_(clock), flag_(std::move(flag)), frozen_(clock.Now()) {}
+
+  Clock::time_point Now() override {
+    if (!offset_ && platform::FileExists(flag_)) offset_ = clock_.Now() - frozen_;
+    return offset_ ? clock_.Now() - *offset_ : frozen_;
+  }
+  void Sleep(Clock::duration duration) override { clock_.Sleep(duration); }
+
+ private:
+  shared::WaitClock& clock_;
+  const std::string flag_;
+  const Clock::time_point frozen_;
+  std::optional<Clock::duration> offset_;
+};
 
 std::string LayoutText(const std::string& name, int tab, const std::string& device = testsupport::DocumentPrinter()) {
   return "layout " + name + "\ntab " + std::to_string(tab) + "\ndevice " + device +
@@ -99,7 +123,7 @@ class CaptureRunTest : public ::testing::Test {
 
   int RunWith(const std::vector<std::string>& args) {
     platform::ConsoleCapture console;
-    int code = Program::Main(args, clock_);
+    int code = Program::Main(args, *runClock_);
     output_ = console.Text();
     lines_ = SplitLines(output_);
     return code;
@@ -115,6 +139,23 @@ class CaptureRunTest : public ::testing::Test {
     for (const auto& e : platform::ListDirectory(folder)) names.push_back(e.name);
     std::sort(names.begin(), names.end());
     return names;
+  }
+
+  // The ledgers that mention `text`. On Windows the ledger folder is the
+  // user's own, where other test processes' runs add and remove theirs.
+  std::vector<std::string> LedgersMentioning(const std::string& text) const {
+    std::vector<std::string> found;
+    for (const std::string& name : FilesIn(ImportLedger::LedgerFolder())) {
+      const std::string path = platform::CombinePath(ImportLedger::LedgerFolder(), name);
+      std::string bytes;
+      try {
+        bytes = platform::ReadAllBytes(path);
+      } catch (const platform::PlatformError&) {
+        continue;  // another run's, gone since the listing
+      }
+      if (bytes.find(text) != std::string::npos) found.push_back(path);
+    }
+    return found;
   }
 
   std::vector<std::string> WorkFolders() const {
@@ -153,6 +194,7 @@ class CaptureRunTest : public ::testing::Test {
 
   // Runs the collection's polls five times as often as the real clock.
   testsupport::ScaledClock clock_{5};
+  shared::WaitClock* runClock_ = &clock_;
   testsupport::TempFolder temp_;
   testsupport::UserFolders folders_;
   testsupport::StandinSettings standin_;
@@ -510,10 +552,7 @@ TEST_F(CaptureRunTest, AFailedCheckDeletesWhatWasBorrowed) {
   EXPECT_THAT(FilesIn(plotters_), IsEmpty());
   EXPECT_THAT(FilesIn(styles_), ElementsAre("mono.ctb"));
   // The run's ledger went with it (other runs may keep theirs in the same folder).
-  for (const std::string& ledger : FilesIn(ImportLedger::LedgerFolder())) {
-    EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(ImportLedger::LedgerFolder(), ledger)),
-                Not(HasSubstr(plotters_)));
-  }
+  EXPECT_THAT(LedgersMentioning(plotters_), IsEmpty());
   EXPECT_THAT(WorkFolders(), IsEmpty());
 }
 
@@ -536,10 +575,7 @@ TEST_F(CaptureRunTest, ReadOnlyFilesBorrowedFromTheDrawingsFolderAreDeletedAgain
   EXPECT_THAT(LastLines(2), ElementsAre("  一時取り込みを削除: Own.pc3", "  一時取り込みを削除: own.ctb")) << output_;
   EXPECT_THAT(FilesIn(plotters_), IsEmpty());
   EXPECT_THAT(FilesIn(styles_), ElementsAre("mono.ctb"));
-  for (const std::string& ledger : FilesIn(ImportLedger::LedgerFolder())) {
-    EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(ImportLedger::LedgerFolder(), ledger)),
-                Not(HasSubstr(plotters_)));
-  }
+  EXPECT_THAT(LedgersMentioning(plotters_), IsEmpty());
 }
 
 TEST_F(CaptureRunTest, ABorrowedCopyThatCannotBeDeletedStaysInTheLedgerForTheNextStart) {
@@ -555,11 +591,7 @@ TEST_F(CaptureRunTest, ABorrowedCopyThatCannotBeDeletedStaysInTheLedgerForTheNex
   watcher_.join();
   ASSERT_TRUE(viewer);
   EXPECT_EQ(lines_.back().rfind("  削除失敗 own.ctb: ", 0), 0u) << output_;
-  std::vector<std::string> keeping;
-  for (const std::string& ledger : FilesIn(ImportLedger::LedgerFolder())) {
-    std::string path = platform::CombinePath(ImportLedger::LedgerFolder(), ledger);
-    if (platform::ReadAllBytes(path).find(styles_) != std::string::npos) keeping.push_back(path);
-  }
+  const std::vector<std::string> keeping = LedgersMentioning(styles_);
   ASSERT_EQ(keeping.size(), 1u);
   EXPECT_EQ(platform::ReadAllBytes(keeping[0]), copy + "\n");
 
@@ -657,9 +689,14 @@ TEST_F(CaptureRunTest, AConsoleThatRunsOutOfTimeIsKilledWithAWarningAndTheRunGoe
       {"plot", "plotTimeoutSec", "避けてください。\n警告: accoreconsole がタイムアウトしたため強制終了しました。\n"},
   };
   for (const Case& c : cases) {
+    // The hanging console's grandchild makes "<holdFile>.ready" once it runs.
+    const std::string held = temp_ / (std::string(c.hang) + ".held");
+    StartsWithFile clock(clock_, held + ".ready");
+    runClock_ = &clock;
     settings_.Set(c.limit, JsonValue::Int(clock_.Seconds(1)));
     standin_.Set("hang", Str(c.hang));
     standin_.Set("hangMs", JsonValue::Int(60000));
+    standin_.Set("holdFile", Str(held));
     standin_.Save();
     EXPECT_EQ(Run(), 0) << c.hang << "\n" << output_;
     EXPECT_THAT(output_, HasSubstr(c.printed)) << c.hang;
@@ -669,6 +706,7 @@ TEST_F(CaptureRunTest, AConsoleThatRunsOutOfTimeIsKilledWithAWarningAndTheRunGoe
                 HasSubstr("Plotting layout 立面 to " + testsupport::DocumentPrinter() + "...\r\n"))
         << c.hang;
     settings_.Set(c.limit, JsonValue::Int(clock_.Seconds(60)));
+    runClock_ = &clock_;
   }
 }
 
