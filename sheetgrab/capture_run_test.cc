@@ -25,6 +25,7 @@
 #include "sheetgrab/import_ledger.h"
 #include "sheetgrab/shared_helpers.h"
 #include "testsupport/build_paths.h"
+#include "testsupport/clock_started_by_file.h"
 #include "testsupport/scaled_clock.h"
 #include "testsupport/sheetgrab_copy.h"
 #include "testsupport/standin_settings.h"
@@ -55,27 +56,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 JsonValue Str(const std::string& s) { return JsonValue::String(s); }
-
-// Stands still until `flag` exists and then runs as `clock` does, so that a
-// limit counted on it starts only once the console has reached its hang,
-// however long a loaded machine takes to get it there.
-class StartsWithFile final : public shared::WaitClock {
- public:
-  StartsWithFile(shared::WaitClock& clock, std::string flag)
-      : clock_(clock), flag_(std::move(flag)), frozen_(clock.Now()) {}
-
-  Clock::time_point Now() override {
-    if (!offset_ && platform::FileExists(flag_)) offset_ = clock_.Now() - frozen_;
-    return offset_ ? clock_.Now() - *offset_ : frozen_;
-  }
-  void Sleep(Clock::duration duration) override { clock_.Sleep(duration); }
-
- private:
-  shared::WaitClock& clock_;
-  const std::string flag_;
-  const Clock::time_point frozen_;
-  std::optional<Clock::duration> offset_;
-};
 
 std::string LayoutText(const std::string& name, int tab, const std::string& device = testsupport::DocumentPrinter()) {
   return "layout " + name + "\ntab " + std::to_string(tab) + "\ndevice " + device +
@@ -691,7 +671,7 @@ TEST_F(CaptureRunTest, AConsoleThatRunsOutOfTimeIsKilledWithAWarningAndTheRunGoe
   for (const Case& c : cases) {
     // The hanging console's grandchild makes "<holdFile>.ready" once it runs.
     const std::string held = temp_ / (std::string(c.hang) + ".held");
-    StartsWithFile clock(clock_, held + ".ready");
+    testsupport::ClockStartedByFile clock(clock_, held + ".ready");
     runClock_ = &clock;
     settings_.Set(c.limit, JsonValue::Int(clock_.Seconds(1)));
     standin_.Set("hang", Str(c.hang));
