@@ -10,6 +10,7 @@
 #include <cctype>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -109,6 +110,14 @@ class CaptureRunTest : public ::testing::Test {
     return code;
   }
 
+  // The runs' limits count only from the moment `file` exists (the last
+  // document that is to come in time), however long a loaded machine takes
+  // to get there.
+  void CountTimeFrom(const std::string& file) {
+    startedClock_ = std::make_unique<testsupport::ClockStartedByFile>(clock_, file);
+    runClock_ = startedClock_.get();
+  }
+
   std::vector<std::string> LastLines(std::size_t n) const {
     return std::vector<std::string>(lines_.end() - std::ptrdiff_t(std::min(n, lines_.size())), lines_.end());
   }
@@ -174,6 +183,7 @@ class CaptureRunTest : public ::testing::Test {
 
   // Runs the collection's polls five times as often as the real clock.
   testsupport::ScaledClock clock_{5};
+  std::unique_ptr<testsupport::ClockStartedByFile> startedClock_;
   shared::WaitClock* runClock_ = &clock_;
   testsupport::TempFolder temp_;
   testsupport::UserFolders folders_;
@@ -341,6 +351,7 @@ TEST_F(CaptureRunTest, NothingArrivingStillStagesAndWritesAnEmptyManifest) {
 
 TEST_F(CaptureRunTest, DocumentsOfAnotherDrawingAreReportedAndLeftInPlace) {
   settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(2)));
+  CountTimeFrom(platform::CombinePath(watch_, "B-7-3.xdw"));
   standin_.Set("documentName", Str("B-7"));
   standin_.Save();
   EXPECT_EQ(Run(), 2);
@@ -443,6 +454,7 @@ TEST_F(CaptureRunTest, RetriesReplotOnlyTheMissingLayoutsAndStopWhenOneCollectsN
   Drawing(LayoutText("L1", 1) + LayoutText("L2", 2) + LayoutText("L3", 3) + LayoutText("L4", 4) +
           LayoutText("L5", 5));
   settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(1)));
+  CountTimeFrom(platform::CombinePath(watch_, "A-101-3.xdw"));
   settings_.Set("plotRetries", JsonValue::Int(2));
   JsonValue missing = JsonValue::Array();
   missing.Push(Str("L4"));
@@ -461,6 +473,7 @@ TEST_F(CaptureRunTest, RetriesReplotOnlyTheMissingLayoutsAndStopWhenOneCollectsN
 TEST_F(CaptureRunTest, ARetryCollectsTheLayoutsThatDidNotArrive) {
   Drawing(LayoutText("L1", 1) + LayoutText("L2", 2) + LayoutText("L3", 3));
   settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(2)));
+  CountTimeFrom(platform::CombinePath(watch_, "A-101.xdw"));
   settings_.Set("plotRetries", JsonValue::Int(1));
   JsonValue missing = JsonValue::Array();
   missing.Push(Str("L2"));
@@ -484,6 +497,7 @@ TEST_F(CaptureRunTest, ARetryCollectsTheLayoutsThatDidNotArrive) {
 
 TEST_F(CaptureRunTest, NoRetryWithoutRetriesConfigured) {
   settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(1)));
+  CountTimeFrom(platform::CombinePath(watch_, "A-101-2.xdw"));
   standin_.Set("missingLayouts", [] { JsonValue a = JsonValue::Array(); a.Push(Str("立面")); return a; }());
   standin_.Save();
   EXPECT_EQ(Run(), 2);
@@ -495,6 +509,7 @@ TEST_F(CaptureRunTest, DocumentsThatStayEmptyOrKeepGrowingAreNotTaken) {
   settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(2)));
   for (const char* kind : {"emptyLayouts", "growingLayouts"}) {
     testsupport::TempFolder fresh;
+    CountTimeFrom(fresh / "watch/A-101-3.xdw");  // made once the other two are complete
     settings_.Set("stagingFolder", Str(fresh / "staging"));
     standin_.Set("outputFolder", Str(fresh / "watch"));
     standin_.Set("growMs", JsonValue::Int(5000));  // outlasts the wait
