@@ -14,6 +14,7 @@
 #include "sheetgrab/layout_markers.h"
 #include "standins/xdwapi/format/file_io.h"
 #include "testsupport/build_paths.h"
+#include "testsupport/clock_started_by_file.h"
 #include "testsupport/standin_settings.h"
 #include "testsupport/temp_folder.h"
 #include "text/json.h"
@@ -168,9 +169,10 @@ TEST_F(AccoreConsoleTest, ConsoleOutlivingItsLimitIsKilledWithItsGrandchild) {
   settings_.Set("holdFile", text::JsonValue::String(held));
   settings_.Save();
   std::string script = Program::WriteScript(dir_.Path(), false, "", std::nullopt, 5, std::nullopt, 1);
-  // The console hangs for good; the limit only has to leave its grandchild time
-  // to start, which a loaded Wine can take seconds for.
-  AccoreRun run = Program::RunAccore(cfg_, dwg_, script, 8);
+  // The console hangs for good; the limit counts from its grandchild's start,
+  // which a loaded Wine can take seconds for.
+  testsupport::ClockStartedByFile clock(shared::WaitClock::Real(), held + ".ready");
+  AccoreRun run = Program::RunAccore(cfg_, dwg_, script, 1, clock);
   EXPECT_FALSE(run.ExitedInTime);
   // What the console wrote before it was killed is kept.
   EXPECT_EQ(Program::ReadLayouts(run.Output).size(), 3u) << run.Output;
@@ -193,11 +195,15 @@ TEST_F(AccoreConsoleTest, ConsoleOutlivingItsLimitIsKilledWithItsGrandchild) {
 TEST_F(AccoreConsoleTest, PrinterOutlivesAKilledConsole) {
   // The printer starts its documents only after the console has been killed
   // with its whole tree; they come all the same.
+  const std::string held = dir_ / "held-by-grandchild";
   settings_.Set("hang", text::JsonValue::String("plot"));
+  settings_.Set("holdFile", text::JsonValue::String(held));
   settings_.Set("printDelayMs", text::JsonValue::Int(1500));
   settings_.Save();
   std::string script = Program::WriteScript(dir_.Path(), true, "", std::nullopt, 5, std::vector<std::int32_t>{1, 3}, 1);
-  AccoreRun run = Program::RunAccore(cfg_, dwg_, script, 1);
+  // The limit counts from the hang, after the printer has been started.
+  testsupport::ClockStartedByFile clock(shared::WaitClock::Real(), held + ".ready");
+  AccoreRun run = Program::RunAccore(cfg_, dwg_, script, 1, clock);
   EXPECT_FALSE(run.ExitedInTime);
   EXPECT_EQ(AwaitDocuments(2).size(), 2u);
 }

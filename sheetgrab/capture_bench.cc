@@ -3,9 +3,10 @@
 //   capture_bench [layouts]        50 layouts unless told
 // First one whole run through the console and printer stand-ins, the printer
 // delivering at once and StableMs 0. Then the same steps one by one with the
-// documents already delivered, so that the one poll sleep that collection
-// always needs (a document is taken on its second sighting) can be taken off
-// exactly and what is left is Sheetgrab's own work.
+// documents already delivered, the collection on a simulated clock, so that
+// its poll sleeps (a document is taken on its second sighting, and the folders
+// are watched one poll more) take no time and what is left is Sheetgrab's own
+// work.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -28,6 +29,7 @@
 #include "sheetgrab/resources.h"
 #include "sheetgrab/staging.h"
 #include "testsupport/build_paths.h"
+#include "testsupport/simulated_clock.h"
 #include "testsupport/standin_settings.h"
 #include "testsupport/temp_folder.h"
 #include "text/json.h"
@@ -149,7 +151,8 @@ int main(int argc, char** argv) {
   });
   PathSet skipped;
   std::vector<CapturedFile> collected;
-  double capture = Timed([&] { collected = Program::Capture(config, snapshot, count, dwg, skipped); });
+  testsupport::SimulatedClock polls;
+  double capturePasses = Timed([&] { collected = Program::Capture(config, snapshot, count, dwg, skipped, polls); });
   std::vector<StagedPage> staged;
   double stage = Timed([&] { staged = Program::Stage(config, dwg, layouts, collected); });
   double manifest = Timed([&] {
@@ -161,7 +164,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const double capturePasses = capture - kPollSeconds;  // exactly one sleep: see the top
   const double own = readLayouts + checks + snapshotTime + capturePasses + stage + manifest;
   std::printf("Capture of %d layouts (console and printer stand-ins, StableMs 0)\n", count);
   Row("whole run, wall time", whole);
@@ -172,7 +174,7 @@ int main(int argc, char** argv) {
   Row("read layouts", readLayouts);
   Row("device, paper and plot-style checks", checks);
   Row("snapshot of the watch folders", snapshotTime);
-  Row("collection passes, less the one 300 ms poll", capturePasses);
+  Row("collection passes, without the poll sleeps", capturePasses);
   Row("staging", stage);
   Row("manifest with the drawing's digest", manifest);
   Row("Sheetgrab's own work", own);

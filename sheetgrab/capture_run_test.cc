@@ -10,18 +10,23 @@
 #include <cctype>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "platform/console.h"
+#include "platform/error.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/printers.h"
 #include "platform/system.h"
+#include "shared/wait_clock.h"
 #include "sheetgrab/import_ledger.h"
 #include "sheetgrab/shared_helpers.h"
 #include "testsupport/build_paths.h"
+#include "testsupport/clock_started_by_file.h"
 #include "testsupport/scaled_clock.h"
 #include "testsupport/sheetgrab_copy.h"
 #include "testsupport/standin_settings.h"
@@ -99,10 +104,18 @@ class CaptureRunTest : public ::testing::Test {
 
   int RunWith(const std::vector<std::string>& args) {
     platform::ConsoleCapture console;
-    int code = Program::Main(args, clock_);
+    int code = Program::Main(args, *runClock_);
     output_ = console.Text();
     lines_ = SplitLines(output_);
     return code;
+  }
+
+  // The runs' limits count only from the moment `file` exists (the last
+  // document that is to come in time), however long a loaded machine takes
+  // to get there.
+  void CountTimeFrom(const std::string& file) {
+    startedClock_ = std::make_unique<testsupport::ClockStartedByFile>(clock_, file);
+    runClock_ = startedClock_.get();
   }
 
   std::vector<std::string> LastLines(std::size_t n) const {
@@ -115,6 +128,23 @@ class CaptureRunTest : public ::testing::Test {
     for (const auto& e : platform::ListDirectory(folder)) names.push_back(e.name);
     std::sort(names.begin(), names.end());
     return names;
+  }
+
+  // The ledgers that mention `text`. On Windows the ledger folder is the
+  // user's own, where other test processes' runs add and remove theirs.
+  std::vector<std::string> LedgersMentioning(const std::string& text) const {
+    std::vector<std::string> found;
+    for (const std::string& name : FilesIn(ImportLedger::LedgerFolder())) {
+      const std::string path = platform::CombinePath(ImportLedger::LedgerFolder(), name);
+      std::string bytes;
+      try {
+        bytes = platform::ReadAllBytes(path);
+      } catch (const platform::PlatformError&) {
+        continue;  // another run's, gone since the listing
+      }
+      if (bytes.find(text) != std::string::npos) found.push_back(path);
+    }
+    return found;
   }
 
   std::vector<std::string> WorkFolders() const {
@@ -153,6 +183,8 @@ class CaptureRunTest : public ::testing::Test {
 
   // Runs the collection's polls five times as often as the real clock.
   testsupport::ScaledClock clock_{5};
+  std::unique_ptr<testsupport::ClockStartedByFile> startedClock_;
+  shared::WaitClock* runClock_ = &clock_;
   testsupport::TempFolder temp_;
   testsupport::UserFolders folders_;
   testsupport::StandinSettings standin_;
@@ -319,6 +351,7 @@ TEST_F(CaptureRunTest, NothingArrivingStillStagesAndWritesAnEmptyManifest) {
 
 TEST_F(CaptureRunTest, DocumentsOfAnotherDrawingAreReportedAndLeftInPlace) {
   settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(2)));
+  CountTimeFrom(platform::CombinePath(watch_, "B-7-3.xdw"));
   standin_.Set("documentName", Str("B-7"));
   standin_.Save();
   EXPECT_EQ(Run(), 2);
@@ -421,6 +454,7 @@ TEST_F(CaptureRunTest, RetriesReplotOnlyTheMissingLayoutsAndStopWhenOneCollectsN
   Drawing(LayoutText("L1", 1) + LayoutText("L2", 2) + LayoutText("L3", 3) + LayoutText("L4", 4) +
           LayoutText("L5", 5));
   settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(1)));
+  CountTimeFrom(platform::CombinePath(watch_, "A-101-3.xdw"));
   settings_.Set("plotRetries", JsonValue::Int(2));
   JsonValue missing = JsonValue::Array();
   missing.Push(Str("L4"));
@@ -439,6 +473,7 @@ TEST_F(CaptureRunTest, RetriesReplotOnlyTheMissingLayoutsAndStopWhenOneCollectsN
 TEST_F(CaptureRunTest, ARetryCollectsTheLayoutsThatDidNotArrive) {
   Drawing(LayoutText("L1", 1) + LayoutText("L2", 2) + LayoutText("L3", 3));
   settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(2)));
+  CountTimeFrom(platform::CombinePath(watch_, "A-101.xdw"));
   settings_.Set("plotRetries", JsonValue::Int(1));
   JsonValue missing = JsonValue::Array();
   missing.Push(Str("L2"));
@@ -462,6 +497,7 @@ TEST_F(CaptureRunTest, ARetryCollectsTheLayoutsThatDidNotArrive) {
 
 TEST_F(CaptureRunTest, NoRetryWithoutRetriesConfigured) {
   settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(1)));
+  CountTimeFrom(platform::CombinePath(watch_, "A-101-2.xdw"));
   standin_.Set("missingLayouts", [] { JsonValue a = JsonValue::Array(); a.Push(Str("立面")); return a; }());
   standin_.Save();
   EXPECT_EQ(Run(), 2);
@@ -473,6 +509,7 @@ TEST_F(CaptureRunTest, DocumentsThatStayEmptyOrKeepGrowingAreNotTaken) {
   settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(2)));
   for (const char* kind : {"emptyLayouts", "growingLayouts"}) {
     testsupport::TempFolder fresh;
+    CountTimeFrom(fresh / "watch/A-101-3.xdw");  // made once the other two are complete
     settings_.Set("stagingFolder", Str(fresh / "staging"));
     standin_.Set("outputFolder", Str(fresh / "watch"));
     standin_.Set("growMs", JsonValue::Int(5000));  // outlasts the wait
@@ -510,10 +547,7 @@ TEST_F(CaptureRunTest, AFailedCheckDeletesWhatWasBorrowed) {
   EXPECT_THAT(FilesIn(plotters_), IsEmpty());
   EXPECT_THAT(FilesIn(styles_), ElementsAre("mono.ctb"));
   // The run's ledger went with it (other runs may keep theirs in the same folder).
-  for (const std::string& ledger : FilesIn(ImportLedger::LedgerFolder())) {
-    EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(ImportLedger::LedgerFolder(), ledger)),
-                Not(HasSubstr(plotters_)));
-  }
+  EXPECT_THAT(LedgersMentioning(plotters_), IsEmpty());
   EXPECT_THAT(WorkFolders(), IsEmpty());
 }
 
@@ -536,10 +570,7 @@ TEST_F(CaptureRunTest, ReadOnlyFilesBorrowedFromTheDrawingsFolderAreDeletedAgain
   EXPECT_THAT(LastLines(2), ElementsAre("  一時取り込みを削除: Own.pc3", "  一時取り込みを削除: own.ctb")) << output_;
   EXPECT_THAT(FilesIn(plotters_), IsEmpty());
   EXPECT_THAT(FilesIn(styles_), ElementsAre("mono.ctb"));
-  for (const std::string& ledger : FilesIn(ImportLedger::LedgerFolder())) {
-    EXPECT_THAT(platform::ReadAllBytes(platform::CombinePath(ImportLedger::LedgerFolder(), ledger)),
-                Not(HasSubstr(plotters_)));
-  }
+  EXPECT_THAT(LedgersMentioning(plotters_), IsEmpty());
 }
 
 TEST_F(CaptureRunTest, ABorrowedCopyThatCannotBeDeletedStaysInTheLedgerForTheNextStart) {
@@ -555,11 +586,7 @@ TEST_F(CaptureRunTest, ABorrowedCopyThatCannotBeDeletedStaysInTheLedgerForTheNex
   watcher_.join();
   ASSERT_TRUE(viewer);
   EXPECT_EQ(lines_.back().rfind("  削除失敗 own.ctb: ", 0), 0u) << output_;
-  std::vector<std::string> keeping;
-  for (const std::string& ledger : FilesIn(ImportLedger::LedgerFolder())) {
-    std::string path = platform::CombinePath(ImportLedger::LedgerFolder(), ledger);
-    if (platform::ReadAllBytes(path).find(styles_) != std::string::npos) keeping.push_back(path);
-  }
+  const std::vector<std::string> keeping = LedgersMentioning(styles_);
   ASSERT_EQ(keeping.size(), 1u);
   EXPECT_EQ(platform::ReadAllBytes(keeping[0]), copy + "\n");
 
@@ -657,9 +684,14 @@ TEST_F(CaptureRunTest, AConsoleThatRunsOutOfTimeIsKilledWithAWarningAndTheRunGoe
       {"plot", "plotTimeoutSec", "避けてください。\n警告: accoreconsole がタイムアウトしたため強制終了しました。\n"},
   };
   for (const Case& c : cases) {
+    // The hanging console's grandchild makes "<holdFile>.ready" once it runs.
+    const std::string held = temp_ / (std::string(c.hang) + ".held");
+    testsupport::ClockStartedByFile clock(clock_, held + ".ready");
+    runClock_ = &clock;
     settings_.Set(c.limit, JsonValue::Int(clock_.Seconds(1)));
     standin_.Set("hang", Str(c.hang));
     standin_.Set("hangMs", JsonValue::Int(60000));
+    standin_.Set("holdFile", Str(held));
     standin_.Save();
     EXPECT_EQ(Run(), 0) << c.hang << "\n" << output_;
     EXPECT_THAT(output_, HasSubstr(c.printed)) << c.hang;
@@ -669,6 +701,7 @@ TEST_F(CaptureRunTest, AConsoleThatRunsOutOfTimeIsKilledWithAWarningAndTheRunGoe
                 HasSubstr("Plotting layout 立面 to " + testsupport::DocumentPrinter() + "...\r\n"))
         << c.hang;
     settings_.Set(c.limit, JsonValue::Int(clock_.Seconds(60)));
+    runClock_ = &clock_;
   }
 }
 

@@ -72,7 +72,7 @@ class Collector {
   Collector(const Config& config, const WatchSnapshot& snapshot, const std::string& dwgPath, PathSet& skipped,
             shared::WaitClock& clock)
       : config_(config), snapshot_(snapshot), candidates_(NameCandidates(platform::StemOf(dwgPath))),
-        skipped_(skipped), clock_(clock) {}
+        matcher_(candidates_), skipped_(skipped), clock_(clock) {}
 
   std::vector<CapturedFile> Run(int expected) {
     const Clock::time_point start = clock_.Now();
@@ -110,27 +110,28 @@ class Collector {
 
   void VisitFolder(const WatchedFolder& folder) {
     for (const std::string& path : ListDocuments(folder.Folder)) {
-      if (folder.Documents.contains(path) || acceptedPaths_.contains(path)) continue;
-      int kind = MatchKind(path, candidates_);
+      const text::CaseKey key = text::CaseKeyOf(path);
+      if (folder.Documents.contains(key) || acceptedPaths_.contains(key)) continue;
+      int kind = matcher_.KindOf(path);
       if (kind < 0) {
-        if (skipped_.insert(path).second) {
+        if (skipped_.insert(key, path)) {
           platform::WriteLine("  新しい .xdw を見つけましたが図面名と一致しません（保留）: " +
                               platform::FileNameOf(path));
         }
         continue;
       }
-      if (kind == 1 && warned_.insert(path).second) {
+      if (kind == 1 && warned_.insert(key, path)) {
         platform::WriteLine("  ⚠ 「" + candidates_[1] + "」で一致したため取り込みます: " +
                             platform::FileNameOf(path) +
                             "（図面名と完全には一致していません。身に覚えのない文書ならご確認ください）");
       }
-      if (IsStable(path)) Accept(path);
+      if (IsStable(key, path)) Accept(key, path);
     }
   }
 
   // A document is taken only once its size is above zero, has not changed for
   // StableMs and the printer no longer holds it open for writing.
-  bool IsStable(const std::string& path) {
+  bool IsStable(const text::CaseKey& key, const std::string& path) {
     std::int64_t size;
     try {
       size = platform::FileSize(path);
@@ -138,9 +139,9 @@ class Collector {
       return false;  // vanished or refused: try again next pass
     }
     Clock::time_point now = clock_.Now();
-    auto watch = sizes_.find(path);
+    auto watch = sizes_.find(key);
     if (watch == sizes_.end()) {
-      sizes_.emplace(path, SizeWatch{size, now});
+      sizes_.emplace(key, SizeWatch{size, now});
       return false;
     }
     if (watch->second.size != size || size == 0) {
@@ -151,7 +152,7 @@ class Collector {
     return CanOpen(path);
   }
 
-  void Accept(const std::string& path) {
+  void Accept(const text::CaseKey& key, const std::string& path) {
     text::Ticks lastWrite = 0;
     try {
       lastWrite = platform::LastWriteTimeUtc(path);
@@ -159,17 +160,18 @@ class Collector {
       return;  // gone between the open and now: not ours to take
     }
     accepted_.push_back(CapturedFile{path, Count(), lastWrite});
-    acceptedPaths_.insert(path);
+    acceptedPaths_.insert(key, path);
   }
 
   const Config& config_;
   const WatchSnapshot& snapshot_;
   const std::vector<std::string> candidates_;
+  const NameMatcher matcher_;
   PathSet& skipped_;
   shared::WaitClock& clock_;
   PathSet warned_;
   PathSet acceptedPaths_;
-  std::map<std::string, SizeWatch, text::LessIgnoreCase> sizes_;
+  std::map<text::CaseKey, SizeWatch> sizes_;
   std::vector<CapturedFile> accepted_;
 };
 
@@ -219,14 +221,15 @@ std::vector<CapturedFile> Capture(const Config& config, const WatchSnapshot& sna
 
 std::vector<std::string> DocumentsLeftBehind(const WatchSnapshot& snapshot, const std::vector<CapturedFile>& taken,
                                              const std::string& dwgPath) {
-  const std::vector<std::string> candidates = NameCandidates(platform::StemOf(dwgPath));
+  const NameMatcher matcher(NameCandidates(platform::StemOf(dwgPath)));
   PathSet takenPaths;
   for (const CapturedFile& file : taken) takenPaths.insert(file.Path);
   std::vector<std::string> left;
   for (const WatchedFolder& folder : snapshot) {
     for (std::string& path : ListDocuments(folder.Folder)) {
-      if (folder.Documents.contains(path) || takenPaths.contains(path)) continue;
-      if (MatchKind(path, candidates) >= 0) left.push_back(std::move(path));
+      const text::CaseKey key = text::CaseKeyOf(path);
+      if (folder.Documents.contains(key) || takenPaths.contains(key)) continue;
+      if (matcher.KindOf(path) >= 0) left.push_back(std::move(path));
     }
   }
   return left;

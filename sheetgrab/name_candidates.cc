@@ -20,12 +20,6 @@ bool IsDash(char32_t c) {
   }
 }
 
-// Upper-cased UTF-8 keeps code point boundaries, so a byte prefix of the
-// upper-cased texts is a character prefix.
-bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix) {
-  return text::ToUpperOrdinal(s).starts_with(text::ToUpperOrdinal(prefix));
-}
-
 }  // namespace
 
 std::vector<std::string> NameCandidates(std::string_view baseName) {
@@ -44,9 +38,19 @@ std::vector<std::string> NameCandidates(std::string_view baseName) {
 }
 
 int MatchKind(std::string_view documentPath, const std::vector<std::string>& candidates) {
-  std::string name = platform::StemOf(documentPath);
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (StartsWithIgnoreCase(name, candidates[i])) return static_cast<int>(i);
+  return NameMatcher(candidates).KindOf(documentPath);
+}
+
+NameMatcher::NameMatcher(const std::vector<std::string>& candidates) {
+  for (const std::string& candidate : candidates) upperCandidates_.push_back(text::ToUpperOrdinal(candidate));
+}
+
+// Upper-cased UTF-8 keeps code point boundaries, so a byte prefix of the
+// upper-cased texts is a character prefix.
+int NameMatcher::KindOf(std::string_view documentPath) const {
+  const std::string name = text::ToUpperOrdinal(platform::StemOf(documentPath));
+  for (std::size_t i = 0; i < upperCandidates_.size(); ++i) {
+    if (name.starts_with(upperCandidates_[i])) return static_cast<int>(i);
   }
   return -1;
 }

@@ -17,4 +17,15 @@ std::vector<std::string> NameCandidates(std::string_view baseName);
 // (ignoring case), or -1.
 int MatchKind(std::string_view documentPath, const std::vector<std::string>& candidates);
 
+// MatchKind with the candidates upper-cased once, for the many documents of
+// one collection.
+class NameMatcher {
+ public:
+  explicit NameMatcher(const std::vector<std::string>& candidates);
+  int KindOf(std::string_view documentPath) const;
+
+ private:
+  std::vector<std::string> upperCandidates_;
+};
+
 }  // namespace sheetgrab::Program

@@ -60,8 +60,9 @@ std::optional<std::vector<CapturedFile>> OrderByDocuWorksSuffix(const std::vecto
   std::vector<std::pair<SeriesMember, CapturedFile>> members;
   for (const CapturedFile& file : arrivals) members.emplace_back(ReadName(platform::StemOf(file.Path)), file);
 
+  const text::CaseKey series = text::CaseKeyOf(members.front().first.series);
   for (const auto& member : members) {
-    if (!text::EqualsIgnoreCase(member.first.series, members.front().first.series)) {
+    if (text::CaseKeyOf(member.first.series) != series) {
       platform::WriteLine("警告: 出力ファイル名が連番の形式ではないため、更新時刻順で対応付けます。");
       return std::nullopt;
     }

@@ -1,16 +1,12 @@
 #pragma once
 // The printer documents present in the watch folders before a plot run, so
 // that only documents that appear afterwards are collected.
-#include <set>
 #include <string>
 #include <vector>
 
-#include "text/compare.h"
+#include "sheetgrab/path_set.h"
 
 namespace sheetgrab {
-
-// Paths and folders are Windows names: compared without regard to case.
-using PathSet = std::set<std::string, text::LessIgnoreCase>;
 
 struct WatchedFolder {
   std::string Folder;  // as written in the settings

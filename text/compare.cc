@@ -40,6 +40,8 @@ int CompareIgnoreCase(std::string_view a, std::string_view b) {
 
 std::string ToUpperOrdinal(std::string_view s) { return Utf16ToUtf8(UpperUnits(s)); }
 
+CaseKey CaseKeyOf(std::string_view s) { return UpperUnits(s); }
+
 std::string ToLowerOrdinal(std::string_view s) { return Utf16ToUtf8(MappedUnits<SimpleLower>(s)); }
 
 }  // namespace text

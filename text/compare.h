@@ -16,4 +16,10 @@ struct LessIgnoreCase {
   bool operator()(std::string_view a, std::string_view b) const { return CompareIgnoreCase(a, b) < 0; }
 };
 
+// What the comparisons above compare `s` by, for a text that is looked up
+// many times: keys compare with == and < exactly as their texts compare
+// ignoring case, so each text is converted once instead of on every lookup.
+using CaseKey = std::u16string;
+CaseKey CaseKeyOf(std::string_view s);
+
 }  // namespace text

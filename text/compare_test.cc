@@ -32,6 +32,16 @@ TEST(EqualsIgnoreCase, PerUtf16UnitWithSimpleUpperCase) {
   for (const auto& c : cases) {
     EXPECT_EQ(EqualsIgnoreCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
     EXPECT_EQ(CompareIgnoreCase(c.a, c.b) == 0, c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(CaseKeyOf(c.a) == CaseKeyOf(c.b), c.equal) << c.a << " / " << c.b;
+  }
+}
+
+TEST(CaseKeyOf, KeysOrderAsTheirTextsCompare) {
+  const char* texts[] = {"apple", "BANANA", "a", "ab", "_", "\U0001F600", "\uFF21", "Layout1", "LAYOUT1", "図面A", ""};
+  for (const char* a : texts) {
+    for (const char* b : texts) {
+      EXPECT_EQ(CaseKeyOf(a) < CaseKeyOf(b), CompareIgnoreCase(a, b) < 0) << a << " / " << b;
+    }
   }
 }
 
