@@ -7,6 +7,7 @@
 #include "platform/path.h"
 #include "platform/process.h"
 #include "platform/system.h"
+#include "testsupport/helper_process.h"
 
 namespace folioset::testsupport {
 namespace {
@@ -27,6 +28,20 @@ std::vector<std::string> Lines(const std::string& text) {
     start = end + 1;
   }
   return lines;
+}
+
+// "function(arguments)" lines; a line without arguments names the function alone.
+std::vector<TracedCall> Calls(const std::string& trace) {
+  std::vector<TracedCall> calls;
+  for (const std::string& line : Lines(trace)) {
+    std::size_t open = line.find('(');
+    if (open == std::string::npos || line.back() != ')') {
+      calls.push_back({line, ""});
+    } else {
+      calls.push_back({line.substr(0, open), line.substr(open + 1, line.size() - open - 2)});
+    }
+  }
+  return calls;
 }
 
 // Sets variables for the children started while it lives.
@@ -50,6 +65,23 @@ bool IsSuccess(const SweepSpec& spec, int code) {
   return false;
 }
 
+const char* Sentence(Finding finding) {
+  switch (finding) {
+    case Finding::CleanRunFailed: return "the run without faults did not succeed";
+    case Finding::NoCalls: return "the run made no DocuWorks call: nothing to sweep";
+    case Finding::SuccessLeftOtherState: return "a successful run left the binder neither as before nor as after";
+    case Finding::SuccessLeftMarker: return "a successful run left its marker";
+    case Finding::FailureNotPutBack: return "a failed run did not put the binder back";
+    case Finding::FailureLeftMarker: return "a failed run left a marker";
+    case Finding::DeathHalfWritten: return "a death left the binder half-written";
+    case Finding::RerunMissedSuccess: return "the run after the death did not reach the state after success";
+    case Finding::RerunLeftMarker: return "the run after the death left its marker";
+    case Finding::RestoreMissedBefore: return "\"restore\" after the death did not bring back the state before";
+    case Finding::RestoreLeftMarker: return "\"restore\" after the death left the marker";
+  }
+  return "?";
+}
+
 }  // namespace
 
 RunResult RunCommand(const CommandRun& run, const std::string& faults, const std::string& scratch) {
@@ -66,71 +98,92 @@ RunResult RunCommand(const CommandRun& run, const std::string& faults, const std
     options.program = run.program;
     options.arguments = run.arguments;
     options.stdoutFile = out;
-    platform::Process child = platform::Process::Start(options);
-    result.exitCode = child.WaitForExit();
+    ::testsupport::HelperProcess child(options);
+    result.exitCode = child->WaitForExit();
   }
   result.output = BytesOrMissing(out);
-  if (platform::FileExists(trace)) result.calls = Lines(platform::ReadAllBytes(trace));
+  if (platform::FileExists(trace)) result.calls = Calls(platform::ReadAllBytes(trace));
   return result;
 }
 
-std::vector<std::string> SweepFaults(const SweepSpec& spec) {
+std::vector<SweepProblem> SweepProblems(const SweepSpec& spec) {
   auto state = spec.state ? spec.state : BytesOrMissing;
   std::string scratch = spec.scratch.empty() ? platform::ParentOf(spec.binder) : spec.scratch;
   std::string marker = spec.binder + ".dbuk-run";
-  std::vector<std::string> problems;
+  std::vector<SweepProblem> problems;
 
   spec.setUp();
   std::string before = state(spec.binder);
   RunResult clean = RunCommand(spec.command, "", scratch);
   std::string after = state(spec.binder);
   if (!IsSuccess(spec, clean.exitCode)) {
-    problems.push_back("the run without faults ended with " + std::to_string(clean.exitCode) + ":\n" + clean.output);
+    problems.push_back({Finding::CleanRunFailed, std::nullopt, clean.exitCode, clean.output});
     return problems;
   }
-  if (clean.calls.empty()) problems.push_back("the run made no DocuWorks call: nothing to sweep");
+  if (clean.calls.empty()) problems.push_back({Finding::NoCalls, std::nullopt, clean.exitCode, clean.output});
 
   std::map<std::string, int> seen;
-  for (const std::string& function : clean.calls) {
-    int n = ++seen[function];
+  for (const TracedCall& call : clean.calls) {
+    int n = ++seen[call.function];
     std::vector<std::string> actions = {"die", spec.failCode};
-    if (function == "XDW_SaveDocument") actions.push_back("die-midway");
+    if (call.function == "XDW_SaveDocument") actions.push_back("die-midway");
     for (const std::string& action : actions) {
-      std::string fault = function + ":" + std::to_string(n) + ":" + action;
-      auto problem = [&](const std::string& what, const RunResult& run) {
-        problems.push_back(fault + ": " + what + " (exit " + std::to_string(run.exitCode) + ")\n" + run.output);
+      InjectedFault fault{call.function, call.arguments, n, action};
+      auto problem = [&](Finding finding, const RunResult& run) {
+        problems.push_back({finding, fault, run.exitCode, run.output});
       };
       spec.setUp();
       bool markerAtStart = platform::FileExists(marker);
-      RunResult run = RunCommand(spec.command, fault, scratch);
+      RunResult run = RunCommand(spec.command, fault.Entry(), scratch);
       std::string now = state(spec.binder);
       bool died = run.exitCode == kDied;
       if (IsSuccess(spec, run.exitCode)) {
-        if (now != after && now != before) problem("a successful run left the binder neither as before nor as after", run);
-        if (platform::FileExists(marker)) problem("a successful run left its marker", run);
+        if (now != after && now != before) problem(Finding::SuccessLeftOtherState, run);
+        if (platform::FileExists(marker)) problem(Finding::SuccessLeftMarker, run);
         continue;
       }
       if (!died) {
-        if (now != before) problem("a failed run did not put the binder back", run);
-        if (!markerAtStart && platform::FileExists(marker)) problem("a failed run left a marker", run);
+        if (now != before) problem(Finding::FailureNotPutBack, run);
+        if (!markerAtStart && platform::FileExists(marker)) problem(Finding::FailureLeftMarker, run);
         continue;
       }
-      if (now != before && now != after) problem("a death left the binder half-written", run);
+      if (now != before && now != after) problem(Finding::DeathHalfWritten, run);
       // Recovery from what the death left.
       if (now == before) {
         RunResult again = RunCommand(spec.command, "", scratch);
         if (!IsSuccess(spec, again.exitCode) || state(spec.binder) != after)
-          problem("the run after the death did not reach the state after success", again);
-        if (platform::FileExists(marker)) problem("the run after the death left its marker", again);
+          problem(Finding::RerunMissedSuccess, again);
+        if (platform::FileExists(marker)) problem(Finding::RerunLeftMarker, again);
       } else if (spec.restore) {
         RunResult restored = RunCommand(*spec.restore, "", scratch);
-        if (restored.exitCode != 0 || state(spec.binder) != before)
-          problem("\"restore\" after the death did not bring back the state before", restored);
-        if (platform::FileExists(marker)) problem("\"restore\" after the death left the marker", restored);
+        if (restored.exitCode != 0 || state(spec.binder) != before) problem(Finding::RestoreMissedBefore, restored);
+        if (platform::FileExists(marker)) problem(Finding::RestoreLeftMarker, restored);
       }
     }
   }
   return problems;
+}
+
+std::string Described(const SweepProblem& problem) {
+  std::string text;
+  if (problem.fault) {
+    text = problem.fault->Entry();
+    if (!problem.fault->arguments.empty()) text += " (" + problem.fault->arguments + ")";
+    text += ": ";
+  }
+  return text + Sentence(problem.finding) + " (exit " + std::to_string(problem.exitCode) + ")\n" + problem.output;
+}
+
+std::string Described(const std::vector<SweepProblem>& problems) {
+  std::string text;
+  for (const SweepProblem& problem : problems) text += Described(problem) + "\n";
+  return text;
+}
+
+std::vector<std::string> SweepFaults(const SweepSpec& spec) {
+  std::vector<std::string> lines;
+  for (const SweepProblem& problem : SweepProblems(spec)) lines.push_back(Described(problem));
+  return lines;
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
