@@ -1,4 +1,4 @@
-#include "folioset/core/entry/program_entry.h"
+#include "folioset/entry/program_entry.h"
 #include "platform/arguments.h"
 
 int main(int argc, char** argv) {

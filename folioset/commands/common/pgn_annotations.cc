@@ -1,0 +1,57 @@
+#include "folioset/commands/common/pgn_annotations.h"
+
+#include <string>
+
+#include "folioset/core/xdw/api.h"
+#include "folioset/core/xdw/xdw.h"
+
+namespace folioset::Program {
+namespace {
+
+int MarkSize(Xdw::AnnHandle annotation) {
+  return Xdw::XDW_GetAnnotationUserAttribute(annotation, kPgnMark, nullptr, 0, nullptr);
+}
+
+}  // namespace
+
+bool HasPgnMark(Xdw::AnnHandle annotation) { return MarkSize(annotation) > 0; }
+
+namespace {
+
+// Lenient: failed reads pass over what they could not read. Checked: they stop.
+std::vector<PgnAnnotation> Collect(Xdw::Handle handle, int page, bool checked) {
+  std::vector<PgnAnnotation> found;
+  const std::string at = "(p" + std::to_string(page) + ")";
+  auto failed = [&](int rc, const char* call) {
+    if (rc >= 0) return false;
+    if (checked) Xdw::Check(rc, call + at);
+    return true;
+  };
+  Xdw::PageInfo pageInfo;
+  if (failed(Xdw::XDW_GetPageInformation(handle, page, &pageInfo), "XDW_GetPageInformation")) return found;
+  for (int index = 1; index <= pageInfo.Annotations; ++index) {
+    PgnAnnotation entry;
+    if (failed(Xdw::XDW_GetAnnotationInformation(handle, page, nullptr, index, &entry.Info, nullptr),
+               "XDW_GetAnnotationInformation"))
+      continue;
+    int size = MarkSize(entry.Info.Handle);
+    if (size <= 0) continue;
+    std::string value(static_cast<std::size_t>(size), '\0');
+    bool read = Xdw::XDW_GetAnnotationUserAttribute(entry.Info.Handle, kPgnMark, value.data(), size, nullptr) >= 0;
+    entry.Kind = read && static_cast<std::uint8_t>(value[0]) == kPgnLastPage ? kPgnLastPage : kPgnPageNumber;
+    found.push_back(entry);
+  }
+  return found;
+}
+
+}  // namespace
+
+std::vector<PgnAnnotation> FindPgnAnnotations(Xdw::Handle handle, int page) {
+  return Collect(handle, page, /*checked=*/false);
+}
+
+std::vector<PgnAnnotation> ReadPgnAnnotations(Xdw::Handle handle, int page) {
+  return Collect(handle, page, /*checked=*/true);
+}
+
+}  // namespace folioset::Program

@@ -1,0 +1,43 @@
+#include "folioset/commands/common/print_request.h"
+
+#include <algorithm>
+
+#include "platform/filesystem.h"
+#include "text/compare.h"
+#include "text/json.h"
+
+namespace folioset::Program {
+
+std::vector<std::string> RecordedLayouts(const BinderDoc& doc) {
+  std::vector<std::string> selection;
+  for (const std::string& layout : doc.Layouts) {
+    if (layout.empty()) continue;
+    bool seen = std::any_of(selection.begin(), selection.end(),
+                            [&](const std::string& s) { return text::EqualsIgnoreCase(s, layout); });
+    if (!seen) selection.push_back(layout);
+  }
+  return selection;
+}
+
+BuiltCache::IntMap RecordedRotations(const BinderDoc& doc) {
+  BuiltCache::IntMap rotations;
+  for (std::size_t p = 0; p < doc.Layouts.size(); ++p) {
+    const std::string& layout = doc.Layouts[p];
+    if (layout.empty()) continue;
+    bool seen = std::any_of(rotations.begin(), rotations.end(),
+                            [&](const auto& r) { return text::EqualsIgnoreCase(r.first, layout); });
+    if (!seen) rotations.emplace_back(layout, p < doc.Rotates.size() ? doc.Rotates[p] : 0);
+  }
+  return rotations;
+}
+
+std::optional<std::string> ManifestDigest(const std::string& manifest) {
+  std::string bytes = platform::ReadAllBytes(manifest);
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+  text::JsonValue root = text::ParseJson(bytes);
+  const text::JsonValue* digest = root.IsObject() ? root.Find("dwgSha256") : nullptr;
+  if (!digest || !digest->IsString()) return std::nullopt;
+  return digest->AsString();
+}
+
+}  // namespace folioset::Program

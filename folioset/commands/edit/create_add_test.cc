@@ -1,0 +1,376 @@
+// "create" and "add" through the whole capture chain: a copy of the real
+// Sheetgrab with its settings beside it, the console and printer stand-ins.
+#include <gtest/gtest.h>
+
+#include "folioset/testsupport/edit_test_fixture.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
+#include "platform/system.h"
+#include "testsupport/build_paths.h"
+#include "testsupport/standin_settings.h"
+#include "testsupport/temp_folder.h"
+#include "text/json.h"
+#include "text/json_writer.h"
+
+namespace folioset {
+namespace {
+
+using text::JsonValue;
+
+JsonValue Str(const std::string& s) { return JsonValue::String(s); }
+
+// Environment variables pointed at the test's folders for its lifetime.
+class ScopedEnv {
+ public:
+  void Set(const std::string& name, const std::string& value) {
+    saved_.emplace_back(name, platform::GetEnv(name).value_or(""));
+    platform::SetEnv(name, value);
+  }
+  ~ScopedEnv() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) platform::SetEnv(it->first, it->second);
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+// The printers that tests install are machine-wide on Windows: a name of our own.
+const std::string& Printer() {
+  static const std::string name = "DocuWorks Printer " + platform::NewGuid().substr(0, 8);
+  return name;
+}
+
+class CaptureChainTest : public ::testing::Test {
+ protected:
+  CaptureChainTest() : standin(temp.Path()) {
+    for (const std::string& f : {temp / "tmp", temp / "config", temp / "data", temp / "watch", temp / "dwg",
+                                 temp / "sg", temp / "other",
+                                 temp / "styles", temp / "plotters", temp / "staging"})
+      platform::CreateDirectories(f);
+#ifdef _WIN32
+    env.Set("TMP", temp / "tmp");
+    env.Set("TEMP", temp / "tmp");
+#else
+    env.Set("TMPDIR", temp / "tmp");
+    env.Set("XDG_CONFIG_HOME", temp / "config");
+    env.Set("XDG_DATA_HOME", temp / "data");
+#endif
+    standin.Set("outputFolder", Str(temp / "watch"));
+    standin.Set("plottersFolder", Str(temp / "plotters"));
+    standin.Set("documentPrinter", Str(Printer()));
+    standin.AddPrinter(Printer(), {{"A3", 297, 420}});
+    standin.Save();
+
+    // Sheetgrab finds its settings beside itself when the user has none.
+    const std::string sheetgrab = testsupport::ExecutablePath(testsupport::BinFolder(), "Sheetgrab");
+    capture = platform::CombinePath(temp / "sg", platform::FileNameOf(sheetgrab));
+    platform::CopyFileOverwrite(sheetgrab, capture);
+    JsonValue settings = JsonValue::Object();
+    settings.Set("accoreConsole", Str(testsupport::ExecutablePath(testsupport::StandinsFolder(), "accoreconsole")));
+    JsonValue watch = JsonValue::Array();
+    watch.Push(Str(temp / "watch"));
+    settings.Set("watchFolders", std::move(watch));
+    settings.Set("plotStylesFolder", Str(temp / "styles"));
+    settings.Set("plottersFolder", Str(temp / "plotters"));
+    settings.Set("stagingFolder", Str(temp / "staging"));
+    settings.Set("scanTimeoutSec", JsonValue::Int(60));
+    settings.Set("plotTimeoutSec", JsonValue::Int(60));
+    settings.Set("captureTimeoutSec", JsonValue::Int(30));
+    settings.Set("stableMs", JsonValue::Int(0));
+    settings.Set("plotRetries", JsonValue::Int(0));
+    text::JsonWriter writer(true);
+    writer.Value(settings);
+    platform::WriteAllBytes(platform::CombinePath(temp / "sg", "appsettings.json"), writer.Text());
+  }
+
+  std::string Drawing(const std::string& path, const std::vector<std::string>& layouts) {
+    std::string text = "QMDWG 1\nlayout Model\ntab 0\n";
+    int tab = 0;
+    for (const std::string& layout : layouts)
+      text += "layout " + layout + "\ntab " + std::to_string(++tab) + "\ndevice " + Printer() +
+              "\npaper A3\nwidth 420\nheight 297\n";
+    platform::WriteAllBytes(path, text);
+    return path;
+  }
+
+  static std::vector<std::string> Layouts(const xdwformat::Document& doc) {
+    std::vector<std::string> layouts;
+    for (const xdwformat::Page& page : doc.pages) {
+      std::optional<std::string> tag = testbinders::Attribute(page.userAttributes, "KORVEX_SRC");
+      layouts.push_back(tag ? text::ParseJson(*tag).Find("layout")->AsString() : "(no tag)");
+    }
+    return layouts;
+  }
+
+  testsupport::TempFolder temp;
+  ScopedEnv env;
+  testsupport::StandinSettings standin;
+  std::string capture;
+  std::string binder = temp / "b.xbd";
+};
+
+TEST_F(CaptureChainTest, CreatePrintsEachListedDrawingIntoADocumentOfItsOwn) {
+  const std::string a = Drawing(temp / "dwg/平面.dwg", {"一階", "二階"});
+  const std::string b = Drawing(temp / "other/断面.dwg", {"東", "西", "南"});
+  const std::string list = temp.Write(
+      "list.json", "\xEF\xBB\xBF[{\"dwg\":\"" + edit_test::JsonEscaped(a) + "\",\"extra\":1},{\"dwg\":\"" +
+                       edit_test::JsonEscaped(b) + "\",\"layouts\":[\"西\",\"東\"]}]");
+  edit_test::Result r = edit_test::Run({"create", binder, "--spec", list, "--capture", capture});
+  ASSERT_EQ(r.Code, 0) << r.Output;
+  EXPECT_NE(r.Output.find("\n--- 平面.dwg（全レイアウト） ---\n"), std::string::npos) << r.Output;
+  EXPECT_NE(r.Output.find("\n--- 断面.dwg  レイアウト: 西, 東 ---\n"), std::string::npos) << r.Output;
+  EXPECT_NE(r.Output.find("\n■ バインダーを作成しました: " + binder + "\n"), std::string::npos) << r.Output;
+
+  xdwformat::Binder made = testbinders::ReadBinder(binder);
+  ASSERT_EQ(made.documents.size(), 2u);
+  EXPECT_EQ(made.documents[0].name, "平面");
+  EXPECT_EQ(made.documents[1].name, "断面");
+  EXPECT_EQ(Layouts(made.documents[0]), (std::vector<std::string>{"一階", "二階"}));
+  EXPECT_EQ(Layouts(made.documents[1]), (std::vector<std::string>{"東", "西"}));  // the drawing's tab order
+  text::JsonValue tag = text::ParseJson(*testbinders::Attribute(made.documents[1].pages[0].userAttributes, "KORVEX_SRC"));
+  EXPECT_EQ(tag.Find("pathMode")->AsString(), "rel");
+  EXPECT_EQ(tag.Find("dwgRel")->AsString(), platform::CombinePath("other", "断面.dwg"));
+  EXPECT_EQ(platform::ListDirectory(temp / "tmp/Folioset").size(), 0u);  // the work folder went
+}
+
+}  // namespace
+}  // namespace folioset
+
+namespace folioset {
+namespace {
+
+// Refusals that come before anything is printed: the message, exit code 1, and
+// an existing binder and its backup as they were.
+TEST(CreateAddRefusals, RefuseBeforeAnyPrint) {
+  testsupport::TempFolder temp;
+  const std::string binder = temp / "b.xbd";
+  edit_test::WriteBinder(binder, {edit_test::Doc{"文書", {{std::nullopt}}}});
+  platform::WriteAllBytes(binder + ".dbuk", "older backup");
+  const std::string dwg = temp.Write("A.dwg", "QMDWG 1\n");
+  const std::string missingDwg = platform::FullPath("no-such-folder/X.dwg");  // relative to the current folder
+  auto list = [&](const std::string& name, const std::string& text) { return temp.Write(name, text); };
+  const std::string good = list("good.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(dwg) + "\"}]");
+  const std::string lateMissing = list("late.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(dwg) +
+                                                        "\"},{\"dwg\":\"no-such-folder/X.dwg\"}]");
+  const std::string createUsage = "使い方: Folioset create <出力.xbd> --spec <spec.json> [--capture <exe>]\n";
+  const std::string addUsage = "使い方: Folioset add <binder.xbd> <dwg> [--layouts \"a|b\"]\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  } cases[] = {
+      {{"create", binder}, createUsage},
+      {{"create", binder, "--spec"}, createUsage},
+      {{"create", binder, "--SPEC", good}, createUsage},
+      {{"create", "--spec", good, binder}, createUsage},  // the binder must come first
+      {{"create", "--keep-backup", "--spec", good}, createUsage},
+      {{"create", binder, "--spec", "none.json"}, "spec が見つかりません: none.json\n"},
+      {{"create", binder, "--spec", list("empty.json", " [ ] ")}, "spec に DWG がありません。\n"},
+      {{"create", binder, "--spec", lateMissing}, "DWG がありません: " + missingDwg + "\n"},
+      {{"add", binder}, addUsage},
+      {{"add", temp / "none.xbd", dwg}, "バインダーがありません: " + (temp / "none.xbd") + "\n"},
+      {{"add", binder, "no-such-folder/X.dwg"}, "DWG がありません: " + missingDwg + "\n"},
+  };
+  const std::string before = edit_test::Bytes(binder);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    edit_test::Result r = edit_test::Run(c.args);
+    EXPECT_EQ(r.Output, c.output);
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(edit_test::Bytes(binder), before);
+    EXPECT_EQ(edit_test::Bytes(binder + ".dbuk"), "older backup");
+  }
+}
+
+// Lists that break the format end "create" with an error and no binder.
+TEST(CreateAddRefusals, InvalidListsAreErrors) {
+  testsupport::TempFolder temp;
+  const std::string binder = temp / "new.xbd";
+  const std::string dwg = edit_test::JsonEscaped(temp.Write("A.dwg", "QMDWG 1\n"));
+  const std::pair<const char*, std::string> cases[] = {
+      {"not JSON", "[{\"dwg\":\"" + dwg + "\"},]"},
+      {"a comment", "[/* x */{\"dwg\":\"" + dwg + "\"}]"},
+      {"root not an array", "{\"dwg\":\"" + dwg + "\"}"},
+      {"element not an object", "[\"" + dwg + "\"]"},
+      {"no dwg", "[{\"layouts\":[]}]"},
+      {"dwg null", "[{\"dwg\":null}]"},
+      {"dwg a number", "[{\"dwg\":1}]"},
+      {"layouts null", "[{\"dwg\":\"" + dwg + "\",\"layouts\":null}]"},
+      {"layouts a string", "[{\"dwg\":\"" + dwg + "\",\"layouts\":\"A\"}]"},
+      {"layout a number", "[{\"dwg\":\"" + dwg + "\",\"layouts\":[\"A\",1]}]"},
+  };
+  for (const auto& [what, text] : cases) {
+    SCOPED_TRACE(what);
+    edit_test::Result r = edit_test::Run({"create", binder, "--spec", temp.Write("list.json", text)});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Output.rfind("エラー: spec ", 0), 0u) << r.Output;
+    EXPECT_EQ(r.Output.find('\n'), r.Output.size() - 1) << r.Output;  // one line, nothing printed before
+    EXPECT_FALSE(platform::Exists(binder));
+  }
+}
+
+}  // namespace
+}  // namespace folioset
+
+namespace folioset {
+namespace {
+
+// "create" and "add" with the scripted capture stand-in in Sheetgrab's place.
+class ScriptedCaptureTest : public ::testing::Test {
+ protected:
+  ScriptedCaptureTest() {
+    platform::CreateDirectories(temp / "tmp");
+#ifdef _WIN32
+    env.Set("TMP", temp / "tmp");
+    env.Set("TEMP", temp / "tmp");
+#else
+    env.Set("TMPDIR", temp / "tmp");
+#endif
+    settings.Set("log", Str(temp / "capture.log"));
+    Save();
+    env.Set("QM_CAPTURE_STANDIN", temp / "capture.json");
+  }
+  void Save() { platform::WriteAllBytes(temp / "capture.json", Program::RelaxedJson(settings)); }
+  std::string Dwg(const std::string& relative) {
+    std::string path = temp / relative;
+    platform::CreateDirectories(platform::ParentOf(path));
+    platform::WriteAllBytes(path, "QMDWG 1\nlayout A\ntab 1\nlayout B\ntab 2\n");
+    return path;
+  }
+  edit_test::Result Add(const std::string& dwg, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"add", binder, dwg, "--capture", capture};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return edit_test::Run(args);
+  }
+  static std::string ModeOf(const xdwformat::Document& doc) {
+    return text::ParseJson(*testbinders::Attribute(doc.pages[0].userAttributes, "KORVEX_SRC")).Find("pathMode")->AsString();
+  }
+
+  testsupport::TempFolder temp;
+  ScopedEnv env;
+  JsonValue settings = JsonValue::Object();
+  std::string capture = testsupport::ExecutablePath(testsupport::StandinsFolder(), "capture");
+  std::string binder = temp / "b.xbd";
+};
+
+TEST_F(ScriptedCaptureTest, AddRecordsTheDrawingTheWayMostDocumentsDo) {
+  const std::string known = Dwg("dwg/known.dwg");
+  using edit_test::Doc;
+  auto tagged = [&](const std::string& mode) { return Doc{"図面" + mode, {{edit_test::Tag(known, "A", mode)}}}; };
+  const Doc hand{"手動", {{std::nullopt}}};
+  struct Case {
+    std::vector<Doc> docs;
+    std::string mode;
+    std::string label;
+  } cases[] = {
+      {{tagged("rel"), tagged("abs"), hand, tagged("abs"), tagged("rel")}, "rel", "バインダーからの相対パス"},  // a tie
+      {{tagged("abs"), tagged("rel"), tagged("abs")}, "abs", "絶対パス"},
+      {{hand, tagged("same")}, "same", "バインダーと同一フォルダ"},
+      {{hand, hand}, "rel", "バインダーからの相対パス"},
+  };
+  const std::string dwg = Dwg("new/追加図.dwg");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode + " from " + std::to_string(c.docs.size()) + " documents");
+    edit_test::WriteBinder(binder, c.docs);
+    edit_test::Result r = Add(dwg);
+    ASSERT_EQ(r.Code, 0) << r.Output;
+    const std::string n = std::to_string(c.docs.size() + 1);
+    EXPECT_NE(r.Output.find("■ 追加: 追加図.dwg（全レイアウト）\n"), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find("  保存パス管理: " + c.label + "\n"), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find("  文書" + n + " として追加しました（2 ページ）\n"), std::string::npos) << r.Output;
+    xdwformat::Binder after = testbinders::ReadBinder(binder);
+    ASSERT_EQ(after.documents.size(), c.docs.size() + 1);
+    EXPECT_EQ(after.documents.back().name, "追加図");
+    EXPECT_EQ(after.documents.back().pages.size(), 2u);
+    EXPECT_EQ(ModeOf(after.documents.back()), c.mode);
+  }
+}
+
+TEST_F(ScriptedCaptureTest, AddPassesTheLayoutNamesWithoutEmptyParts) {
+  edit_test::WriteBinder(binder, {edit_test::Doc{"手動", {{std::nullopt}}}});
+  const std::string dwg = Dwg("X.dwg");
+  edit_test::Result r = Add(dwg, {"--layouts", "B||A|"});
+  ASSERT_EQ(r.Code, 0) << r.Output;
+  EXPECT_NE(r.Output.find("■ 追加: X.dwg  レイアウト: B, A\n"), std::string::npos) << r.Output;
+  // A one-letter stem cannot be a document name: it is added unnamed, with the warning.
+  EXPECT_NE(r.Output.find("  ※ 文書名「X」は短すぎるため設定できません"), std::string::npos) << r.Output;
+  r = Add(dwg, {"--layouts", "||"});
+  ASSERT_EQ(r.Code, 0) << r.Output;
+  EXPECT_NE(r.Output.find("■ 追加: X.dwg  レイアウト: \n"), std::string::npos) << r.Output;
+  // What Sheetgrab was given, one argument each: the names joined, or none at all.
+  const std::string log = platform::ReadAllBytes(temp / "capture.log");
+  const JsonValue first = text::ParseJson(log.substr(0, log.find('\n')));
+  const JsonValue second = text::ParseJson(log.substr(log.find('\n') + 1));
+  ASSERT_EQ(first.Items().size(), 5u) << log;
+  EXPECT_EQ(first.Items()[0].AsString(), dwg);
+  EXPECT_EQ(first.Items()[1].AsString(), "--layouts");
+  EXPECT_EQ(first.Items()[2].AsString(), "B|A");
+  EXPECT_EQ(first.Items()[3].AsString(), "--staging");
+  ASSERT_EQ(second.Items().size(), 3u) << log;
+  EXPECT_EQ(second.Items()[1].AsString(), "--staging");
+}
+
+// A print that is not collected ends the command with 2 before the binder is
+// written: no roll-back line, the binder and the older backup as they were.
+TEST_F(ScriptedCaptureTest, UncollectedPrintsLeaveTheBinderAlone) {
+  const std::string dwg = Dwg("A1.dwg");
+  const std::string list = temp.Write("list.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(Dwg("A1.dwg")) +
+                                                       "\"},{\"dwg\":\"" + edit_test::JsonEscaped(Dwg("sub/A1.dwg")) +
+                                                       "\"},{\"dwg\":\"" + edit_test::JsonEscaped(Dwg("C3.dwg")) + "\"}]");
+  struct Case {
+    const char* what;
+    JsonValue settings;
+    std::string line;
+  } cases[] = {
+      {"capture failed", JsonValue::Int(1), "  印刷に失敗しました。中止します。\n"},
+      {"manifest of another drawing", Str(temp / "other.dwg"), "  マニフェストが見つかりません: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings.Set(c.settings.IsNumber() ? "exitCode" : "manifestDwg", c.settings);
+    Save();
+    edit_test::WriteBinder(binder, {edit_test::Doc{"文書", {{std::nullopt}}}});
+    platform::WriteAllBytes(binder + ".dbuk", "older backup");
+    const std::string before = edit_test::Bytes(binder);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"add", binder, dwg, "--capture", capture},
+          std::vector<std::string>{"create", binder, "--spec", list, "--capture", capture}}) {
+      edit_test::Result r = edit_test::Run(args);
+      EXPECT_EQ(r.Code, 2) << r.Output;
+      EXPECT_NE(r.Output.find(c.line), std::string::npos) << r.Output;
+      EXPECT_EQ(r.Output.find("■ 失敗"), std::string::npos) << r.Output;
+      EXPECT_EQ(edit_test::Bytes(binder), before);
+      EXPECT_EQ(edit_test::Bytes(binder + ".dbuk"), "older backup");
+    }
+    settings.Remove("exitCode");
+    settings.Remove("manifestDwg");
+  }
+}
+
+TEST_F(ScriptedCaptureTest, CreateReplacesABinderButNoOtherFile) {
+  // Two drawings of one file name in different folders: two documents of that name.
+  const std::string list = temp.Write("list.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(Dwg("a/同名.dwg")) +
+                                                       "\"},{\"dwg\":\"" + edit_test::JsonEscaped(Dwg("b/同名.dwg")) +
+                                                       "\",\"layouts\":[\"B\"]}]");
+  edit_test::WriteBinder(binder, {edit_test::Doc{"古い", {{std::nullopt}}}});
+  edit_test::Result r = edit_test::Run({"create", binder, "--spec", list, "--capture", capture});
+  ASSERT_EQ(r.Code, 0) << r.Output;
+  xdwformat::Binder made = testbinders::ReadBinder(binder);
+  ASSERT_EQ(made.documents.size(), 2u);
+  EXPECT_EQ(made.documents[0].name, "同名");
+  EXPECT_EQ(made.documents[1].name, "同名");
+  EXPECT_EQ(made.documents[0].pages.size(), 2u);
+  EXPECT_EQ(made.documents[1].pages.size(), 1u);
+  EXPECT_EQ(ModeOf(made.documents[1]), "rel");
+  EXPECT_TRUE(platform::FileExists(binder + ".dbuk"));
+
+  // Neither the list nor a drawing is ever taken for the binder to replace.
+  for (const std::string& target : {list, temp / "a/同名.dwg"}) {
+    const std::string before = edit_test::Bytes(target);
+    r = edit_test::Run({"create", target, "--spec", list, "--capture", capture});
+    EXPECT_EQ(r.Code, 1) << r.Output;
+    EXPECT_EQ(edit_test::Bytes(target), before);
+  }
+}
+
+}  // namespace
+}  // namespace folioset

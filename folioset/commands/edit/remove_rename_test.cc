@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "folioset/testsupport/edit_test_fixture.h"
+#include "folioset/core/cache/built_cache.h"
+#include "platform/filesystem.h"
+#include "testsupport/temp_folder.h"
+
+namespace folioset {
+namespace {
+
+using edit_test::Doc;
+using edit_test::Tag;
+
+class RemoveRenameTest : public ::testing::Test {
+ protected:
+  RemoveRenameTest() {
+    platform::WriteAllBytes(temp / "A.dwg", "QMDWG 1\n");
+    for (int d = 1; d <= 5; ++d) docs.push_back(Doc{"文書" + std::to_string(d), {{Tag(temp / "A.dwg", "L" + std::to_string(d))}}});
+    edit_test::WriteBinder(binder, docs);
+  }
+  testsupport::TempFolder temp;
+  std::string binder = temp / "b.xbd";
+  std::vector<Doc> docs;
+};
+
+TEST_F(RemoveRenameTest, RemoveClosesTheGapAndDropsTheWholeCache) {
+  const xdwformat::Binder before = testbinders::ReadBinder(binder);
+  for (int d : {1, 4}) platform::CreateDirectories(BuiltCache::DirFor(binder, d));
+  edit_test::Result r = edit_test::Run({"remove", binder, "+2"});
+  ASSERT_EQ(r.Code, 0) << r.Output;
+  EXPECT_NE(r.Output.find("■ 文書2 を削除しました\n\n■ 検証: b.xbd\n  種別=バインダー  内部文書数=4  総ページ数=4\n"),
+            std::string::npos)
+      << r.Output;
+  std::vector<xdwformat::Document> expected = before.documents;
+  expected.erase(expected.begin() + 1);
+  EXPECT_EQ(testbinders::ReadBinder(binder).documents, expected);
+  for (int d : {1, 4}) EXPECT_FALSE(platform::Exists(BuiltCache::DirFor(binder, d)));
+}
+
+TEST_F(RemoveRenameTest, RenameTakesTheNameAsTyped) {
+  const std::string cached = BuiltCache::DirFor(binder, 3);
+  platform::CreateDirectories(cached);
+  for (const std::string name : {" A", "新しい名前", "全角　空白"}) {
+    edit_test::Result r = edit_test::Run({"rename", binder, "3", name});
+    ASSERT_EQ(r.Code, 0) << r.Output;
+    EXPECT_EQ(r.Output, "  更新前の控えを作りました: b.xbd.dbuk\n■ 文書3 の名前を「" + name + "」に変更しました\n");
+    EXPECT_EQ(testbinders::ReadBinder(binder).documents[2].name, name);
+  }
+  EXPECT_TRUE(platform::Exists(cached));
+}
+
+}  // namespace
+}  // namespace folioset

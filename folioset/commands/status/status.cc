@@ -1,0 +1,166 @@
+// "status": where a binder and each of its documents stand, as a short report
+// or one line of JSON. Reads only; runs beside a command that holds the binder.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folioset/commands/common/commands.h"
+#include "folioset/commands/common/local_minute.h"
+#include "folioset/core/build/try_sha256.h"
+#include "folioset/core/exit_code.h"
+#include "folioset/core/guard/binder_guard.h"
+#include "folioset/core/guard/guarded_run.h"
+#include "folioset/core/json/app_json.h"
+#include "folioset/core/links/dwg_link.h"
+#include "folioset/core/operation_error.h"
+#include "folioset/core/tags/binder_docs.h"
+#include "folioset/core/tags/binder_shape.h"
+#include "folioset/core/xdw/document.h"
+#include "folioset/core/xdw/xdw.h"
+#include "platform/console.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
+#include "text/compare.h"
+#include "text/json.h"
+
+namespace folioset::Program {
+
+namespace {
+
+constexpr char kPgnCfgAttribute[] = "KORVEX_PGN_CFG";
+
+struct BinderReading {
+  text::JsonValue PageNum;  // null when none is stored or it cannot be read
+  bool PgnStale = false;
+  std::vector<std::string> Names;  // by document position, from 0
+};
+
+// The stored page-number settings as one JSON value; none when absent or unreadable.
+std::optional<text::JsonValue> ReadPgnCfg(Xdw::Handle binder) {
+  int size = Xdw::XDW_GetUserAttribute(binder, kPgnCfgAttribute, nullptr, 0, nullptr);
+  if (size <= 0) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  if (Xdw::XDW_GetUserAttribute(binder, kPgnCfgAttribute, bytes.data(), size, nullptr) < 0) return std::nullopt;
+  text::JsonValue settings = text::ParseJson(bytes);
+  if (!settings.IsObject()) throw text::JsonError("頁番号の設定 (KORVEX_PGN_CFG) が JSON オブジェクトではありません。", 0, 0);
+  return settings;
+}
+
+BinderReading ReadBinderAttributes(const std::string& binder, std::size_t documents) {
+  BinderReading reading;
+  Xdw::Document handle = Xdw::Document::Open(binder, /*write=*/false);
+  if (std::optional<text::JsonValue> settings = ReadPgnCfg(handle.Get())) {
+    const text::JsonValue* shape = settings->Find("shape");
+    reading.PgnStale = shape && shape->IsString() && shape->AsString() != BinderShape(handle.Get());
+    reading.PageNum = std::move(*settings);
+  }
+  for (std::size_t i = 1; i <= documents; ++i) reading.Names.push_back(Xdw::GetDocName(handle.Get(), int(i)));
+  return reading;
+}
+
+std::string StateOf(const BinderDoc& doc, bool exists, const std::optional<std::string>& digest) {
+  if (doc.Dwg.empty()) return "手動";
+  if (doc.HasForeignPages) return "手動頁あり";
+  if (!exists) return "欠落";
+  if (!digest) return "使用中";
+  if (text::EqualsIgnoreCase(*digest, doc.Hash)) return "同一";
+  return "変更";
+}
+
+StatusDocJson DocStatus(const std::string& binder, const BinderDoc& doc, const std::string& name) {
+  const bool hasDwg = !doc.Dwg.empty();
+  const bool exists = hasDwg && DwgLink::Exists(doc.Dwg);
+  // Digested before the state is chosen, so every existing drawing costs one pass.
+  const std::optional<std::string> digest = exists ? TrySha256(doc.Dwg) : std::nullopt;
+
+  StatusDocJson out;
+  out.Index = doc.Index;
+  out.Dwg = doc.Dwg;
+  out.Pages = doc.Pages;
+  out.State = StateOf(doc, exists, digest);
+  out.Name = name;
+  out.FirstPage = doc.FirstGlobalPage;
+  out.Layouts = doc.Layouts;
+  out.Rotate = doc.Rotates.empty() ? 0 : doc.Rotates.front();
+  out.PathMode = doc.PathMode;
+  if (!doc.Rel.empty()) {
+    out.DwgRel = doc.Rel;
+  } else if (hasDwg) {
+    out.DwgRel = DwgLink::ToRelative(binder, doc.Dwg).value_or("");
+  }
+  out.CanRel = !out.DwgRel.empty();
+  out.InBinderFolder = hasDwg && DwgLink::Exists(DwgLink::UnderBinder(binder, platform::FileNameOf(doc.Dwg)));
+  return out;
+}
+
+void PrintReport(const StatusJson& status) {
+  std::string head = "■ " + platform::FileNameOf(status.Binder) + "  内部文書 " + std::to_string(status.Docs.size()) + " 件";
+  if (status.Locked) head += "  ※開かれています";
+  platform::WriteLine(head);
+  for (const StatusDocJson& doc : status.Docs) {
+    std::string line = "  [" + doc.State + "] " + platform::FileNameOf(doc.Dwg) + "  文書" + std::to_string(doc.Index) +
+                       " / " + std::to_string(doc.Pages) + "ページ";
+    if (doc.Rotate != 0) line += "  回転=" + std::to_string(doc.Rotate) + "°";
+    platform::WriteLine(line);
+  }
+  if (status.Interrupted) platform::WriteLine("  ※ 前回の更新が完了していません（restore で戻せます）");
+  if (status.HasBackup) platform::WriteLine("  更新前の控え: " + status.BackupAt);
+}
+
+}  // namespace
+
+int Status(const std::vector<std::string>& args) {
+  StatusJson status;
+  status.Binder = platform::FullPath(args.size() > 1 ? args[1] : std::string());
+  const std::string& binder = status.Binder;
+  if (!platform::FileExists(binder)) {
+    platform::WriteLine("バインダーがありません: " + binder);
+    return ExitCode::kFailed;
+  }
+  EnsureBinder(binder);
+
+  // The marker comes first: while a command holds it, an exclusive probe of
+  // the binder could make that command's own open fail, so none is made.
+  status.Running = BinderGuard::MarkerHeld(binder) == MarkerState::Held;
+  if (!status.Running) {
+    try {
+      EnsureNotLocked(binder);
+    } catch (const OperationError&) {
+      status.Locked = true;
+    }
+  }
+
+  std::vector<BinderDoc> docs;
+  try {
+    docs = ReadBinderDocs(binder);
+  } catch (const OperationError&) {
+    if (!status.Locked) throw;
+    platform::WriteLine("「" + platform::FileNameOf(binder) + "」を閉じてください（DocuWorks などで開かれています）。");
+    return ExitCode::kFailed;
+  }
+
+  BinderReading reading = ReadBinderAttributes(binder, docs.size());
+  status.PageNum = std::move(reading.PageNum);
+  status.PgnStale = reading.PgnStale;
+  for (const BinderDoc& doc : docs) {
+    const std::size_t at = static_cast<std::size_t>(doc.Index) - 1;
+    status.Docs.push_back(DocStatus(binder, doc, at < reading.Names.size() ? reading.Names[at] : ""));
+  }
+
+  if (BinderGuard::BackupStamp backup = BinderGuard::BackupTime(binder); backup.Exists) {
+    status.HasBackup = true;
+    status.BackupAt = MinuteText(backup.LocalTime);
+  }
+  status.Interrupted = BinderGuard::MarkerHeld(binder) == MarkerState::Stale;
+  if (status.Running) status.RunningBy = BinderGuard::DescribeOwner(binder);
+
+  if (std::find(args.begin(), args.end(), "--json") != args.end()) {
+    platform::WriteLine(Json(status));
+  } else {
+    PrintReport(status);
+  }
+  return ExitCode::kSuccess;
+}
+
+}  // namespace folioset::Program

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include "folioset/testsupport/command_test_fixture.h"
+#include "folioset/commands/common/commands.h"
+#include "folioset/commands/common/local_minute.h"
+#include "folioset/entry/program_entry.h"
+#include "folioset/core/json/app_json.h"
+#include "folioset/core/operation_error.h"
+#include "folioset/core/shared_helpers.h"
+#include "platform/console.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
+#include "platform/system.h"
+#include "testsupport/temp_folder.h"
+#include "text/compare.h"
+#include "text/json.h"
+
+namespace folioset {
+namespace {
+
+using testfixture::FixtureDoc;
+using testfixture::FixturePage;
+using testfixture::Tag;
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+};
+
+Outcome Status(const std::vector<std::string>& args) {
+  platform::ConsoleCapture console;
+  Outcome run;
+  run.code = Program::Status(args);
+  run.out = console.Text();
+  return run;
+}
+
+// The one line of JSON, parsed; fails the test unless the output is exactly one line.
+text::JsonValue JsonOf(const Outcome& run) {
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+  return text::ParseJson(run.out);
+}
+
+class StatusTest : public ::testing::Test {
+ protected:
+  StatusTest() : binder(platform::FullPath(folder / "book.xbd")) {}
+  std::string Drawing(const std::string& name, const std::string& bytes = "drawing") {
+    std::string path = platform::FullPath(folder / name);
+    platform::WriteAllBytes(path, bytes);
+    return path;
+  }
+  FixturePage Page(const std::string& dwg, const std::string& layout, std::optional<std::string> digest,
+                   int rotate = 0) {
+    FixturePage page;
+    page.tag = Tag{dwg, layout, digest, rotate};
+    return page;
+  }
+  void WriteMarker(const std::string& command) {
+    platform::WriteAllBytes(binder + ".dbuk-run",
+                            "{\"command\":\"" + command +
+                                "\",\"startedAt\":\"2025-03-01 14:05:00\",\"pid\":7,\"machine\":\"PC1\",\"user\":\"taro\"}");
+  }
+  testsupport::TempFolder folder;
+  std::string binder;
+};
+
+TEST_F(StatusTest, EveryStateWordInTheReportAndTheJson) {
+  std::string same = Drawing("same.dwg", "same content");
+  std::string changed = Drawing("changed.dwg", "new content");
+  std::string undigested = Drawing("nodigest.dwg");
+  std::string inUse = Drawing("inuse.dwg");
+  std::string gone = platform::FullPath(folder / "gone.dwg");
+  std::string lower = text::ToLowerOrdinal(Program::Sha256(same));
+
+  FixturePage hand;
+  testfixture::WriteBinder(binder, {
+                                       {"hand", {hand}},
+                                       {"mixed", {Page(gone, "L1", "AB"), hand}},
+                                       {"gone", {Page(gone, "L1", "AB")}},
+                                       {"inuse", {Page(inUse, "L1", Program::Sha256(inUse))}},
+                                       {"same", {Page(same, "配置1", lower, 90), Page(same, "配置2", lower)}},
+                                       {"changed", {Page(changed, "L1", Program::Sha256(same))}},
+                                       {"nodigest", {Page(undigested, "L1", std::nullopt)}},
+                                   });
+  testfixture::Holder holder(inUse, "none");
+  ASSERT_TRUE(holder.Held());
+
+  Outcome text = Status({"status", binder});
+  EXPECT_EQ(text.code, 0);
+  EXPECT_EQ(text.out,
+            "■ book.xbd  内部文書 7 件\n"
+            "  [手動]   文書1 / 1ページ\n"
+            "  [手動頁あり] gone.dwg  文書2 / 2ページ\n"
+            "  [欠落] gone.dwg  文書3 / 1ページ\n"
+            "  [使用中] inuse.dwg  文書4 / 1ページ\n"
+            "  [同一] same.dwg  文書5 / 2ページ  回転=90°\n"
+            "  [変更] changed.dwg  文書6 / 1ページ\n"
+            "  [変更] nodigest.dwg  文書7 / 1ページ\n");
+
+  Outcome json = Status({"status", binder, "--json"});
+  EXPECT_EQ(json.code, 0);
+  text::JsonValue root = JsonOf(json);
+  EXPECT_EQ(root.Find("binder")->AsString(), binder);
+  EXPECT_FALSE(root.Find("locked")->AsBool());
+  EXPECT_TRUE(root.Find("pagenum")->IsNull());
+  const auto& docs = root.Find("docs")->Items();
+  ASSERT_EQ(docs.size(), 7u);
+  const char* states[] = {"手動", "手動頁あり", "欠落", "使用中", "同一", "変更", "変更"};
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(docs[i].Find("index")->AsInt32(), i + 1);
+    EXPECT_EQ(docs[i].Find("state")->AsString(), states[i]);
+  }
+  // A document added by hand has no drawing, so no relative path and no folder of its own.
+  EXPECT_EQ(docs[0].Find("dwg")->AsString(), "");
+  EXPECT_FALSE(docs[0].Find("canRel")->AsBool());
+  EXPECT_FALSE(docs[0].Find("inBinderFolder")->AsBool());
+  const text::JsonValue& five = docs[4];
+  EXPECT_EQ(five.Find("name")->AsString(), "same");
+  EXPECT_EQ(five.Find("pages")->AsInt32(), 2);
+  EXPECT_EQ(five.Find("firstPage")->AsInt32(), 6);
+  EXPECT_EQ(five.Find("rotate")->AsInt32(), 90);
+  EXPECT_EQ(five.Find("layouts")->Items().size(), 2u);
+  EXPECT_EQ(five.Find("layouts")->Items()[1].AsString(), "配置2");
+  EXPECT_EQ(five.Find("pathMode")->AsString(), "abs");
+  EXPECT_EQ(five.Find("dwgRel")->AsString(), "same.dwg");
+  EXPECT_TRUE(five.Find("canRel")->AsBool());
+  EXPECT_TRUE(five.Find("inBinderFolder")->AsBool());
+  EXPECT_FALSE(docs[2].Find("inBinderFolder")->AsBool());  // the drawing is gone
+}
+
+TEST_F(StatusTest, MissingBinderIsReportedWithItsFullPathWithOrWithoutJson) {
+  std::string missing = platform::FullPath(folder / "none.xbd");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"status", missing}, {"status", missing, "--json"}}) {
+    Outcome run = Status(args);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "バインダーがありません: " + missing + "\n");
+  }
+  // The binder is always the second argument.
+  testfixture::WriteBinder(binder, {});
+  Outcome run = Status({"status", "--json", binder});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "バインダーがありません: " + platform::FullPath("--json") + "\n");
+}
+
+TEST_F(StatusTest, StoredPageNumberSettingsAreCarriedAndTheirShapeCompared) {
+  FixturePage hand;
+  const std::string shape = "4:平面図面:2|2:配置:1";
+  struct Case {
+    const char* what;
+    std::optional<std::string> stored;
+    std::string carried;  // "" for null
+    bool stale;
+  } cases[] = {
+      {"none", std::nullopt, "", false},
+      {"same shape", "{\"format\":\"{n}\",\"shape\":\"" + shape + "\"}",
+       "{\"format\":\"{n}\",\"shape\":\"" + shape + "\"}", false},
+      {"stale shape", "{ \"shape\" : \"4:平面図面:1|2:配置:1\", \"sizePt\": 1.50 }",
+       "{\"shape\":\"4:平面図面:1|2:配置:1\",\"sizePt\":1.50}", true},
+      {"null shape", "{\"shape\":null}", "{\"shape\":null}", false},
+      {"no shape", "{\"format\":\"p\"}", "{\"format\":\"p\"}", false},
+      {"shape not a string", "{\"shape\":3}", "{\"shape\":3}", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<xdwformat::Attribute> attributes;
+    if (c.stored) attributes.push_back({"KORVEX_PGN_CFG", *c.stored});
+    testfixture::WriteBinder(binder, {{"平面図面", {hand, hand}}, {"配置", {hand}}}, attributes);
+    Outcome run = Status({"status", binder, "--json"});
+    ASSERT_EQ(run.code, 0);
+    text::JsonValue root = JsonOf(run);
+    EXPECT_EQ(Program::RelaxedJson(*root.Find("pagenum")), c.carried.empty() ? "null" : c.carried);
+    EXPECT_EQ(root.Find("pgnStale")->AsBool(), c.stale);
+    // The text report says nothing of them.
+    EXPECT_EQ(Status({"status", binder}).out,
+              "■ book.xbd  内部文書 2 件\n  [手動]   文書1 / 2ページ\n  [手動]   文書2 / 1ページ\n");
+  }
+  for (const char* broken : {"{\"shape\":", "[1,2]"}) {
+    SCOPED_TRACE(broken);
+    testfixture::WriteBinder(binder, {{"平面図面", {hand}}}, {{"KORVEX_PGN_CFG", broken}});
+    platform::ConsoleCapture console;
+    EXPECT_THROW(Program::Status({"status", binder, "--json"}), text::JsonError);
+    EXPECT_EQ(console.Text(), "");
+  }
+}
+
+TEST_F(StatusTest, StaleMarkerAndBackupAreReported) {
+  FixturePage hand;
+  testfixture::WriteBinder(binder, {{"hand", {hand}}});
+  WriteMarker("update");
+  platform::WriteAllBytes(binder + ".dbuk", "old");
+  const text::Ticks at = text::FromCivil({2025, 3, 1, 5, 7, 30, 0});
+  platform::SetLastWriteTimeUtc(binder + ".dbuk", at);
+  const std::string shown = Program::MinuteText(platform::ToLocalTime(at));
+
+  Outcome text = Status({"status", binder});
+  EXPECT_EQ(text.out, "■ book.xbd  内部文書 1 件\n  [手動]   文書1 / 1ページ\n"
+                      "  ※ 前回の更新が完了していません（restore で戻せます）\n"
+                      "  更新前の控え: " + shown + "\n");
+  text::JsonValue root = JsonOf(Status({"status", binder, "--json"}));
+  EXPECT_TRUE(root.Find("interrupted")->AsBool());
+  EXPECT_TRUE(root.Find("hasBackup")->AsBool());
+  EXPECT_EQ(root.Find("backupAt")->AsString(), shown);
+  EXPECT_FALSE(root.Find("running")->AsBool());
+  EXPECT_EQ(root.Find("runningBy")->AsString(), "");
+}
+
+TEST_F(StatusTest, HeldMarkerIsReportedWithItsOwnerAndTheBinderIsNotProbed) {
+  FixturePage hand;
+  testfixture::WriteBinder(binder, {{"hand", {hand}}});
+  WriteMarker("update");
+  testfixture::Holder marker(binder + ".dbuk-run", "read");
+  ASSERT_TRUE(marker.Held());
+  // Held by the viewer too: a probe would say so, but none may be made.
+  testfixture::Holder viewer(binder, "read");
+  ASSERT_TRUE(viewer.Held());
+
+  Outcome text = Status({"status", binder});
+  EXPECT_EQ(text.code, 0);
+  EXPECT_EQ(text.out, "■ book.xbd  内部文書 1 件\n  [手動]   文書1 / 1ページ\n");
+  text::JsonValue root = JsonOf(Status({"status", binder, "--json"}));
+  EXPECT_TRUE(root.Find("running")->AsBool());
+  EXPECT_EQ(root.Find("runningBy")->AsString(), "PC: PC1 / 利用者: taro / 処理: update / 開始: 2025-03-01 14:05:00");
+  EXPECT_FALSE(root.Find("interrupted")->AsBool());
+  EXPECT_FALSE(root.Find("locked")->AsBool());
+}
+
+TEST_F(StatusTest, BinderOpenElsewhere) {
+  FixturePage hand;
+  testfixture::WriteBinder(binder, {{"hand", {hand}}});
+  {
+    testfixture::Holder viewer(binder, "read");
+    ASSERT_TRUE(viewer.Held());
+    Outcome text = Status({"status", binder});
+    EXPECT_EQ(text.code, 0);
+    EXPECT_EQ(text.out, "■ book.xbd  内部文書 1 件  ※開かれています\n  [手動]   文書1 / 1ページ\n");
+    EXPECT_TRUE(JsonOf(Status({"status", binder, "--json"})).Find("locked")->AsBool());
+  }
+  testfixture::Holder exclusive(binder, "none");
+  ASSERT_TRUE(exclusive.Held());
+  for (const char* json : {"", "--json"}) {
+    std::vector<std::string> args = {"status", binder};
+    if (*json) args.push_back(json);
+    Outcome run = Status(args);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "「book.xbd」を閉じてください（DocuWorks などで開かれています）。\n");
+  }
+}
+
+TEST_F(StatusTest, ReachedFromTheCommandTableWithItsErrorsReportedThere) {
+  FixturePage hand;
+  testfixture::WriteBinder(binder, {{"hand", {hand}}}, {{"KORVEX_PGN_CFG", "{\"shape\":"}});
+  platform::ConsoleCapture console;
+  EXPECT_EQ(Program::Main({"STATUS", binder, "--json"}), 1);
+  const std::string out = console.Text();
+  EXPECT_EQ(out.rfind("エラー: ", 0), 0u) << out;
+  // No report and no JSON line.
+  EXPECT_EQ(out.find("\n{"), std::string::npos) << out;
+  EXPECT_EQ(out.find("■"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace folioset

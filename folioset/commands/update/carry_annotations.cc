@@ -1,0 +1,160 @@
+#include "folioset/commands/update/carry_annotations.h"
+
+#include <algorithm>
+
+#include "folioset/commands/common/command_text.h"
+#include "folioset/commands/common/merge_files.h"
+#include "folioset/core/xdw/document.h"
+#include "folioset/core/xdw/xdw.h"
+#include "platform/console.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
+#include "text/compare.h"
+
+namespace folioset::Program {
+namespace {
+
+// Whole millimetres from 1/100 mm, an exact half going to the even neighbour.
+std::int64_t Millimetres(std::int32_t hundredths) {
+  std::int64_t v = hundredths;
+  std::int64_t q = v / 100;
+  std::int64_t r = v % 100;
+  if (r < 0) {
+    r = -r;
+    if (r > 50 || (r == 50 && q % 2 != 0)) --q;
+  } else if (r > 50 || (r == 50 && q % 2 != 0)) {
+    ++q;
+  }
+  return q;
+}
+
+std::string Size(std::int32_t width, std::int32_t height) {
+  return std::to_string(Millimetres(width)) + "x" + std::to_string(Millimetres(height)) + "mm";
+}
+
+std::string OrphanDescription(const std::string& layout, int page, std::int32_t annotations) {
+  std::string count = "（注釈 " + std::to_string(annotations) + " 件）";
+  return layout.empty() ? std::to_string(page) + " ページ目" + count : layout + count;
+}
+
+
+// A page read that fails must not count as a page without notes: they would
+// be left behind when the document is replaced.
+Xdw::PageInfo PageInformation(Xdw::Handle doc, int page) {
+  Xdw::PageInfo info;
+  Xdw::Check(Xdw::XDW_GetPageInformation(doc, page, &info), "XDW_GetPageInformation(p" + std::to_string(page) + ")");
+  return info;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> PerPageAnnotations(const std::string& document) {
+  Xdw::Document doc = Xdw::Document::Open(document, /*write=*/false);
+  int pages = Xdw::Info(doc.Get()).Pages;
+  std::vector<std::int32_t> counts(static_cast<std::size_t>(std::max(pages, 0)), 0);
+  for (int p = 1; p <= pages; ++p) {
+    counts[p - 1] = PageInformation(doc.Get(), p).Annotations;
+  }
+  return counts;
+}
+
+AnnotationSummary CountAnnotations(const std::string& document) {
+  Xdw::Document doc = Xdw::Document::Open(document, /*write=*/false);
+  AnnotationSummary summary;
+  summary.Pages = Xdw::Info(doc.Get()).Pages;
+  for (int p = 1; p <= summary.Pages; ++p) {
+    const Xdw::PageInfo info = PageInformation(doc.Get(), p);
+    summary.Total += info.Annotations;
+    if (p == 1) {
+      summary.Width = info.Width;
+      summary.Height = info.Height;
+    }
+  }
+  return summary;
+}
+
+std::vector<std::string> CarryAnnotations(const std::string& oldDocument, const std::string& newDocument,
+                                          const std::vector<std::string>& oldLayouts,
+                                          const std::vector<StagedPage>& newPages, const std::string& workDir,
+                                          bool allowShrink, std::int32_t docNumber,
+                                          std::vector<std::int32_t>* dropped) {
+  AnnotationSummary before = CountAnnotations(oldDocument);
+  if (before.Total == 0) {
+    platform::WriteLine("  注釈なし（引き継ぎ不要）");
+    return {};
+  }
+
+  std::vector<std::int32_t> counts = PerPageAnnotations(oldDocument);
+  std::string alignDir = platform::CombinePath(workDir, "align_" + platform::StemOf(oldDocument));
+  platform::CreateDirectories(alignDir);
+  std::vector<std::string> parts;
+  std::vector<bool> used(counts.size(), false);
+  std::vector<std::string> orphans;
+  {
+    Xdw::Document old = Xdw::Document::Open(oldDocument, /*write=*/false);
+    for (const StagedPage& page : newPages) {
+      std::size_t partner = counts.size();
+      for (std::size_t k = 0; k < counts.size() && k < oldLayouts.size(); ++k) {
+        // A page without a recorded layout has nothing to pair by.
+        if (!used[k] && !oldLayouts[k].empty() && text::EqualsIgnoreCase(oldLayouts[k], page.Layout)) {
+          partner = k;
+          break;
+        }
+      }
+      if (partner == counts.size() || counts[partner] <= 0) {
+        if (partner != counts.size()) used[partner] = true;
+        parts.push_back(page.Path);
+        continue;
+      }
+      used[partner] = true;
+      int oldPage = static_cast<int>(partner) + 1;
+      std::string part =
+          platform::CombinePath(alignDir, "aligned_" + std::to_string(parts.size() + 1) + ".xdw");
+      Xdw::Check(Xdw::XDW_GetPageW(old.Get(), oldPage, Xdw::Wide(part).c_str(), nullptr),
+                 "XDW_GetPageW(p" + std::to_string(oldPage) + ")");
+      parts.push_back(part);
+    }
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+      if (used[k] || counts[k] <= 0) continue;
+      orphans.push_back(OrphanDescription(k < oldLayouts.size() ? oldLayouts[k] : "", static_cast<int>(k) + 1,
+                                          counts[k]));
+    }
+  }
+
+  if (!orphans.empty()) {
+    if (!allowShrink) return orphans;
+    platform::WriteLine("  ⚠ 文書" + std::to_string(docNumber) + " 注釈を引き継ぎませんでした: " +
+                        Joined(orphans, ", "));
+    if (dropped && std::find(dropped->begin(), dropped->end(), docNumber) == dropped->end()) {
+      dropped->push_back(docNumber);
+    }
+  }
+
+  if (!parts.empty()) {
+    std::string aligned = platform::CombinePath(alignDir, "aligned.xdw");
+    MergeFiles(parts, aligned, "XDW_MergeXdwFilesW(整列)");
+    Xdw::Document target = Xdw::Document::Open(newDocument, /*write=*/true);
+    Xdw::Check(Xdw::XDW_SucceedAttributeW(target.Get(), Xdw::Wide(aligned).c_str(), 0, 4, nullptr),
+               "XDW_SucceedAttributeW");
+    Xdw::Check(Xdw::XDW_SaveDocument(target.Get(), nullptr), "XDW_SaveDocument(注釈引き継ぎ)");
+  }
+
+  AnnotationSummary after = CountAnnotations(newDocument);
+  platform::WriteLine("  注釈 " + std::to_string(before.Total) + " 件を引き継ぎました（新文書側 " +
+                      std::to_string(after.Total) + " 件）");
+  if (before.Pages != after.Pages) {
+    platform::WriteLine("  情報: ページ数が " + std::to_string(before.Pages) + "→" + std::to_string(after.Pages) +
+                        " に変わりました。注釈はレイアウト名で対応付けています。");
+  }
+  if (before.Width != after.Width || before.Height != after.Height) {
+    platform::WriteLine("  警告: 用紙サイズが " + Size(before.Width, before.Height) + "→" +
+                        Size(after.Width, after.Height) + " に変わりました。注釈の位置がずれる可能性があります。");
+  }
+  if (before.Total != after.Total) {
+    platform::WriteLine("  警告: 注釈数が一致しません（旧 " + std::to_string(before.Total) + " / 新 " +
+                        std::to_string(after.Total) + "）。");
+  }
+  return {};
+}
+
+}  // namespace folioset::Program

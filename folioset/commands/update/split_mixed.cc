@@ -1,0 +1,158 @@
+#include "folioset/commands/update/split_mixed.h"
+
+#include <optional>
+#include <vector>
+
+#include "folioset/commands/common/command_text.h"
+#include "folioset/commands/common/merge_files.h"
+#include "folioset/core/build/create_binder.h"
+#include "folioset/core/guard/guarded_run.h"
+#include "folioset/core/operation_error.h"
+#include "folioset/core/tags/src_tag.h"
+#include "folioset/core/xdw/document.h"
+#include "folioset/core/xdw/xdw.h"
+#include "platform/console.h"
+#include "platform/path.h"
+#include "text/compare.h"
+
+namespace folioset::Program {
+namespace {
+
+constexpr const char* kSrcTag = "KORVEX_SRC";
+
+struct Run {
+  std::optional<std::string> Key;  // the drawing of its pages; none for hand-added ones
+  int First = 0;                   // 0-based page index within the document
+  int Count = 0;
+};
+
+bool SameSource(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+  if (!a || !b) return !a && !b;
+  return text::EqualsIgnoreCase(*a, *b);
+}
+
+std::vector<Run> RunsOf(const std::vector<std::optional<std::string>>& keys) {
+  std::vector<Run> runs;
+  for (int p = 0; p < static_cast<int>(keys.size()); ++p) {
+    if (runs.empty() || !SameSource(runs.back().Key, keys[p])) {
+      runs.push_back({keys[p], p, 0});
+    }
+    ++runs.back().Count;
+  }
+  return runs;
+}
+
+// The stored bytes exactly, or none when the page has none. A tag that is there
+// but does not read fails the split: writing the run without it would turn
+// the page into one added by hand for good.
+std::optional<std::string> RawTag(Xdw::Handle doc, int page, bool tagged) {
+  std::string label = "XDW_GetPageUserAttribute(分割 p" + std::to_string(page) + ")";
+  int length = Xdw::XDW_GetPageUserAttribute(doc, page, kSrcTag, nullptr, 0, nullptr);
+  if (length <= 0) {
+    if (tagged) Xdw::Check(length < 0 ? length : -1, label);
+    return std::nullopt;
+  }
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  Xdw::Check(Xdw::XDW_GetPageUserAttribute(doc, page, kSrcTag, bytes.data(), length, nullptr), label);
+  return bytes;
+}
+
+std::vector<std::string> RunNames(const std::vector<Run>& runs, const std::string& base, const std::string& dwg) {
+  std::vector<std::string> names;
+  int hand = 0;
+  int own = 0;
+  for (const Run& run : runs) {
+    if (!run.Key) {
+      ++hand;
+      names.push_back(hand == 1 ? base + " (手動)" : base + " (手動" + std::to_string(hand) + ")");
+    } else if (text::EqualsIgnoreCase(*run.Key, dwg)) {
+      ++own;
+      names.push_back(own == 1 ? base : base + " (" + std::to_string(own) + ")");
+    } else {
+      names.push_back(platform::StemOf(*run.Key));
+    }
+  }
+  return names;
+}
+
+std::string RunLabel(const Run& run) {
+  return (run.Key ? platform::StemOf(*run.Key) : std::string("手動")) + "(" + std::to_string(run.Count) + "頁)";
+}
+
+
+}  // namespace
+
+void SplitMixedDocument(const std::string& binder, const BinderDoc& doc, const std::string& folder) {
+  const int i = doc.Index;
+  const std::string number = std::to_string(i);
+  std::optional<std::string> name;
+  std::string copy = platform::CombinePath(folder, "mixed_doc" + number + ".xdw");
+  {
+    Xdw::Document source = Xdw::Document::Open(binder, /*write=*/false);
+    name = Xdw::ReadDocName(source.Get(), i);
+    Xdw::Check(Xdw::XDW_GetDocumentFromBinderW(source.Get(), i, Xdw::Wide(copy).c_str(), nullptr),
+               "XDW_GetDocumentFromBinderW");
+  }
+
+  std::vector<std::optional<std::string>> keys;
+  std::vector<std::optional<std::string>> raw;
+  {
+    Xdw::Document pages = Xdw::Document::Open(copy, /*write=*/false);
+    int count = Xdw::Info(pages.Get()).Pages;
+    for (int p = 1; p <= count; ++p) {
+      keys.push_back(ReadTag(pages.Get(), p).Dwg);
+      raw.push_back(RawTag(pages.Get(), p, /*tagged=*/keys.back().has_value()));
+    }
+  }
+  std::vector<Run> runs = RunsOf(keys);
+  if (runs.size() < 2) return;
+  // A failed read must not rename the user's document after its drawing.
+  if (!name) throw OperationError("文書" + number + " の名前を読み取れないため、分割を中止しました。");
+
+  std::vector<std::string> runFiles;
+  {
+    Xdw::Document pages = Xdw::Document::Open(copy, /*write=*/false);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      const Run& run = runs[r];
+      std::string stem = "doc" + number + "_run" + std::to_string(r);
+      std::vector<std::string> pageFiles;
+      for (int j = 1; j <= run.Count; ++j) {
+        std::string file = platform::CombinePath(folder, stem + "_p" + std::to_string(j) + ".xdw");
+        Xdw::Check(Xdw::XDW_GetPageW(pages.Get(), run.First + j, Xdw::Wide(file).c_str(), nullptr),
+                   "XDW_GetPageW(p" + std::to_string(run.First + j) + ")");
+        pageFiles.push_back(file);
+      }
+      std::string runFile = platform::CombinePath(folder, stem + ".xdw");
+      MergeFiles(pageFiles, runFile, "XDW_MergeXdwFilesW(分割)");
+      Xdw::Document merged = Xdw::Document::Open(runFile, /*write=*/true);
+      for (int j = 1; j <= run.Count; ++j) {
+        const std::optional<std::string>& tag = raw[run.First + j - 1];
+        if (!tag) continue;
+        Xdw::Check(Xdw::XDW_SetPageUserAttribute(merged.Get(), j, kSrcTag, tag->data(), static_cast<int>(tag->size()),
+                                                 nullptr),
+                   "XDW_SetPageUserAttribute(分割 p" + std::to_string(j) + ")");
+      }
+      Xdw::Check(Xdw::XDW_SaveDocument(merged.Get(), nullptr), "XDW_SaveDocument(分割)");
+      runFiles.push_back(runFile);
+    }
+  }
+
+  std::vector<std::string> names = RunNames(runs, name->empty() ? platform::StemOf(doc.Dwg) : *name, doc.Dwg);
+  {
+    Xdw::Document target = OpenBinderForWrite(binder);
+    Xdw::Check(Xdw::XDW_DeleteDocumentInBinder(target.Get(), i, nullptr), "XDW_DeleteDocumentInBinder(分割)");
+    for (std::size_t k = 0; k < runFiles.size(); ++k) {
+      int position = i + static_cast<int>(k);
+      Xdw::Check(Xdw::InsertDocument(target.Get(), position, runFiles[k]), "XDW_InsertDocumentToBinder(分割)");
+      SetDocName(target.Get(), position, names[k], "XDW_SetDocumentNameInBinderW(分割)");
+    }
+    Xdw::Check(Xdw::XDW_SaveDocument(target.Get(), nullptr), "XDW_SaveDocument(分割)");
+  }
+
+  std::vector<std::string> labels;
+  for (const Run& run : runs) labels.push_back(RunLabel(run));
+  platform::WriteLine("  [分割] 文書" + number + " (" + std::to_string(doc.Pages) + "頁) に手動頁が混ざっていたため " +
+                      std::to_string(runs.size()) + " 文書に分けました: " + Joined(labels, " / "));
+}
+
+}  // namespace folioset::Program

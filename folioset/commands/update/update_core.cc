@@ -1,0 +1,411 @@
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "folioset/commands/update/carry_annotations.h"
+#include "folioset/commands/common/command_text.h"
+#include "folioset/commands/update/split_mixed.h"
+#include "folioset/commands/common/print_request.h"
+#include "folioset/commands/update/update.h"
+#include "folioset/commands/common/whole_number.h"
+#include "folioset/core/build/capture.h"
+#include "folioset/core/build/capture_manifest.h"
+#include "folioset/core/build/create_binder.h"
+#include "folioset/core/build/verify.h"
+#include "folioset/core/cache/built_cache.h"
+#include "folioset/core/exit_code.h"
+#include "folioset/core/guard/guarded_run.h"
+#include "folioset/core/operation_error.h"
+#include "folioset/core/shared_helpers.h"
+#include "folioset/core/work_dir.h"
+#include "folioset/core/xdw/document.h"
+#include "folioset/core/xdw/xdw.h"
+#include "platform/console.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
+#include "text/compare.h"
+#include "text/json.h"
+#include "text/white_space.h"
+
+namespace folioset::Program {
+namespace {
+
+using BuiltCache::IntMap;
+
+struct Options {
+  std::string Capture;
+  std::string Staging;
+  bool Force = false;
+  bool AllowShrink = false;
+  std::vector<std::int32_t> Targets;  // empty without "--doc"
+};
+
+// A document "update" rebuilds, with what the cache and the build are keyed by.
+struct Rebuild {
+  BinderDoc Doc;
+  std::string Digest;  // of the drawing at classification
+  std::vector<std::string> Selection;
+  IntMap Rotations;
+};
+
+struct Built {
+  BuildResult Result;
+  bool Reused = false;
+  std::optional<std::string> ManifestDigest;  // what the print says it was made from
+};
+
+std::string DocList(const std::vector<std::int32_t>& numbers) {
+  std::vector<std::string> parts;
+  for (std::int32_t n : numbers) parts.push_back(std::to_string(n));
+  return "文書" + Joined(parts, ", 文書");
+}
+
+void AddOnce(std::vector<std::int32_t>& list, std::int32_t n) {
+  if (std::find(list.begin(), list.end(), n) == list.end()) list.push_back(n);
+}
+
+bool Contains(const std::vector<std::int32_t>& list, std::int32_t n) {
+  return std::find(list.begin(), list.end(), n) != list.end();
+}
+
+bool StartsWithDocEquals(const std::string& arg) {
+  static constexpr std::string_view kPrefix = "--doc=";
+  if (arg.size() < kPrefix.size()) return false;
+  for (std::size_t i = 0; i < kPrefix.size(); ++i) {
+    char c = arg[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kPrefix[i]) return false;
+  }
+  return true;
+}
+
+bool HasArg(const std::vector<std::string>& args, const std::string& flag) {
+  return std::find(args.begin() + std::min<std::size_t>(2, args.size()), args.end(), flag) != args.end();
+}
+
+// A document number as typed: 1 or more, within 32 bits (never wrapped).
+std::optional<std::int32_t> DocNumber(std::string_view part) {
+  std::optional<std::int32_t> number = ParseWholeNumber(part);
+  if (!number || *number < 1) return std::nullopt;
+  return number;
+}
+
+// The "--doc" list, or the message that refuses it.
+std::optional<std::string> ReadTargets(const std::vector<std::string>& args, std::vector<std::int32_t>& targets) {
+  auto at = std::find(args.begin() + std::min<std::size_t>(2, args.size()), args.end(), "--doc");
+  if (at == args.end()) return std::nullopt;
+  std::string value = at + 1 == args.end() ? "" : *(at + 1);
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    std::size_t comma = value.find(',', start);
+    if (comma == std::string::npos) comma = value.size();
+    std::string part(text::TrimWhiteSpace(std::string_view(value).substr(start, comma - start)));
+    start = comma + 1;
+    if (part.empty()) continue;
+    std::optional<std::int32_t> number = DocNumber(part);
+    if (!number) return "--doc には 1 以上の文書番号を指定してください: " + part;
+    AddOnce(targets, *number);
+  }
+  if (targets.empty()) return std::string("--doc には 1 以上の文書番号を指定してください。");
+  return std::nullopt;
+}
+
+std::string MissingTarget(std::int32_t target, std::size_t documents) {
+  return "文書" + std::to_string(target) + " がありません（内部文書 " + std::to_string(documents) + " 件）。";
+}
+
+// Splits every mixed document and maps the targets to the new numbering;
+// a message when the targets are gone.
+std::optional<std::string> SplitMixed(const std::string& binder, const std::string& workDir,
+                                      std::vector<BinderDoc>& docs, std::vector<std::int32_t>& targets) {
+  struct Range {
+    std::string Dwg;
+    std::int32_t First = 0;
+    std::int32_t Pages = 0;
+  };
+  std::vector<Range> remembered;
+  for (std::int32_t t : targets) {
+    const BinderDoc& d = docs[t - 1];
+    remembered.push_back({d.Dwg, d.FirstGlobalPage, d.Pages});
+  }
+  std::string folder = platform::CombinePath(workDir, "split");
+  platform::CreateDirectories(folder);
+  // From the back, so that the numbers still to be split stay valid.
+  for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
+    if (it->HasForeignPages) SplitMixedDocument(binder, *it, folder);
+  }
+  docs = ReadBinderDocs(binder);
+  platform::WriteLine("  分割後の内部文書 " + std::to_string(docs.size()) + " 件");
+  platform::WriteLine("");
+  BuiltCache::DropAll(binder);
+  if (targets.empty()) return std::nullopt;
+
+  std::vector<std::int32_t> renumbered;
+  for (const Range& r : remembered) {
+    for (const BinderDoc& d : docs) {
+      if (text::EqualsIgnoreCase(d.Dwg, r.Dwg) && d.FirstGlobalPage >= r.First &&
+          d.FirstGlobalPage < r.First + r.Pages) {
+        AddOnce(renumbered, d.Index);
+      }
+    }
+  }
+  if (renumbered.empty()) return std::string("文書の構成が変わりました。「状態を確認」を押してからやり直してください。");
+  if (renumbered != targets) {
+    platform::WriteLine("  対象の文書番号が " + DocList(targets) + " → " + DocList(renumbered) + " に変わりました。");
+    platform::WriteLine("");
+  }
+  targets = renumbered;
+  return std::nullopt;
+}
+
+class UpdateRun {
+ public:
+  UpdateRun(const std::string& binder, const std::string& workDir, Options options)
+      : binder_(binder), work_(workDir), options_(std::move(options)) {}
+
+  int Run() {
+    std::vector<BinderDoc> docs = ReadBinderDocs(binder_);
+    platform::WriteLine("■ " + platform::FileNameOf(binder_) + "  内部文書 " + std::to_string(docs.size()) + " 件");
+    platform::WriteLine("");
+    std::vector<std::int32_t>& targets = options_.Targets;
+    for (std::int32_t t : targets) {
+      if (t > static_cast<std::int64_t>(docs.size())) return Refuse(MissingTarget(t, docs.size()));
+    }
+    bool mixed = std::any_of(docs.begin(), docs.end(), [](const BinderDoc& d) { return d.HasForeignPages; });
+    if (mixed) {
+      if (auto refusal = SplitMixed(binder_, work_, docs, targets)) return Refuse(*refusal);
+    }
+    if (!targets.empty()) {
+      for (std::int32_t t : targets) {
+        if (t > static_cast<std::int64_t>(docs.size())) return Refuse(MissingTarget(t, docs.size()));
+      }
+      platform::WriteLine("  " + DocList(targets) + " だけを対象にします。");
+      platform::WriteLine("");
+    }
+
+    std::vector<Rebuild> rebuilds = Classify(docs);
+    if (rebuilds.empty()) {
+      if (!leftAlone_.empty()) {
+        platform::WriteLine("");
+        ReportLeftAlone();
+        return ExitCode::kNotAllUpdated;
+      }
+      platform::WriteLine("");
+      platform::WriteLine("更新の必要はありません。");
+      return ExitCode::kSuccess;
+    }
+    platform::WriteLine("");
+    platform::WriteLine(std::to_string(rebuilds.size()) + " 件を再作成します。");
+    for (const Rebuild& r : rebuilds) {
+      if (!RebuildOne(r)) return ExitCode::kNotCollected;
+    }
+    Verify(binder_);
+    return Summary();
+  }
+
+ private:
+  int Refuse(const std::string& message) {
+    platform::WriteLine(message);
+    return ExitCode::kFailed;
+  }
+
+  std::vector<Rebuild> Classify(const std::vector<BinderDoc>& docs) {
+    const std::vector<std::int32_t>& targets = options_.Targets;
+    std::vector<Rebuild> rebuilds;
+    for (const BinderDoc& doc : docs) {
+      if (!targets.empty() && !Contains(targets, doc.Index)) continue;
+      std::string number = std::to_string(doc.Index);
+      std::string name = platform::FileNameOf(doc.Dwg);
+      if (doc.Dwg.empty()) {
+        platform::WriteLine("  [手動] 文書" + number + " / " + std::to_string(doc.Pages) +
+                            "ページ  手動追加の文書のためそのまま保持します。");
+      } else if (doc.HasForeignPages) {
+        platform::WriteLine("  [保護] " + name + "  文書" + number +
+                            " に手動追加または別図面の頁が混ざっています。差し替えると消えるため更新をスキップします。");
+      } else if (!platform::FileExists(doc.Dwg)) {
+        platform::WriteLine("  [欠落] " + name + "  DWG が見つかりません。触りません。");
+      } else {
+        std::string digest = Sha256(doc.Dwg);
+        bool changed = !text::EqualsIgnoreCase(digest, doc.Hash);
+        bool rebuild = changed || options_.Force || !targets.empty();
+        std::string state = changed ? "変更" : rebuild ? "強制" : "同一";
+        platform::WriteLine("  [" + state + "] " + name + "  文書" + number + " / " + std::to_string(doc.Pages) +
+                            "ページ");
+        if (!doc.Recorded.empty() && !text::EqualsIgnoreCase(doc.Recorded, doc.Dwg)) {
+          platform::WriteLine("        記録 " + doc.Recorded);
+          platform::WriteLine("        実際 " + doc.Dwg);
+        }
+        if (rebuild) rebuilds.push_back({doc, digest, RecordedLayouts(doc), RecordedRotations(doc)});
+        continue;
+      }
+      // Left alone by design; but a document asked for by number was not updated.
+      if (!targets.empty()) leftAlone_.push_back(doc.Index);
+    }
+    return rebuilds;
+  }
+
+  // False when the print was not collected: the run ends with exit code 2.
+  bool RebuildOne(const Rebuild& r) {
+    const BinderDoc& doc = r.Doc;
+    const std::int32_t i = doc.Index;
+    const std::string number = std::to_string(i);
+    platform::WriteLine("");
+    platform::WriteLine("--- " + platform::FileNameOf(doc.Dwg) + " ---");
+
+    std::optional<Built> built = Build(r);
+    if (!built) return false;
+    const BuildResult& build = built->Result;
+
+    std::vector<std::string> lost = LostLayouts(doc, r.Selection, build);
+    if (!lost.empty()) {
+      if (!options_.AllowShrink) {
+        platform::WriteLine("  ✘ 文書" + number + " レイアウトが見つかりません: " + Joined(lost, ", "));
+        platform::WriteLine("     ページが減るため、この文書は更新していません。");
+        KeepBuilt(r, *built);
+        AddOnce(refused_, i);
+        return true;
+      }
+      platform::WriteLine("  ⚠ 文書" + number + " レイアウトを落として更新します: " + Joined(lost, ", "));
+      platform::WriteLine("     指示によりこのまま更新します（そのページと、そこに付いていた注釈は無くなります）。");
+      AddOnce(dropped_, i);
+    }
+
+    std::string oldCopy = platform::CombinePath(work_, "old_doc" + number + ".xdw");
+    {
+      Xdw::Document source = Xdw::Document::Open(binder_, /*write=*/false);
+      Xdw::Check(Xdw::XDW_GetDocumentFromBinderW(source.Get(), i, Xdw::Wide(oldCopy).c_str(), nullptr),
+                 "XDW_GetDocumentFromBinderW");
+    }
+    std::vector<std::string> orphans = CarryAnnotations(oldCopy, build.Path, doc.Layouts, build.Pages, work_,
+                                                        options_.AllowShrink, i, &dropped_);
+    if (!orphans.empty()) {
+      platform::WriteLine("  ✘ 文書" + number + " 行き場のない注釈があります: " + Joined(orphans, ", "));
+      platform::WriteLine("     引き継ぐと無関係なページに重なるため、この文書は更新していません。");
+      KeepBuilt(r, *built);
+      AddOnce(refused_, i);
+      return true;
+    }
+
+    {
+      Xdw::Document target = OpenBinderForWrite(binder_);
+      // A failed read must not rename the user's document after its drawing.
+      std::optional<std::string> name = Xdw::ReadDocName(target.Get(), i);
+      if (!name) throw OperationError("文書" + number + " の名前を読み取れないため、差し替えを中止しました。");
+      if (name->empty()) name = platform::StemOf(doc.Dwg);
+      Xdw::Check(Xdw::XDW_DeleteDocumentInBinder(target.Get(), i, nullptr), "XDW_DeleteDocumentInBinder");
+      Xdw::Check(Xdw::InsertDocument(target.Get(), i, build.Path), "XDW_InsertDocumentToBinder");
+      SetDocName(target.Get(), i, *name, "XDW_SetDocumentNameInBinderW");
+      Xdw::Check(Xdw::XDW_SaveDocument(target.Get(), nullptr), "XDW_SaveDocument");
+      platform::WriteLine("  文書" + number + " を差し替えました");
+      BuiltCache::Drop(binder_, i);
+    }
+    return true;
+  }
+
+  std::optional<Built> Build(const Rebuild& r) {
+    const BinderDoc& doc = r.Doc;
+    if (!options_.Force) {
+      std::optional<BuiltCache::Reused> hit =
+          BuiltCache::TryReuse(binder_, doc.Index, doc.Dwg, r.Digest, r.Selection, r.Rotations, doc.PathMode, work_,
+                               text::EqualsIgnoreCase);
+      if (hit) {
+        platform::WriteLine("  前に作った文書をそのまま使います（印刷し直しません）");
+        return Built{{hit->Doc, doc.Dwg, hit->Pages}, /*Reused=*/true, std::nullopt};
+      }
+    }
+    ClearCaptureManifest(options_.Staging, doc.Dwg);
+    std::optional<std::vector<std::string>> layouts;
+    if (!r.Selection.empty()) layouts = r.Selection;
+    if (!RunCapture(options_.Capture, doc.Dwg, layouts, options_.Staging)) {
+      platform::WriteLine("  再印刷に失敗しました。中止します。");
+      return std::nullopt;
+    }
+    std::optional<std::string> manifest = CaptureManifest(options_.Staging, doc.Dwg);
+    if (!manifest) return std::nullopt;
+    BuildResult result = BuildDocument(*manifest, work_, binder_, &r.Rotations, doc.PathMode, text::EqualsIgnoreCase);
+    return Built{std::move(result), /*Reused=*/false, ManifestDigest(*manifest)};
+  }
+
+  // A refused document's fresh build waits in the cache for the next run, but
+  // only under the digest of the drawing it was really printed from.
+  void KeepBuilt(const Rebuild& r, const Built& built) {
+    if (built.Reused || r.Digest.empty()) return;
+    if (!built.ManifestDigest || !text::EqualsIgnoreCase(*built.ManifestDigest, r.Digest)) return;
+    BuiltCache::Save(binder_, r.Doc.Index, r.Doc.Dwg, r.Digest, r.Selection, r.Rotations, r.Doc.PathMode,
+                     built.Result.Path, built.Result.Pages);
+  }
+
+  void ReportLeftAlone() {
+    platform::WriteLine("■ " + DocList(leftAlone_) +
+                        " は指定されましたが更新していません（手動追加・頁の混在・DWG 欠落のため、そのまま保持しました）。");
+  }
+
+  int Summary() {
+    bool incomplete = false;
+    if (!leftAlone_.empty()) {
+      platform::WriteLine("");
+      ReportLeftAlone();
+      incomplete = true;
+    }
+    if (!refused_.empty()) {
+      platform::WriteLine("");
+      platform::WriteLine("■ " + DocList(refused_) + " は更新していません（ページが減るため）。");
+      platform::WriteLine("  図面でレイアウト名が変更・削除された可能性があります。");
+      platform::WriteLine("  名前を元に戻して更新し直すか、その文書を削除して図面を入れ直してください。");
+      return ExitCode::kNotAllUpdated;
+    }
+    if (!dropped_.empty()) {
+      platform::WriteLine("");
+      platform::WriteLine("■ " + DocList(dropped_) + " は、無くなったページや行き場のない注釈を落として更新しました。");
+      platform::WriteLine("  元に戻すには［更新前に戻す］をお使いください。");
+      return ExitCode::kNotAllUpdated;
+    }
+    return incomplete ? ExitCode::kNotAllUpdated : ExitCode::kSuccess;
+  }
+
+  std::string binder_;
+  std::string work_;
+  Options options_;
+  std::vector<std::int32_t> refused_;
+  std::vector<std::int32_t> dropped_;
+  std::vector<std::int32_t> leftAlone_;  // documents named by "--doc" that were left as they are
+};
+
+}  // namespace
+
+std::vector<std::string> LostLayouts(const BinderDoc& doc, const std::vector<std::string>& selection,
+                                     const BuildResult& build) {
+  if (selection.empty()) {
+    std::int64_t missing = std::int64_t{doc.Pages} - static_cast<std::int64_t>(build.Pages.size());
+    if (missing > 0) return {std::to_string(missing) + " ページ分"};
+    return {};
+  }
+  std::vector<std::string> lost;
+  for (const std::string& layout : selection) {
+    bool carried = std::any_of(build.Pages.begin(), build.Pages.end(),
+                               [&](const StagedPage& p) { return text::EqualsIgnoreCase(p.Layout, layout); });
+    if (!carried) lost.push_back(layout);
+  }
+  return lost;
+}
+
+int UpdateCore(const std::vector<std::string>& args, const std::string& binder, const std::string& workDir) {
+  Options options;
+  options.Staging = StagingDir(workDir);
+  options.Capture = ResolveCapture(args);
+  options.Force = HasArg(args, "--force");
+  options.AllowShrink = HasArg(args, "--allow-shrink");
+  for (std::size_t a = 1; a < args.size(); ++a) {
+    if (StartsWithDocEquals(args[a])) {
+      platform::WriteLine("--doc は「--doc 3」または「--doc 1,3」のように空白で区切って指定してください。");
+      return ExitCode::kFailed;
+    }
+  }
+  if (std::optional<std::string> refusal = ReadTargets(args, options.Targets)) {
+    platform::WriteLine(*refusal);
+    return ExitCode::kFailed;
+  }
+  return UpdateRun(binder, workDir, std::move(options)).Run();
+}
+
+}  // namespace folioset::Program

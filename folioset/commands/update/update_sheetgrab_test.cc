@@ -1,0 +1,149 @@
+// "update" with the real Sheetgrab over the console and printer stand-ins: a
+// drawing printed and bound, annotated, then edited (layouts reordered, one
+// removed, content changed) and brought up to date.
+#include <gtest/gtest.h>
+
+#include "folioset/testsupport/annotated_fixture.h"
+#include "folioset/commands/common/commands.h"
+#include "folioset/core/build/build_document.h"
+#include "folioset/core/build/capture.h"
+#include "folioset/core/build/capture_manifest.h"
+#include "folioset/core/cache/built_cache.h"
+#include "folioset/core/exit_code.h"
+#include "folioset/core/guard/guarded_run.h"
+#include "folioset/core/shared_helpers.h"
+#include "folioset/core/tags/binder_docs.h"
+#include "platform/console.h"
+#include "platform/filesystem.h"
+#include "platform/folders.h"
+#include "platform/path.h"
+#include "platform/system.h"
+#include "testsupport/build_paths.h"
+#include "testsupport/standin_settings.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/user_folders.h"
+#include "text/json.h"
+#include "text/json_writer.h"
+
+namespace folioset {
+namespace {
+
+using text::JsonValue;
+using Notes = std::vector<std::vector<std::string>>;
+
+// The document printer under a name of this binary's own (printers are
+// machine-wide on Windows).
+const std::string& Printer() {
+  static const std::string name = "DocuWorks Printer " + platform::NewGuid().substr(0, 8);
+  return name;
+}
+
+std::string LayoutText(const std::string& name, int tab, int mark) {
+  return "layout " + name + "\ntab " + std::to_string(tab) + "\ndevice " + Printer() +
+         "\npaper A3\nctb mono.ctb\nwidth 420\nheight 297\nline 10 10 " + std::to_string(100 + mark) + " 200\n";
+}
+
+class UpdateSheetgrabTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const std::string& f : {watch, plotters, styles, programDir}) platform::CreateDirectories(f);
+    if (platform::FileExists(platform::CombinePath(folders.Roaming(), "Quillmate/appsettings.json"))) {
+      GTEST_SKIP() << "this user's own Sheetgrab settings would be taken";
+    }
+    platform::WriteAllBytes(platform::CombinePath(styles, "mono.ctb"), "ctb");
+    standin.Set("outputFolder", JsonValue::String(watch));
+    standin.Set("plottersFolder", JsonValue::String(plotters));
+    standin.Set("documentPrinter", JsonValue::String(Printer()));
+    standin.AddPrinter(Printer(), {{"A3", 297, 420}});
+    standin.Save();
+
+    // Sheetgrab takes the settings beside itself when Folioset starts it.
+    std::string name = "Sheetgrab" + std::string(platform::kExecutableSuffix);
+    platform::CopyFileNoOverwrite(platform::CombinePath(testsupport::BinFolder(), name), sheetgrab);
+    JsonValue settings = JsonValue::Object();
+    settings.Set("accoreConsole", JsonValue::String(testsupport::ExecutablePath(testsupport::StandinsFolder(),
+                                                                                "accoreconsole")));
+    settings.Set("plotStylesFolder", JsonValue::String(styles));
+    settings.Set("plottersFolder", JsonValue::String(plotters));
+    JsonValue watchFolders = JsonValue::Array();
+    watchFolders.Push(JsonValue::String(watch));
+    settings.Set("watchFolders", std::move(watchFolders));
+    settings.Set("stagingFolder", JsonValue::String(tmp / "sheetgrab-staging"));
+    settings.Set("scanTimeoutSec", JsonValue::Int(60));
+    settings.Set("plotTimeoutSec", JsonValue::Int(60));
+    settings.Set("captureTimeoutSec", JsonValue::Int(30));
+    settings.Set("stableMs", JsonValue::Int(0));
+    settings.Set("plotRetries", JsonValue::Int(0));
+    text::JsonWriter writer(true);
+    writer.Value(settings);
+    platform::WriteAllBytes(platform::CombinePath(programDir, "appsettings.json"), writer.Text());
+  }
+  void TearDown() override { BuiltCache::DropAll(binder); }
+
+  // The first print of the drawing, bound as the binder's only document, with
+  // a note on its first and third pages.
+  void BindFirstPrint() {
+    std::string staging = tmp / "first/staging";
+    ASSERT_TRUE(Program::RunCapture(sheetgrab, dwg, std::nullopt, staging));
+    std::optional<std::string> manifest = Program::CaptureManifest(staging, dwg);
+    ASSERT_TRUE(manifest);
+    Program::BuildResult built = Program::BuildDocument(*manifest, tmp / "first", binder, nullptr, "abs");
+    xdwformat::Document doc = xdwformat::ReadFile(built.Path)->document;
+    ASSERT_EQ(doc.pages.size(), 3u);
+    doc.name = "A-101 平面図";
+    doc.pages[0].annotations = annotated::MakePage({{"first floor"}}, 1).annotations;
+    doc.pages[2].annotations = annotated::MakePage({{"elevation", "check"}}, 3).annotations;
+    annotated::WriteBinder(binder, {doc});
+  }
+
+  int Update(std::vector<std::string> options = {}) {
+    std::vector<std::string> args = {"update", binder, "--capture", sheetgrab};
+    args.insert(args.end(), options.begin(), options.end());
+    platform::ConsoleCapture console;
+    int code = Program::Guarded(binder, "update", args, [&] { return Program::Update(args); });
+    output = console.Text();
+    return code;
+  }
+  bool Printed(const std::string& line) const { return output.find(line + "\n") != std::string::npos; }
+
+  testsupport::TempFolder tmp;
+  testsupport::UserFolders folders{tmp.Path()};
+  testsupport::StandinSettings standin{tmp.Path()};
+  std::string watch = tmp / "watch";
+  std::string plotters = tmp / "plotters";
+  std::string styles = tmp / "styles";
+  std::string programDir = tmp / "program";
+  std::string sheetgrab = platform::CombinePath(programDir, "Sheetgrab" + std::string(platform::kExecutableSuffix));
+  std::string dwg = tmp / "A-101 平面図.dwg";
+  std::string binder = tmp / "図面集.xbd";
+  std::string output;
+};
+
+TEST_F(UpdateSheetgrabTest, AnEditedDrawingKeepsEveryNoteOnItsLayout) {
+  platform::WriteAllBytes(dwg, "QMDWG 1\nlayout Model\ntab 0\n" + LayoutText("1F 平面図", 1, 1) +
+                                   LayoutText("2F 平面図", 2, 2) + LayoutText("立面図", 3, 3));
+  BindFirstPrint();
+  std::string bytes = platform::ReadAllBytes(binder);
+
+  // The elevation moves to the front, the second floor goes, the plan changes.
+  platform::WriteAllBytes(dwg, "QMDWG 1\nlayout Model\ntab 0\n" + LayoutText("立面図", 1, 3) +
+                                   LayoutText("1F 平面図", 2, 9));
+  EXPECT_EQ(Update(), ExitCode::kNotAllUpdated) << output;
+  EXPECT_TRUE(Printed("  [変更] A-101 平面図.dwg  文書1 / 3ページ")) << output;
+  EXPECT_TRUE(Printed("  ✘ 文書1 レイアウトが見つかりません: 2F 平面図")) << output;
+  EXPECT_EQ(platform::ReadAllBytes(binder), bytes);
+
+  EXPECT_EQ(Update({"--allow-shrink"}), ExitCode::kNotAllUpdated) << output;
+  EXPECT_TRUE(Printed("  前に作った文書をそのまま使います（印刷し直しません）")) << output;
+  EXPECT_TRUE(Printed("  注釈 3 件を引き継ぎました（新文書側 3 件）")) << output;
+  EXPECT_TRUE(Printed("  文書1 を差し替えました"));
+  std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder);
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_EQ(docs[0].Layouts, (std::vector<std::string>{"立面図", "1F 平面図"}));
+  EXPECT_EQ(docs[0].Hash, Program::Sha256(dwg));
+  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"elevation", "check"}, {"first floor"}}));
+  EXPECT_EQ(xdwformat::ReadFile(binder)->binder.documents[0].name, "A-101 平面図");
+}
+
+}  // namespace
+}  // namespace folioset

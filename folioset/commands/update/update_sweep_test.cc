@@ -1,0 +1,106 @@
+// The fault sweep over "update": a split, the carry-over and the replacement
+// of two documents, with the DocuWorks stand-in killing or failing each call.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <regex>
+
+#include "folioset/testsupport/annotated_fixture.h"
+#include "folioset/core/cache/built_cache.h"
+#include "folioset/core/shared_helpers.h"
+#include "folioset/testsupport/fault_sweep.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
+#include "standins/xdwapi/format/codec.h"
+#include "testsupport/build_paths.h"
+#include "testsupport/capture_script.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/user_folders.h"
+
+namespace folioset {
+namespace {
+
+using annotated::FixturePage;
+
+// The binder without the moments its tags were stamped, which every run differs in.
+std::string WithoutStamps(const std::string& binder) {
+  if (!platform::FileExists(binder)) return "<missing>";
+  std::optional<xdwformat::Content> content = xdwformat::ReadFile(binder);
+  if (!content) return "<unreadable>";
+  static const std::regex stamp("\"stampedUtc\":\"[^\"]*\"");
+  for (xdwformat::Document& doc : content->binder.documents) {
+    for (xdwformat::Page& page : doc.pages) {
+      for (xdwformat::Attribute& a : page.userAttributes) a.value = std::regex_replace(a.value, stamp, "");
+    }
+  }
+  return xdwformat::Encode(*content);
+}
+
+// What the sweep reports that the binder's design accepts:
+// - a death between two saves (a split, then each replacement) leaves the
+//   saves before it: the marker stays with the backup, and the sweep has
+//   checked that "restore" brings the state before back;
+// - a page's tag whose read fails counts as no tag: that document is left
+//   alone as one added by hand, and the run succeeds on that reading;
+// - a close that fails keeps the stand-in's handle, and with it the binder,
+//   until the process ends, so the rollback cannot copy over it and leaves
+//   the marker for "restore".
+bool Accepted(const std::string& problem) {
+  auto has = [&](const char* text) { return problem.find(text) != std::string::npos; };
+  if (has(": a death left the binder half-written")) return true;
+  bool absentRead = problem.rfind("XDW_GetPageUserAttribute:", 0) == 0;
+  if (absentRead && has("a successful run left the binder neither as before nor as after")) return true;
+  return problem.rfind("XDW_CloseDocumentHandle:", 0) == 0 && has(":-") && has("(exit 1)");
+}
+
+TEST(UpdateSweep, NothingIsLostAtAnyCall) {
+#ifdef _WIN32
+  GTEST_SKIP() << "every run starts two programs under Wine: beyond the test time limit";
+#endif
+  ::testsupport::TempFolder tmp;
+  ::testsupport::UserFolders folders(tmp.Path());
+  ::testsupport::CaptureScript script(tmp.Path());
+  std::string plan = tmp / "plan.dwg";
+  std::string other = tmp / "other.dwg";
+  std::string binder = tmp / "Set.xbd";
+  platform::WriteAllBytes(plan, "v1");
+  platform::WriteAllBytes(other, "v1");
+  std::string old = Program::Sha256(plan);
+  platform::WriteAllBytes(plan, "QMDWG 1\n# changed\n");
+  platform::WriteAllBytes(other, "QMDWG 1\n# changed too\n");
+
+  testsupport::SweepSpec spec;
+  spec.binder = binder;
+  spec.setUp = [&] {
+    // 1: plan A with a page added by hand behind it; 2: other E.
+    FixturePage a({"a1"}, 42000, 29700, {{"KORVEX_SRC", annotated::SourceTag(plan, "A", old)}});
+    FixturePage hand({"h1"});
+    FixturePage e({"e1"}, 42000, 29700, {{"KORVEX_SRC", annotated::SourceTag(other, "E", old)}});
+    annotated::WriteBinder(binder, {annotated::MakeDocument({a, hand}, "平面図"),
+                                      annotated::MakeDocument({e}, "立面図")});
+    for (const char* side : {".dbuk", ".dbuk-run", ".dbuk-old"}) platform::DeleteFile(binder + side);
+    BuiltCache::DropAll(binder);
+  };
+  std::string folioset = ::testsupport::ExecutablePath(::testsupport::BinFolder(), "Folioset");
+  spec.command = {folioset, {"update", binder, "--capture", ::testsupport::CaptureScript::Program()}};
+  spec.restore = testsupport::CommandRun{folioset, {"restore", binder}};
+  spec.state = WithoutStamps;
+  spec.scratch = tmp / "scratch";
+  platform::CreateDirectories(spec.scratch);
+
+  std::vector<std::string> problems;
+  std::vector<std::string> accepted;
+  for (const std::string& problem : testsupport::SweepFaults(spec)) {
+    if (Accepted(problem)) {
+      accepted.push_back(problem.substr(0, problem.find('\n')));
+      continue;
+    }
+    problems.push_back(problem);
+  }
+  if (!accepted.empty()) std::cout << "accepted by design:\n" << testsupport::Joined(accepted);
+  EXPECT_TRUE(problems.empty()) << testsupport::Joined(problems);
+  BuiltCache::DropAll(binder);
+}
+
+}  // namespace
+}  // namespace folioset

@@ -1,0 +1,360 @@
+// "update" over stand-in binders. The fresh prints come from the build cache
+// here (a build saved as the refused run before would have saved it), so the
+// replacement, the carry-over and the refusals run without printing; the
+// runs that print are in update_capture_test.cc.
+#include <gtest/gtest.h>
+
+#include "folioset/testsupport/annotated_fixture.h"
+#include "folioset/commands/common/commands.h"
+#include "folioset/commands/update/update.h"
+#include "folioset/core/cache/built_cache.h"
+#include "folioset/core/exit_code.h"
+#include "folioset/core/guard/guarded_run.h"
+#include "folioset/core/shared_helpers.h"
+#include "folioset/core/tags/binder_docs.h"
+#include "platform/console.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
+#include "platform/system.h"
+#include "testsupport/capture_script.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/user_folders.h"
+#include "text/json.h"
+#include "text/json_writer.h"
+
+namespace folioset {
+namespace {
+
+using annotated::FixturePage;
+using Notes = std::vector<std::vector<std::string>>;
+
+struct Layout {
+  std::string name;
+  std::vector<std::string> notes;
+};
+
+// Work folders and the build cache inside the test's folder.
+class UpdateTest : public ::testing::Test {
+ protected:
+  UpdateTest() {
+    platform::WriteAllBytes(plan, "QMDWG 1\n# plan v1\n");
+    platform::WriteAllBytes(other, "QMDWG 1\n# other\n");
+    oldDigest = Program::Sha256(plan);
+  }
+  ~UpdateTest() override { BuiltCache::DropAll(binder); }
+
+  xdwformat::Document Doc(const std::string& name, const std::string& dwg, const std::string& digest,
+                          const std::vector<Layout>& layouts) {
+    std::vector<FixturePage> pages;
+    for (const Layout& l : layouts) {
+      FixturePage page(l.notes);
+      if (!dwg.empty()) page.attributes.push_back({"KORVEX_SRC", annotated::SourceTag(dwg, l.name, digest)});
+      pages.push_back(page);
+    }
+    return annotated::MakeDocument(pages, name);
+  }
+  // 平面図 (plan: A, B, C with notes on A and C), a hand-added document, and
+  // 立面図 (other, unchanged).
+  void StandardBinder() {
+    annotated::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"A", {"a1"}}, {"B", {}}, {"C", {"c1", "c2"}}}),
+                                      Doc("メモ", "", "", {{"", {}}}),
+                                      Doc("立面図", other, Program::Sha256(other), {{"E", {}}})});
+  }
+  void ChangePlan() { platform::WriteAllBytes(plan, "QMDWG 1\n# plan v2\n"); }
+
+  // What an earlier refused run left in the cache for document `doc`: a build
+  // of the changed drawing with these layouts.
+  void CachedBuild(std::int32_t doc, const std::vector<std::string>& layouts,
+                   const std::vector<std::string>& selection) {
+    std::string digest = Program::Sha256(plan);
+    std::string folder = tmp / ("built" + std::to_string(doc));
+    platform::CreateDirectories(folder);
+    std::vector<StagedPage> pages;
+    std::vector<FixturePage> specs;
+    for (const std::string& layout : layouts) {
+      FixturePage page({}, 42000, 29700, {{"KORVEX_SRC", annotated::SourceTag(plan, layout, digest)}});
+      std::string file = platform::CombinePath(folder, layout + ".xdw");
+      annotated::WriteDocument(file, {FixturePage()});
+      pages.push_back({layout, file});
+      specs.push_back(page);
+    }
+    std::string built = platform::CombinePath(folder, "doc.xdw");
+    annotated::WriteDocument(built, specs);
+    BuiltCache::IntMap rotations;
+    for (const std::string& s : selection) rotations.emplace_back(s, 0);
+    BuiltCache::Save(binder, doc, plan, digest, selection, rotations, "abs", built, pages);
+  }
+
+  // Under the guard, as the command table runs it.
+  int Update(std::vector<std::string> options = {}) {
+    std::vector<std::string> args = {"update", binder, "--capture", capture};
+    args.insert(args.end(), options.begin(), options.end());
+    platform::ConsoleCapture console;
+    int code = Program::Guarded(binder, "update", args, [&] { return Program::Update(args); });
+    output = console.Text();
+    return code;
+  }
+  bool Printed(const std::string& line) const { return output.find(line + "\n") != std::string::npos; }
+
+  testsupport::TempFolder tmp;
+  testsupport::UserFolders folders{tmp.Path()};
+  std::string binder = tmp / "Set.xbd";
+  std::string plan = tmp / "plan.dwg";
+  std::string other = tmp / "other.dwg";
+  std::string oldDigest;
+  std::string capture = tmp / "missing-capture";
+  std::string output;
+};
+
+TEST_F(UpdateTest, UnchangedDrawingsNeedNothing) {
+  StandardBinder();
+  std::string bytes = platform::ReadAllBytes(binder);
+  EXPECT_EQ(Update(), ExitCode::kSuccess);
+  EXPECT_EQ(output,
+            "■ Set.xbd  内部文書 3 件\n"
+            "\n"
+            "  [同一] plan.dwg  文書1 / 3ページ\n"
+            "  [手動] 文書2 / 1ページ  手動追加の文書のためそのまま保持します。\n"
+            "  [同一] other.dwg  文書3 / 1ページ\n"
+            "\n"
+            "更新の必要はありません。\n");
+  EXPECT_EQ(platform::ReadAllBytes(binder), bytes);
+  EXPECT_TRUE(platform::ListDirectory(tmp / "tmp/Folioset").empty());  // the work folder went
+}
+
+TEST_F(UpdateTest, BadArgumentsAndTargetsAreRefusedBeforeAnyWrite) {
+  StandardBinder();
+  std::string bytes = platform::ReadAllBytes(binder);
+  struct Case {
+    std::vector<std::string> options;
+    std::string last;
+  } cases[] = {
+      {{"--DOC=2"}, "--doc は「--doc 3」または「--doc 1,3」のように空白で区切って指定してください。"},
+      {{"--doc", "0"}, "--doc には 1 以上の文書番号を指定してください: 0"},
+      {{"--doc", "1, x"}, "--doc には 1 以上の文書番号を指定してください: x"},
+      {{"--doc", "-2"}, "--doc には 1 以上の文書番号を指定してください: -2"},
+      {{"--doc", "4294967298"}, "--doc には 1 以上の文書番号を指定してください: 4294967298"},
+      {{"--doc", " , "}, "--doc には 1 以上の文書番号を指定してください。"},
+      {{"--doc"}, "--doc には 1 以上の文書番号を指定してください。"},
+      {{"--doc", "2,4", "--doc", "1"}, "文書4 がありません（内部文書 3 件）。"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Update(c.options), ExitCode::kFailed) << c.last;
+    EXPECT_TRUE(output.size() >= c.last.size() + 1 &&
+                output.substr(output.size() - c.last.size() - 1) == c.last + "\n")
+        << output;
+  }
+  EXPECT_EQ(platform::ReadAllBytes(binder), bytes);
+}
+
+TEST_F(UpdateTest, MissingBinderIsRefused) {
+  EXPECT_EQ(Update(), ExitCode::kFailed);
+  EXPECT_EQ(output, "バインダーがありません: " + binder + "\n");
+}
+
+TEST_F(UpdateTest, ReorderedPrintReplacesTheDocumentWithNotesOnTheirLayouts) {
+  StandardBinder();
+  ChangePlan();
+  CachedBuild(1, {"C", "A", "B"}, {"A", "B", "C"});
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
+  EXPECT_TRUE(Printed("  [変更] plan.dwg  文書1 / 3ページ")) << output;
+  EXPECT_TRUE(Printed("1 件を再作成します。"));
+  EXPECT_TRUE(Printed("  前に作った文書をそのまま使います（印刷し直しません）"));
+  EXPECT_TRUE(Printed("  注釈 3 件を引き継ぎました（新文書側 3 件）"));
+  EXPECT_TRUE(Printed("  文書1 を差し替えました"));
+  EXPECT_TRUE(Printed("■ 検証: Set.xbd"));
+  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"c1", "c2"}, {"a1"}, {}, {}, {}}));
+  auto docs = Program::ReadBinderDocs(binder);
+  EXPECT_EQ(docs[0].Layouts, (std::vector<std::string>{"C", "A", "B"}));
+  EXPECT_EQ(docs[0].Hash, Program::Sha256(plan));
+  EXPECT_EQ(xdwformat::ReadFile(binder)->binder.documents[0].name, "平面図");  // the name survives
+  EXPECT_FALSE(platform::Exists(BuiltCache::DirFor(binder, 1)));            // used up
+}
+
+TEST_F(UpdateTest, AVanishedLayoutIsRefusedAndThenDroppedOnRequest) {
+  StandardBinder();
+  ChangePlan();
+  CachedBuild(1, {"B", "A"}, {"A", "B", "C"});
+  std::string bytes = platform::ReadAllBytes(binder);
+  EXPECT_EQ(Update(), ExitCode::kNotAllUpdated);
+  EXPECT_TRUE(Printed("  ✘ 文書1 レイアウトが見つかりません: C\n     ページが減るため、この文書は更新していません。"))
+      << output;
+  EXPECT_TRUE(Printed("\n■ 文書1 は更新していません（ページが減るため）。\n"
+                      "  図面でレイアウト名が変更・削除された可能性があります。\n"
+                      "  名前を元に戻して更新し直すか、その文書を削除して図面を入れ直してください。"));
+  EXPECT_EQ(platform::ReadAllBytes(binder), bytes);
+  EXPECT_TRUE(platform::Exists(BuiltCache::DirFor(binder, 1)));  // the next run takes it
+
+  EXPECT_EQ(Update({"--allow-shrink"}), ExitCode::kNotAllUpdated);
+  EXPECT_TRUE(Printed("  前に作った文書をそのまま使います（印刷し直しません）")) << output;
+  EXPECT_TRUE(Printed("  ⚠ 文書1 レイアウトを落として更新します: C\n"
+                      "     指示によりこのまま更新します（そのページと、そこに付いていた注釈は無くなります）。"));
+  EXPECT_TRUE(Printed("  ⚠ 文書1 注釈を引き継ぎませんでした: C（注釈 2 件）"));
+  EXPECT_TRUE(Printed("\n■ 文書1 は、無くなったページや行き場のない注釈を落として更新しました。\n"
+                      "  元に戻すには［更新前に戻す］をお使いください。"));
+  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{}, {"a1"}, {}, {}}));
+}
+
+TEST_F(UpdateTest, OrphanedNotesWithoutALostLayoutAreRefusedToo) {
+  // The old document has two pages of layout A, both annotated; the print has one.
+  annotated::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"A", {"x"}}, {"A", {"y"}}})});
+  ChangePlan();
+  CachedBuild(1, {"A"}, {"A"});
+  EXPECT_EQ(Update(), ExitCode::kNotAllUpdated);
+  EXPECT_TRUE(Printed("  ✘ 文書1 行き場のない注釈があります: A（注釈 1 件）\n"
+                      "     引き継ぐと無関係なページに重なるため、この文書は更新していません。"))
+      << output;
+  EXPECT_TRUE(Printed("■ 文書1 は更新していません（ページが減るため）。"));
+}
+
+TEST_F(UpdateTest, ForceNeverTakesTheCache) {
+  StandardBinder();
+  CachedBuild(1, {"A", "B", "C"}, {"A", "B", "C"});
+  EXPECT_EQ(Update({"--force"}), ExitCode::kNotCollected);
+  EXPECT_FALSE(Printed("  前に作った文書をそのまま使います（印刷し直しません）"));
+  EXPECT_TRUE(Printed("  [強制] plan.dwg  文書1 / 3ページ")) << output;
+  EXPECT_TRUE(Printed("  Sheetgrab が見つかりません: " + tmp / "missing-capture"));
+  EXPECT_TRUE(Printed("  再印刷に失敗しました。中止します。"));
+  EXPECT_FALSE(Printed("■ 検証: Set.xbd"));
+}
+
+TEST_F(UpdateTest, DocumentsNamedButLeftAloneAreNotUpdated) {
+  StandardBinder();
+  platform::DeleteFile(other);
+  std::string bytes = platform::ReadAllBytes(binder);
+  EXPECT_EQ(Update({"--doc", "2,3"}), ExitCode::kNotAllUpdated);
+  EXPECT_TRUE(Printed("  文書2, 文書3 だけを対象にします。"));
+  EXPECT_TRUE(Printed("  [欠落] other.dwg  DWG が見つかりません。触りません。"));
+  EXPECT_FALSE(Printed("更新の必要はありません。")) << output;
+  EXPECT_TRUE(Printed("■ 文書2, 文書3 は指定されましたが更新していません（手動追加・頁の混在・DWG 欠落のため、そのまま保持しました）。"));
+  EXPECT_EQ(platform::ReadAllBytes(binder), bytes);
+  // Without "--doc" they are left alone by design.
+  EXPECT_EQ(Update(), ExitCode::kSuccess);
+}
+
+// The same runs printing through the scripted capture stand-in.
+class UpdateCaptureTest : public UpdateTest {
+ protected:
+  UpdateCaptureTest() { capture = testsupport::CaptureScript::Program(); }
+  // The capture's own manifest, listing only `layouts` of what it staged for
+  // A, B and C, under `digest`.
+  std::string ManifestOf(const std::vector<std::string>& layouts, const std::string& digest) {
+    text::JsonWriter out(true);
+    out.BeginObject();
+    out.Key("dwg").String(plan);
+    out.Key("dwgSha256").String(digest);
+    out.Key("pages").BeginArray();
+    int index = 0;
+    for (const std::string& layout : layouts) {
+      int position = layout == "A" ? 1 : layout == "B" ? 2 : 3;
+      out.BeginObject();
+      out.Key("index").Int(++index);
+      out.Key("layout").String(layout);
+      out.Key("file").String("plan__0" + std::to_string(position) + "_" + layout + ".xdw");
+      out.EndObject();
+    }
+    out.EndArray();
+    out.EndObject();
+    return out.Text();
+  }
+  testsupport::CaptureScript script{tmp.Path()};
+};
+
+TEST_F(UpdateCaptureTest, AChangedDrawingIsPrintedAgainAndReplaced) {
+  StandardBinder();
+  ChangePlan();
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
+  auto runs = script.Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  ASSERT_EQ(runs[0].size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(runs[0].begin(), runs[0].begin() + 4),
+            (std::vector<std::string>{plan, "--layouts", "A|B|C", "--staging"}));
+  EXPECT_EQ(platform::FileNameOf(runs[0][4]), "staging");
+  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"a1"}, {}, {"c1", "c2"}, {}, {}}));
+  EXPECT_EQ(Program::ReadBinderDocs(binder)[0].Hash, Program::Sha256(plan));
+  EXPECT_FALSE(platform::Exists(BuiltCache::DirFor(binder, 1)));
+  EXPECT_TRUE(platform::ListDirectory(folders.Temp() + "/Folioset").empty());
+}
+
+TEST_F(UpdateCaptureTest, PrintsNotCollectedEndTheRunAndUndoItsWrites) {
+  struct Case {
+    const char* member;
+    text::JsonValue value;
+    std::string line;
+  } cases[] = {
+      {"exitCode", text::JsonValue::Int(2), "  再印刷に失敗しました。中止します。"},
+      {"writeManifest", text::JsonValue::Bool(false), "  マニフェストが見つかりません: "},
+      {"manifestDwg", text::JsonValue::String(tmp / "elsewhere/other.dwg"), "  マニフェストが見つかりません: "},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string folder = tmp / ("case" + std::to_string(++n));
+    platform::CreateDirectories(folder);
+    testsupport::CaptureScript script(folder);
+    // Document 1 comes from the cache and is replaced; document 3 must print.
+    platform::WriteAllBytes(other, "QMDWG 1\n# other\n");
+    StandardBinder();
+    ChangePlan();
+    platform::WriteAllBytes(other, "QMDWG 1\n# other v2\n");
+    CachedBuild(1, {"A", "B", "C"}, {"A", "B", "C"});
+    std::string bytes = platform::ReadAllBytes(binder);
+    script.Set(c.member, c.value);
+    EXPECT_EQ(Update(), ExitCode::kNotCollected) << c.member;
+    EXPECT_TRUE(Printed("  文書1 を差し替えました")) << output;
+    EXPECT_NE(output.find(c.line), std::string::npos) << output;
+    EXPECT_FALSE(Printed("■ 検証: Set.xbd"));
+    EXPECT_EQ(platform::ReadAllBytes(binder), bytes) << c.member;
+    BuiltCache::DropAll(binder);
+  }
+}
+
+TEST_F(UpdateCaptureTest, ARefusedBuildIsKeptOnlyUnderTheDigestItWasPrintedFrom) {
+  StandardBinder();
+  ChangePlan();
+  // The drawing changed again between the digest and the print.
+  script.Set("manifestText", text::JsonValue::String(ManifestOf({"A", "B"}, std::string(64, 'F'))));
+  EXPECT_EQ(Update(), ExitCode::kNotAllUpdated) << output;
+  EXPECT_TRUE(Printed("  ✘ 文書1 レイアウトが見つかりません: C"));
+  EXPECT_FALSE(platform::Exists(BuiltCache::DirFor(binder, 1)));
+
+  // Printed from what was hashed: kept, and the next run takes it.
+  script.Set("manifestText", text::JsonValue::String(ManifestOf({"A", "B"}, Program::Sha256(plan))));
+  EXPECT_EQ(Update(), ExitCode::kNotAllUpdated);
+  EXPECT_TRUE(platform::Exists(BuiltCache::DirFor(binder, 1)));
+  EXPECT_EQ(script.Runs().size(), 2u);
+  EXPECT_EQ(Update({"--allow-shrink"}), ExitCode::kNotAllUpdated);
+  EXPECT_EQ(script.Runs().size(), 2u);  // not printed again
+  EXPECT_TRUE(Printed("  前に作った文書をそのまま使います（印刷し直しません）"));
+  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"a1"}, {}, {}, {}}));
+}
+
+TEST_F(UpdateCaptureTest, ASplitRenumbersTheTargets) {
+  // 1: hand; 2: plan A, a page added by hand, plan C; 3: other.
+  annotated::WriteBinder(binder, {Doc("メモ", "", "", {{"", {}}}),
+                                    [&] {
+                                      auto d = Doc("平面図", plan, oldDigest, {{"A", {"a1"}}, {"H", {"h1"}}, {"C", {"c1"}}});
+                                      d.pages[1].userAttributes.clear();
+                                      return d;
+                                    }(),
+                                    Doc("立面図", other, Program::Sha256(other), {{"E", {"e1"}}})});
+  EXPECT_EQ(Update({"--doc", "2,3"}), ExitCode::kSuccess) << output;
+  EXPECT_TRUE(Printed("  [分割] 文書2 (3頁) に手動頁が混ざっていたため 3 文書に分けました: plan(1頁) / 手動(1頁) / plan(1頁)"))
+      << output;
+  EXPECT_TRUE(Printed("  分割後の内部文書 5 件\n"));
+  EXPECT_TRUE(Printed("  対象の文書番号が 文書2, 文書3 → 文書2, 文書4, 文書5 に変わりました。\n"));
+  EXPECT_TRUE(Printed("  文書2, 文書4, 文書5 だけを対象にします。\n"));
+  EXPECT_TRUE(Printed("3 件を再作成します。"));
+  auto runs = script.Runs();
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0][2], "A");
+  EXPECT_EQ(runs[1][2], "C");
+  EXPECT_EQ(runs[2][0], other);
+  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{}, {"a1"}, {"h1"}, {"c1"}, {"e1"}}));
+  std::vector<std::string> names;
+  xdwformat::Content content = *xdwformat::ReadFile(binder);
+  for (const auto& d : content.binder.documents) names.push_back(d.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"メモ", "平面図", "平面図 (手動)", "平面図 (2)", "立面図"}));
+}
+
+}  // namespace
+}  // namespace folioset

@@ -1,0 +1,179 @@
+// The bodies of "view" and "diff": rendering one binder document, and
+// comparing it page by page with a fresh build of its drawing.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folioset/commands/view_diff/change_record.h"
+#include "folioset/commands/common/print_request.h"
+#include "folioset/commands/view_diff/view_diff.h"
+#include "folioset/core/build/build_document.h"
+#include "folioset/core/build/capture.h"
+#include "folioset/core/build/capture_manifest.h"
+#include "folioset/core/cache/built_cache.h"
+#include "folioset/core/exit_code.h"
+#include "folioset/core/json/app_json.h"
+#include "folioset/core/shared_helpers.h"
+#include "folioset/core/work_dir.h"
+#include "folioset/core/xdw/document.h"
+#include "folioset/core/xdw/xdw.h"
+#include "platform/console.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
+#include "text/compare.h"
+#include "text/json.h"
+
+namespace folioset::Program {
+
+namespace {
+
+std::string Percent(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.2f", value);
+  return buffer;
+}
+
+bool HasJson(const std::vector<std::string>& args) {
+  return std::find(args.begin(), args.end(), "--json") != args.end();
+}
+
+bool KeysIgnoreCase(std::string_view a, std::string_view b) { return text::EqualsIgnoreCase(a, b); }
+
+struct Comparison {
+  const BinderDoc& Doc;
+  std::string Out;
+  std::string Work;
+  int Dpi = 0;
+  std::string Stem(const std::string& kind, int page) const {
+    return "doc" + std::to_string(Doc.Index) + kind + std::to_string(page);
+  }
+  std::string Png(const std::string& name) const { return platform::CombinePath(Out, name); }
+};
+
+void WriteGrey(const Comparison& c, const std::string& name, const Raster::Ink& ink) {
+  Raster::WritePngGray(c.Png(name), ink.Mask, ink.Width, ink.Height);
+}
+
+}  // namespace
+
+int ViewCore(const BinderDoc& doc, const std::string& binder, const std::string& out, int dpi,
+             const std::string& work, const std::vector<std::string>& args) {
+  const std::string i = std::to_string(doc.Index);
+  platform::WriteLine("■ 文書" + i + " の中身を出します（" + std::to_string(dpi) + "dpi・印刷はしません）");
+  const std::string copy = platform::CombinePath(work, "view_doc" + i + ".xdw");
+  CopyDocumentOut(binder, doc.Index, copy);
+
+  DiffJson result{doc.Index, doc.Dwg, /*SamePaper=*/true, {}, ""};
+  Xdw::Document handle = Xdw::Document::Open(copy, /*write=*/false);
+  const int pages = Xdw::Info(handle.Get()).Pages;
+  for (int p = 1; p <= pages; ++p) {
+    Raster::Ink ink = RenderInk(handle.Get(), p, work, dpi);
+    const std::string png = "doc" + i + "_v" + std::to_string(p) + "_old.png";
+    Raster::WritePngGray(platform::CombinePath(out, png), ink.Mask, ink.Width, ink.Height);
+    const std::string label = PageLabel(doc, p);
+    result.Pages.push_back({label, "single", png, "", "", 0, false});
+    platform::WriteLine("  " + label);
+  }
+  handle.Close();
+  if (HasJson(args)) platform::WriteLine(Json(result));
+  return ExitCode::kSuccess;
+}
+
+int DiffCore(const std::vector<std::string>& args, const std::string& binder, const BinderDoc& doc,
+             const std::string& out, int dpi, const std::string& work) {
+  const std::string staging = StagingDir(work);
+  const std::string capture = ResolveCapture(args);
+  const std::string i = std::to_string(doc.Index);
+  platform::WriteLine("■ 文書" + i + " " + platform::FileNameOf(doc.Dwg) + " を印刷し直して見比べます（" +
+                      std::to_string(dpi) + "dpi）");
+
+  const std::vector<std::string> selection = RecordedLayouts(doc);
+  ClearCaptureManifest(staging, doc.Dwg);
+  if (!RunCapture(capture, doc.Dwg, selection.empty() ? std::nullopt : std::optional(selection), staging)) {
+    platform::WriteLine("  再印刷に失敗しました。中止します。");
+    return ExitCode::kNotCollected;
+  }
+  const std::optional<std::string> manifest = CaptureManifest(staging, doc.Dwg);
+  if (!manifest) return ExitCode::kNotCollected;
+
+  const BuiltCache::IntMap rotations = RecordedRotations(doc);
+  BuildResult fresh = BuildDocument(*manifest, work, binder, &rotations, doc.PathMode, KeysIgnoreCase);
+  // Kept for a later "update" only when the print is of the content digested
+  // now: the drawing may have been saved between the print and this digest.
+  const std::string digest = Sha256(doc.Dwg);
+  const std::optional<std::string> printed = ManifestDigest(*manifest);
+  if (printed && text::EqualsIgnoreCase(*printed, digest))
+    BuiltCache::Save(binder, doc.Index, doc.Dwg, digest, selection, rotations, doc.PathMode, fresh.Path, fresh.Pages);
+
+  const std::string oldCopy = platform::CombinePath(work, "diff_old" + i + ".xdw");
+  CopyDocumentOut(binder, doc.Index, oldCopy);
+  if (int n = StripAnnotations(oldCopy); n > 0)
+    platform::WriteLine("  比較用の控えから注釈 " + std::to_string(n) + " 件を外しました（付箋や頁番号を差分に混ぜないため）");
+
+  Xdw::Document oldDoc = Xdw::Document::Open(oldCopy, /*write=*/false);
+  Xdw::Document freshDoc = Xdw::Document::Open(fresh.Path, /*write=*/false);
+  const int oldPages = Xdw::Info(oldDoc.Get()).Pages;
+  const int freshPages = std::min<int>(Xdw::Info(freshDoc.Get()).Pages, static_cast<int>(fresh.Pages.size()));
+  std::vector<std::string> freshLayouts;
+  for (int k = 0; k < freshPages; ++k) freshLayouts.push_back(fresh.Pages[k].Layout);
+  const PagePairing pairing = PairByLayout(freshLayouts, doc.Layouts, oldPages);
+
+  const Comparison c{doc, out, work, dpi};
+  DiffJson result{doc.Index, doc.Dwg, /*SamePaper=*/true, {}, ""};
+  std::vector<std::string> evidence;
+  for (int k = 1; k <= freshPages; ++k) {
+    const std::string& layout = freshLayouts[k - 1];
+    const std::string stem = c.Stem("_p", k);
+    const int j = pairing.PartnerOf[k - 1];
+    if (j == 0) {
+      Raster::Ink ink = RenderInk(freshDoc.Get(), k, work, dpi);
+      WriteGrey(c, stem + "_new.png", ink);
+      result.Pages.push_back({layout, "added", "", stem + "_new.png", "", 0, false});
+      platform::WriteLine("  " + layout + ": 図面側で増えたレイアウトです");
+      continue;
+    }
+    Raster::Ink oldInk = RenderInk(oldDoc.Get(), j, work, dpi);
+    Raster::Ink newInk = RenderInk(freshDoc.Get(), k, work, dpi);
+    if (oldInk.Width != newInk.Width || oldInk.Height != newInk.Height) {
+      result.SamePaper = false;
+      WriteGrey(c, stem + "_old.png", oldInk);
+      WriteGrey(c, stem + "_new.png", newInk);
+      result.Pages.push_back({layout, "resized", stem + "_old.png", stem + "_new.png", "", 0, false});
+      platform::WriteLine("  " + layout + ": 用紙の大きさが変わったため重ね合わせは作れません（" +
+                          std::to_string(oldInk.Width) + "x" + std::to_string(oldInk.Height) + " → " +
+                          std::to_string(newInk.Width) + "x" + std::to_string(newInk.Height) + " 画素）");
+      continue;
+    }
+    const Raster::Compared compared = Raster::Compare(oldInk, newInk);
+    oldInk = {};
+    newInk = {};
+    Raster::WritePngCore(c.Png(stem + "_old.png"), compared.OldRgb, compared.Width, compared.Height, 3);
+    Raster::WritePngCore(c.Png(stem + "_new.png"), compared.NewRgb, compared.Width, compared.Height, 3);
+    Raster::WritePngCore(c.Png(stem + "_diff.png"), compared.Overlay, compared.Width, compared.Height, 3);
+    const std::string percent = Percent(compared.ChangedPercent);
+    evidence.push_back(MakeEvidencePage(compared.Overlay, compared.Width, compared.Height, work, dpi,
+                                        static_cast<int>(evidence.size()) + 1, doc.Dwg, layout,
+                                        "差異オブジェクト " + percent + "%"));
+    const bool identical = compared.ChangedPixels == 0;
+    result.Pages.push_back({layout, "both", stem + "_old.png", stem + "_new.png", stem + "_diff.png",
+                            compared.ChangedPercent, identical});
+    platform::WriteLine("  " + layout + (identical ? ": 図面内容に差異は確認できません" : ": 差異オブジェクト " + percent + "%"));
+  }
+  for (int j : pairing.LeftOver) {
+    Raster::Ink ink = RenderInk(oldDoc.Get(), j, work, dpi);
+    const std::string png = c.Stem("_gone", j) + "_old.png";
+    WriteGrey(c, png, ink);
+    const std::string label = PageLabel(doc, j);
+    result.Pages.push_back({label, "removed", png, "", "", 0, false});
+    platform::WriteLine("  " + label + ": 図面側から無くなったレイアウトです");
+  }
+  oldDoc.Close();
+  freshDoc.Close();
+
+  result.Evidence = BuildEvidence(evidence, out, doc.Dwg);
+  if (HasJson(args)) platform::WriteLine(Json(result));
+  return ExitCode::kSuccess;
+}
+
+}  // namespace folioset::Program

@@ -1,0 +1,98 @@
+// The page-level steps of "view" and "diff": copying a document out of the
+// binder, rendering it, taking its annotations off and pairing its pages.
+#include <charconv>
+
+#include "folioset/commands/view_diff/view_diff.h"
+#include "folioset/core/xdw/document.h"
+#include "folioset/core/xdw/xdw.h"
+#include "platform/error.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
+#include "platform/system.h"
+#include "text/compare.h"
+#include "text/white_space.h"
+
+namespace folioset::Program {
+
+namespace {
+
+class DeletedOnExit {
+ public:
+  explicit DeletedOnExit(std::string path) : path_(std::move(path)) {}
+  ~DeletedOnExit() {
+    try {
+      platform::DeleteFile(path_);
+    } catch (const platform::PlatformError&) {
+      // Left for the work folder's own deletion.
+    }
+  }
+  DeletedOnExit(const DeletedOnExit&) = delete;
+  DeletedOnExit& operator=(const DeletedOnExit&) = delete;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+Raster::Ink RenderInk(Xdw::Handle handle, int page, const std::string& work, int dpi) {
+  const std::string bmp = platform::CombinePath(work, "r" + platform::NewGuid() + ".bmp");
+  DeletedOnExit cleanup(bmp);
+  Xdw::RenderPageToBmp(handle, page, bmp, dpi, 2);
+  return Raster::ReadBmpAsInk(bmp);
+}
+
+int StripAnnotations(const std::string& path) {
+  Xdw::Document document = Xdw::Document::Open(path, /*write=*/true);
+  const Xdw::Handle h = document.Get();
+  const int pages = Xdw::Info(h).Pages;
+  int removed = 0;
+  for (int p = 1; p <= pages; ++p) {
+    Xdw::PageInfo info;
+    if (Xdw::XDW_GetPageInformation(h, p, &info) < 0 || info.Annotations <= 0) continue;
+    std::vector<Xdw::AnnHandle> found;
+    for (int i = 1; i <= info.Annotations; ++i) {
+      Xdw::AnnInfo annotation;
+      if (Xdw::XDW_GetAnnotationInformation(h, p, nullptr, i, &annotation, nullptr) >= 0)
+        found.push_back(annotation.Handle);
+    }
+    for (Xdw::AnnHandle annotation : found)
+      if (Xdw::XDW_RemoveAnnotation(h, annotation, nullptr) >= 0) ++removed;
+  }
+  if (removed > 0) Xdw::Check(Xdw::XDW_SaveDocument(h, nullptr), "XDW_SaveDocument(注釈を外す)");
+  return removed;
+}
+
+void CopyDocumentOut(const std::string& binder, int position, const std::string& path) {
+  Xdw::Document handle = Xdw::Document::Open(binder, /*write=*/false);
+  Xdw::Check(Xdw::XDW_GetDocumentFromBinderW(handle.Get(), position, Xdw::Wide(path).c_str(), nullptr),
+             "XDW_GetDocumentFromBinderW");
+}
+
+PagePairing PairByLayout(const std::vector<std::string>& freshLayouts, const std::vector<std::string>& oldLayouts,
+                         int oldPages) {
+  const int candidates = std::min<int>(static_cast<int>(oldLayouts.size()), oldPages);
+  std::vector<bool> used(static_cast<std::size_t>(std::max(candidates, 0)), false);
+  PagePairing pairing;
+  for (const std::string& layout : freshLayouts) {
+    int partner = 0;
+    for (int j = 1; j <= candidates && partner == 0; ++j) {
+      const std::string& recorded = oldLayouts[j - 1];
+      // A page added by hand records no layout and pairs with nothing.
+      if (!used[j - 1] && !recorded.empty() && text::EqualsIgnoreCase(recorded, layout)) partner = j;
+    }
+    if (partner != 0) used[partner - 1] = true;
+    pairing.PartnerOf.push_back(partner);
+  }
+  for (int j = 1; j <= candidates; ++j)
+    if (!used[j - 1]) pairing.LeftOver.push_back(j);
+  return pairing;
+}
+
+std::string PageLabel(const BinderDoc& doc, int page) {
+  const std::size_t at = static_cast<std::size_t>(page) - 1;
+  if (at < doc.Layouts.size() && !doc.Layouts[at].empty()) return doc.Layouts[at];
+  return std::to_string(page) + " ページ目";
+}
+
+}  // namespace folioset::Program

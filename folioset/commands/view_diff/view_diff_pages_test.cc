@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "folioset/testsupport/command_test_fixture.h"
+#include "folioset/commands/view_diff/view_diff.h"
+#include "folioset/commands/common/whole_number.h"
+#include "folioset/core/operation_error.h"
+#include "folioset/core/xdw/document.h"
+#include "folioset/core/xdw/xdw.h"
+#include "platform/filesystem.h"
+#include "platform/system.h"
+#include "testsupport/temp_folder.h"
+
+namespace folioset {
+namespace {
+
+using testfixture::FixturePage;
+
+TEST(ParseWholeNumberTest, TakesBlanksAndASignAndRefusesWhatDoesNotFit32Bits) {
+  struct Case {
+    const char* text;
+    std::optional<std::int32_t> value;
+  } cases[] = {
+      {"2", 2},
+      {" 2 ", 2},
+      {"+2", 2},
+      {"-1", -1},
+      {"0", 0},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", std::nullopt},  // never wrapped to a small number
+      {"4294967298", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"+", std::nullopt},
+      {"+-2", std::nullopt},
+      {"2x", std::nullopt},
+      {"2.0", std::nullopt},
+      {"1e2", std::nullopt},
+      {"abc", std::nullopt},
+      {"2 3", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Program::ParseWholeNumber(c.text), c.value) << "\"" << c.text << "\"";
+}
+
+TEST(PairByLayoutTest, PairsInPageOrderIgnoringCaseEachBinderPageOnce) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> fresh, old;
+    int oldPages;
+    Program::PagePairing expected;
+  } cases[] = {
+      {"same order", {"A", "B"}, {"A", "B"}, 2, {{1, 2}, {}}},
+      {"moved", {"B", "A"}, {"A", "B"}, 2, {{2, 1}, {}}},
+      {"case ignored", {"layout1"}, {"LAYOUT1"}, 1, {{1}, {}}},
+      {"added", {"A", "C", "B"}, {"A", "B"}, 2, {{1, 0, 2}, {}}},
+      {"removed", {"A"}, {"A", "B"}, 2, {{1}, {2}}},
+      {"duplicates in order, third added", {"a", "A", "a"}, {"A", "x", "a"}, 3, {{1, 3, 0}, {2}}},
+      {"hand page has no layout", {"A", ""}, {"A", ""}, 2, {{1, 0}, {2}}},
+      {"fewer pages than layouts", {"A", "B"}, {"A", "B"}, 1, {{1, 0}, {}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Program::PairByLayout(c.fresh, c.old, c.oldPages), c.expected) << c.what;
+}
+
+TEST(PageLabelTest, RecordedLayoutElseThePageNumber) {
+  Program::BinderDoc doc;
+  doc.Layouts = {"平面図", ""};
+  EXPECT_EQ(Program::PageLabel(doc, 1), "平面図");
+  EXPECT_EQ(Program::PageLabel(doc, 2), "2 ページ目");
+}
+
+class ViewDiffPagesTest : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::SetEnv("QM_XDW_FAULTS", ""); }
+  testsupport::TempFolder folder;
+};
+
+TEST_F(ViewDiffPagesTest, StripAnnotationsRemovesEveryNoteAndSavesOnlyWhenThereWereAny) {
+  std::string doc = folder / "notes.xdw";
+  FixturePage two{std::nullopt, 21000, 29700, {}, {"付箋", "12"}};
+  FixturePage none;
+  FixturePage one{std::nullopt, 21000, 29700, {}, {"3"}};
+  testfixture::WriteDocument(doc, {two, none, one});
+  EXPECT_EQ(Program::StripAnnotations(doc), 3);
+  auto content = xdwformat::ReadFile(doc);
+  ASSERT_TRUE(content);
+  ASSERT_EQ(content->document.pages.size(), 3u);
+  for (const auto& page : content->document.pages) EXPECT_TRUE(page.annotations.empty());
+
+  std::string plain = folder / "plain.xdw";
+  testfixture::WriteDocument(plain, {none});
+  platform::SetEnv("QM_XDW_FAULTS", "XDW_SaveDocument:1:-5");
+  EXPECT_EQ(Program::StripAnnotations(plain), 0);  // nothing to save, so no failing save
+
+  platform::SetEnv("QM_XDW_FAULTS", "XDW_RemoveAnnotation:2:-5");
+  std::string again = folder / "again.xdw";
+  testfixture::WriteDocument(again, {two, one});
+  EXPECT_EQ(Program::StripAnnotations(again), 2);  // a refused removal is skipped
+
+  platform::SetEnv("QM_XDW_FAULTS", "XDW_SaveDocument:1:-5");
+  std::string refused = folder / "refused.xdw";
+  testfixture::WriteDocument(refused, {one});
+  try {
+    Program::StripAnnotations(refused);
+    ADD_FAILURE() << "no error";
+  } catch (const OperationError& e) {
+    EXPECT_EQ(std::string(e.what()), "XDW_SaveDocument(注釈を外す) 失敗 rc=-5 (0xFFFFFFFB)");
+  }
+  platform::SetEnv("QM_XDW_FAULTS", "");
+  EXPECT_NO_THROW(Xdw::Document::Open(refused, true));  // closed on the failing path too
+}
+
+TEST_F(ViewDiffPagesTest, RenderInkLeavesNoBitmapBehind) {
+  std::string doc = folder / "a.xdw";
+  FixturePage small;
+  small.width = 2540;
+  small.height = 5080;
+  testfixture::WriteDocument(doc, {small});
+  std::string work = folder / "work";
+  platform::CreateDirectories(work);
+  Xdw::Document handle = Xdw::Document::Open(doc, false);
+  Raster::Ink ink = Program::RenderInk(handle.Get(), 1, work, 100);
+  EXPECT_EQ(ink.Width, 100);
+  EXPECT_EQ(ink.Height, 200);
+  EXPECT_NE(std::count(ink.Mask.begin(), ink.Mask.end(), 1), 0);
+  EXPECT_TRUE(platform::ListDirectory(work).empty());
+
+  // A bitmap that cannot be read is deleted all the same.
+  platform::SetEnv("QM_XDW_FAULTS", "XDW_ConvertPageToImageFileW:1:after:-5;XDW_ConvertPageToImageFileW:2:after:-5;"
+                                    "XDW_ConvertPageToImageFileW:3:after:-5");
+  EXPECT_THROW(Program::RenderInk(handle.Get(), 1, work, 100), OperationError);
+  EXPECT_TRUE(platform::ListDirectory(work).empty());
+}
+
+}  // namespace
+}  // namespace folioset

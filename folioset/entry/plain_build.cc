@@ -1,0 +1,56 @@
+#include "folioset/entry/plain_build.h"
+
+#include <utility>
+
+#include "folioset/core/build/build_document.h"
+#include "folioset/core/build/create_binder.h"
+#include "folioset/core/build/verify.h"
+#include "folioset/core/exit_code.h"
+#include "folioset/core/guard/guarded_run.h"
+#include "folioset/core/work_dir.h"
+#include "platform/filesystem.h"
+
+namespace folioset::Program {
+
+namespace {
+
+// Removes the work folder when the build ends, whatever the outcome.
+class WorkDirRemoval {
+ public:
+  explicit WorkDirRemoval(std::string dir) : dir_(std::move(dir)) {}
+  ~WorkDirRemoval() {
+    try {
+      platform::DeleteTree(dir_);
+    } catch (...) {
+      // Left to the sweep of a later run.
+    }
+  }
+  WorkDirRemoval(const WorkDirRemoval&) = delete;
+  WorkDirRemoval& operator=(const WorkDirRemoval&) = delete;
+
+ private:
+  std::string dir_;
+};
+
+}  // namespace
+
+int PlainBuild(const std::vector<std::string>& args) {
+  const std::string binder = platform::FullPath(args.at(0));
+  std::vector<std::string> manifests;
+  for (std::size_t i = 1; i < args.size(); ++i) manifests.push_back(platform::FullPath(args[i]));
+  return Guarded(binder, "build", args, [&] {
+    EnsureReplaceableBinder(binder);
+    const std::string work = NewWorkDir();
+    WorkDirRemoval removal(work);
+    std::vector<std::pair<std::string, std::string>> docs;
+    for (const std::string& manifest : manifests) {
+      BuildResult built = BuildDocument(manifest, work, binder, /*rotations=*/nullptr, "rel");
+      docs.emplace_back(built.Path, built.Dwg);
+    }
+    CreateBinder(binder, docs);
+    Verify(binder);
+    return ExitCode::kSuccess;
+  });
+}
+
+}  // namespace folioset::Program

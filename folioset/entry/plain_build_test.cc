@@ -1,0 +1,174 @@
+// The plain build, in this process and as a program under the fault sweep.
+#include "folioset/entry/plain_build.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "folioset/entry/program_entry.h"
+#include "folioset/core/guard/binder_guard.h"
+#include "folioset/testsupport/fault_sweep.h"
+#include "folioset/testsupport/sample_binder.h"
+#include "platform/console.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
+#include "platform/system.h"
+#include "standins/xdwapi/format/file_io.h"
+#include "testsupport/build_paths.h"
+#include "testsupport/staged_capture.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/user_folders.h"
+#include "text/json.h"
+
+namespace folioset {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testsupport::StagedCapture;
+
+// The binder as the listing would show it, without the stamps of its tags.
+std::string BinderView(const std::string& path) {
+  if (!platform::FileExists(path)) return "<missing>";
+  std::optional<xdwformat::Content> content = xdwformat::ReadFile(path);
+  if (!content || content->kind != xdwformat::Kind::Binder) return "<not a binder>";
+  std::string view;
+  for (const auto& doc : content->binder.documents) {
+    view += doc.name + ":" + std::to_string(doc.pages.size()) + "\n";
+    for (const auto& page : doc.pages)
+      for (const auto& a : page.userAttributes) {
+        text::JsonValue tag = text::ParseJson(a.value);
+        tag.Remove("stampedUtc");
+        view += "  " + a.name + "=" + std::to_string(tag.Members().size()) + " " + tag.Find("layout")->AsString() + "\n";
+      }
+  }
+  return view;
+}
+
+class PlainBuildTest : public ::testing::Test {
+ protected:
+  PlainBuildTest() {
+    first_.AddPage(1, "平面図", "A-101__01_平面図.xdw");
+    first_.AddPage(2, "立面", "A-101__02_立面.xdw");
+    second_.AddPage(1, "配置", "B-2__01_配置.xdw");
+    manifests_ = {first_.Write("A-101.manifest.json"), second_.Write("B-2.manifest.json")};
+  }
+  void TearDown() override { platform::SetEnv("QM_XDW_FAULTS", ""); }
+
+  int Main(std::vector<std::string> args) {
+    platform::ConsoleCapture console;
+    int code = Program::Main(args);
+    output_ = console.Text();
+    return code;
+  }
+  std::vector<std::string> Args() const { return {binder_, manifests_[0], manifests_[1]}; }
+  std::vector<std::string> WorkFolders() const {
+    std::vector<std::string> names;
+    std::string root = platform::CombinePath(folders_.Temp(), "Folioset");
+    if (platform::DirectoryExists(root))
+      for (const auto& e : platform::ListDirectory(root)) names.push_back(e.name);
+    return names;
+  }
+
+  ::testsupport::TempFolder temp_;
+  ::testsupport::UserFolders folders_{temp_.Path()};
+  std::string binder_ = platform::FullPath(temp_ / "本.xbd");
+  StagedCapture first_{temp_ / "staging", platform::CombinePath(temp_ / "図面", "A-101.dwg")};
+  StagedCapture second_{temp_ / "staging", platform::CombinePath(temp_ / "図面", "B-2.dwg")};
+  std::vector<std::string> manifests_;
+  std::string output_;
+};
+
+TEST_F(PlainBuildTest, ANewBinderFromEveryManifestInOrderAndTheListing) {
+  EXPECT_EQ(Main(Args()), 0) << output_;
+  EXPECT_EQ(BinderView(binder_), "A-101:2\n  KORVEX_SRC=7 平面図\n  KORVEX_SRC=7 立面\nB-2:1\n  KORVEX_SRC=7 配置\n");
+  EXPECT_THAT(output_, HasSubstr("  バインダーに挿入: A-101\n  バインダーに挿入: B-2\n\n■ 検証: 本.xbd\n"
+                                 "  種別=バインダー  内部文書数=2  総ページ数=3\n  p1: A-101.dwg / 平面図\n"
+                                 "  p2: A-101.dwg / 立面\n  p3: B-2.dwg / 配置\n"));
+  EXPECT_FALSE(platform::Exists(binder_ + ".dbuk-run"));
+  EXPECT_THAT(WorkFolders(), IsEmpty());
+  xdwformat::Content built = *xdwformat::ReadFile(binder_);
+  text::JsonValue tag = text::ParseJson(built.binder.documents[0].pages[0].userAttributes[0].value);
+  EXPECT_EQ(tag.Find("pathMode")->AsString(), "rel");
+  EXPECT_EQ(tag.Find("dwgRel")->AsString(), std::string("図面") + platform::kPathSeparator + "A-101.dwg");
+}
+
+TEST_F(PlainBuildTest, AnExistingBinderIsBackedUpAndReplaced) {
+  testsupport::MakeSampleBinder(binder_);
+  const std::string before = platform::ReadAllBytes(binder_);
+  EXPECT_EQ(Main(Args()), 0) << output_;
+  EXPECT_EQ(platform::ReadAllBytes(binder_ + ".dbuk"), before);
+  EXPECT_THAT(BinderView(binder_), HasSubstr("B-2:1\n"));
+}
+
+TEST_F(PlainBuildTest, AFirstManifestThatDoesNotReadLeavesTheBinderAsItWas) {
+  testsupport::MakeSampleBinder(binder_);
+  const std::string before = platform::ReadAllBytes(binder_);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{binder_, temp_ / "missing.manifest.json", manifests_[0]},
+        std::vector<std::string>{binder_, temp_.Write("bad.json", "{")},
+        std::vector<std::string>{binder_, "--keep-backup"}}) {
+    EXPECT_EQ(Main(args), 1) << args[1];
+    EXPECT_EQ(output_.rfind("エラー: ", 0), 0u) << output_;
+    EXPECT_EQ(platform::ReadAllBytes(binder_), before);
+    EXPECT_FALSE(platform::Exists(binder_ + ".dbuk"));
+  }
+  EXPECT_THAT(WorkFolders(), IsEmpty());
+}
+
+TEST_F(PlainBuildTest, AFailureAfterWritingPutsTheOldBinderBackOrDeletesTheNewOne) {
+  platform::SetEnv("QM_XDW_FAULTS", "XDW_InsertDocumentToBinder(2):1:-5");
+  EXPECT_EQ(Main(Args()), 1);
+  EXPECT_THAT(output_, HasSubstr("エラー: XDW_InsertDocumentToBinder(B-2) 失敗 rc=-5"));
+  EXPECT_FALSE(platform::Exists(binder_));
+  EXPECT_FALSE(platform::Exists(binder_ + ".building"));
+
+  testsupport::MakeSampleBinder(binder_);
+  const std::string before = platform::ReadAllBytes(binder_);
+  platform::SetEnv("QM_XDW_FAULTS", "XDW_InsertDocumentToBinder(2):1:-6");
+  EXPECT_EQ(Main(Args()), 1);
+  EXPECT_THAT(output_, HasSubstr("エラー: XDW_InsertDocumentToBinder(B-2) 失敗 rc=-6"));
+  EXPECT_EQ(platform::ReadAllBytes(binder_), before);
+  EXPECT_FALSE(platform::Exists(binder_ + ".dbuk-run"));
+}
+
+TEST_F(PlainBuildTest, WhatLiesAtTheBinderPathAndIsNoBinderStaysUntouched) {
+  const std::string dwg = temp_.Write("plan.dwg", "QMDWG 1\nlayout A\ntab 1\n");
+  EXPECT_EQ(Main({dwg, manifests_[0]}), 1);
+  EXPECT_EQ(output_, "エラー: DocuWorks のバインダーではないファイルがあるため、置き換えません: " + dwg + "\n");
+  EXPECT_EQ(platform::ReadAllBytes(dwg), "QMDWG 1\nlayout A\ntab 1\n");
+  // A DocuWorks document is the guard's refusal, before any marker.
+  const std::string doc = first_.Folder() + platform::kPathSeparator + "A-101__01_平面図.xdw";
+  const std::string docBytes = platform::ReadAllBytes(doc);
+  EXPECT_EQ(Main({doc, manifests_[0]}), 1);
+  EXPECT_EQ(output_.rfind("エラー: ", 0), 0u) << output_;
+  EXPECT_EQ(platform::ReadAllBytes(doc), docBytes);
+}
+
+TEST_F(PlainBuildTest, ABusyBinderIsLeftAlone) {
+  testsupport::MakeSampleBinder(binder_);
+  const std::string before = platform::ReadAllBytes(binder_);
+  BinderGuard::Grab other = BinderGuard::TryGrabEx(binder_ + ".dbuk-run", /*create=*/true);
+  ASSERT_TRUE(other.Marker.IsOpen());
+  EXPECT_EQ(Main(Args()), 4) << output_;
+  EXPECT_EQ(platform::ReadAllBytes(binder_), before);
+  EXPECT_FALSE(platform::Exists(binder_ + ".dbuk"));
+}
+
+TEST_F(PlainBuildTest, NothingIsLostWhereverTheDocuWorksCallsFail) {
+  testsupport::SweepSpec spec;
+  spec.binder = binder_;
+  spec.setUp = [&] {
+    for (const char* suffix : {"", ".dbuk", ".dbuk-run", ".dbuk-old"}) platform::DeleteFile(binder_ + suffix);
+    testsupport::MakeSampleBinder(binder_);
+  };
+  spec.command = {::testsupport::ExecutablePath(::testsupport::BinFolder(), "Folioset"), Args(), {}};
+  spec.restore = testsupport::CommandRun{spec.command.program, {"restore", binder_}, {}};
+  spec.state = BinderView;
+  spec.scratch = temp_ / "sweep";
+  platform::CreateDirectories(spec.scratch);
+  std::vector<testsupport::SweepProblem> problems = testsupport::SweepProblems(spec);
+  EXPECT_TRUE(problems.empty()) << testsupport::Described(problems);
+}
+
+}  // namespace
+}  // namespace folioset
