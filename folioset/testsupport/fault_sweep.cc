@@ -180,16 +180,4 @@ std::string Described(const std::vector<SweepProblem>& problems) {
   return text;
 }
 
-std::vector<std::string> SweepFaults(const SweepSpec& spec) {
-  std::vector<std::string> lines;
-  for (const SweepProblem& problem : SweepProblems(spec)) lines.push_back(Described(problem));
-  return lines;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
 }  // namespace folioset::testsupport

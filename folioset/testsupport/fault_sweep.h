@@ -112,9 +112,4 @@ std::vector<SweepProblem> SweepProblems(const SweepSpec& spec);
 std::string Described(const SweepProblem& problem);
 std::string Described(const std::vector<SweepProblem>& problems);
 
-// The problems described one by one, for the tests that still read them as text.
-std::vector<std::string> SweepFaults(const SweepSpec& spec);
-
-std::string Joined(const std::vector<std::string>& lines);
-
 }  // namespace folioset::testsupport
