@@ -1,8 +1,9 @@
 #pragma once
 // Child processes started from an argument list, never through a shell.
 // Standard input and standard error are inherited unless the child is started
-// detached or without the caller's streams; no other handle or descriptor is. A time limit of zero or less only polls; one beyond 32-bit
-// milliseconds waits without limit.
+// detached or without the caller's streams; no other handle or descriptor is.
+// A time limit of zero or less only polls; one beyond 32-bit milliseconds
+// waits without limit.
 #include <chrono>
 #include <functional>
 #include <memory>

@@ -13,7 +13,8 @@ namespace platform {
 namespace {
 
 std::string ChildSees(const std::string& name) {
-  testsupport::HelperProcess owner({testsupport::ExecutablePath(testsupport::TestsFolder(), "print_env"), {name}, true});
+  testsupport::HelperProcess owner(
+      {testsupport::ExecutablePath(testsupport::TestsFolder(), "print_env"), {name}, true});
   Process& child = *owner;
   std::mutex mutex;
   std::vector<std::string> lines;

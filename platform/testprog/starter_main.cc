@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
   }
   if (mode == "held" || mode == "escaped" || mode == "detached") std::this_thread::sleep_for(kLongSleep);
   if (mode == "quiet") {
-    platform::Process::Start({.program = argv[0], .arguments = {"hold"}, .inCallerTree = true, .inheritStreams = false});
+    platform::Process::Start(
+        {.program = argv[0], .arguments = {"hold"}, .inCallerTree = true, .inheritStreams = false});
     testprog::WriteUtf16Line("started");
     return 0;
   }

@@ -34,7 +34,8 @@ struct Ran {
 };
 
 Ran RunStandin(const std::vector<std::string>& args) {
-  testsupport::HelperProcess owner({testsupport::ExecutablePath(testsupport::StandinsFolder(), "accoreconsole"), args, true});
+  testsupport::HelperProcess owner(
+      {testsupport::ExecutablePath(testsupport::StandinsFolder(), "accoreconsole"), args, true});
   platform::Process& p = *owner;
   auto text = std::make_shared<std::pair<std::mutex, std::string>>();
   p.ReadUtf16Lines([text](std::string line) {
