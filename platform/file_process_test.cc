@@ -9,6 +9,7 @@
 #include "platform/filesystem.h"
 #include "platform/process.h"
 #include "testsupport/build_paths.h"
+#include "testsupport/helper_process.h"
 #include "testsupport/temp_folder.h"
 
 namespace platform {
@@ -18,16 +19,12 @@ namespace {
 class Holder {
  public:
   Holder(const std::string& path, const std::string& mode)
-      : process_(Process::Start({testsupport::ExecutablePath(testsupport::TestsFolder(), "hold_file"), {path, mode}, true})) {
-    process_.ReadUtf16Lines([this](std::string line) {
+      : process_({testsupport::ExecutablePath(testsupport::TestsFolder(), "hold_file"), {path, mode}, true}) {
+    process_->ReadUtf16Lines([this](std::string line) {
       std::lock_guard<std::mutex> lock(mutex_);
       if (first_.empty()) first_ = line;
       arrived_.notify_all();
     });
-  }
-  ~Holder() {
-    process_.KillTree();
-    process_.WaitForExit();
   }
   std::string FirstLine() {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -35,15 +32,16 @@ class Holder {
     return first_;
   }
   void Release() {
-    process_.KillTree();
-    process_.WaitForExit();
+    process_->KillTree();
+    process_->WaitForExit();
   }
 
  private:
-  Process process_;
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::string first_;
+  // Last, so that it is ended, and its reader joined, before what the reader uses goes.
+  testsupport::HelperProcess process_;
 };
 
 TEST(FileBetweenProcesses, AHolderInAnotherProcessRefusesASecondHolder) {

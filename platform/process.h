@@ -1,8 +1,9 @@
 #pragma once
 // Child processes started from an argument list, never through a shell.
 // Standard input and standard error are inherited unless the child is started
-// detached. A time limit of zero or less only polls; one beyond 32-bit
-// milliseconds waits without limit.
+// detached or without the caller's streams; no other handle or descriptor is.
+// A time limit of zero or less only polls; one beyond 32-bit milliseconds
+// waits without limit.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -39,6 +40,11 @@ struct ProcessOptions {
   // Standard output written to this file (made or emptied first), in place of
   // the caller's; not together with captureStdout or detached.
   std::string stdoutFile = {};
+  // False: standard input and error, and standard output unless captured or
+  // sent to a file, are the null device, so the child holds none of the
+  // caller's streams (a test's helper that outlived the test would otherwise
+  // keep the test runner's output open).
+  bool inheritStreams = true;
 };
 
 class Process {

@@ -17,6 +17,7 @@
 #include "platform/path.h"
 #include "platform/process_common.h"
 #include "testsupport/build_paths.h"
+#include "testsupport/helper_process.h"
 #include "testsupport/temp_folder.h"
 
 namespace platform {
@@ -215,7 +216,8 @@ TEST(Process, MissingProgramIsNotFound) {
 }
 
 TEST(Process, LimitsAtOrBelowZeroOnlyPoll) {
-  Process child = Process::Start({TestProgram("chunk_writer"), {"--sleep-ms", "60000"}});
+  testsupport::HelperProcess owner({TestProgram("chunk_writer"), {"--sleep-ms", "60000"}});
+  Process& child = *owner;
   EXPECT_EQ(child.WaitForExit(milliseconds(0)), std::nullopt);
   EXPECT_EQ(child.WaitForExit(milliseconds(-1)), std::nullopt);
   EXPECT_EQ(child.WaitForExit(milliseconds::min()), std::nullopt);
@@ -239,9 +241,21 @@ TEST(Process, InheritedOutputReachesTheParentsStream) {
   EXPECT_THAT(run.lines, ElementsAre("relayed"));
 }
 
+// Without the caller's streams a child holds none of them: the captured
+// stream ends with the starter although its grandchild still runs.
+TEST(Process, AChildWithoutTheCallersStreamsHoldsNoneOfThem) {
+  Lines lines;
+  testsupport::HelperProcess owner({TestProgram("starter"), {"quiet"}, true});
+  owner->ReadUtf16Lines(lines.Sink());
+  EXPECT_EQ(owner->WaitForExit(kHangGuard), 0);
+  EXPECT_TRUE(owner->WaitForOutputEnd(kHangGuard));
+  EXPECT_THAT(lines.Get(), ElementsAre("started"));
+}
+
 TEST(Process, KillTreeEndsTheGrandchildHoldingTheStream) {
   Lines lines;
-  Process child = Process::Start({TestProgram("starter"), {"held"}, true});
+  testsupport::HelperProcess owner({TestProgram("starter"), {"held"}, true});
+  Process& child = *owner;
   child.ReadUtf16Lines(lines.Sink());
   ASSERT_TRUE(lines.WaitFor("grandchild ready"));
   EXPECT_EQ(child.WaitForExit(milliseconds(50)), std::nullopt);
@@ -262,7 +276,8 @@ class EscapedGrandchild : public ::testing::Test {
 
 TEST_F(EscapedGrandchild, ReaderIsAbandonedAfterTheLimit) {
   Lines& lines = lines_;
-  Process child = Process::Start({TestProgram("starter"), {"escaped", lease_}, true});
+  testsupport::HelperProcess owner({TestProgram("starter"), {"escaped", lease_}, true});
+  Process& child = *owner;
   child.ReadUtf16Lines(lines.Sink());
   ASSERT_TRUE(lines.WaitFor("grandchild ready"));
   child.KillTree();
@@ -275,7 +290,8 @@ TEST_F(EscapedGrandchild, ReaderIsAbandonedAfterTheLimit) {
 TEST_F(EscapedGrandchild, DestroyingAbandonsTheReader) {
   Lines& lines = lines_;
   {
-    Process child = Process::Start({TestProgram("starter"), {"escaped", lease_}, true});
+    testsupport::HelperProcess owner({TestProgram("starter"), {"escaped", lease_}, true});
+    Process& child = *owner;
     child.ReadUtf16Lines(lines.Sink());
     ASSERT_TRUE(lines.WaitFor("grandchild ready"));
     child.KillTree();
@@ -296,7 +312,8 @@ bool AwaitFile(const std::string& path) {
 // tells "outlived" only once the lease is gone, and the lease goes only after
 // the stream has ended.
 TEST_F(EscapedGrandchild, DetachedHoldsNoStreamAndOutlivesTheTreeKill) {
-  Process child = Process::Start({TestProgram("starter"), {"detached", lease_}, true});
+  testsupport::HelperProcess owner({TestProgram("starter"), {"detached", lease_}, true});
+  Process& child = *owner;
   child.ReadUtf16Lines(lines_.Sink());
   ASSERT_TRUE(lines_.WaitFor("started"));
   ASSERT_TRUE(AwaitFile(lease_ + ".ready"));
@@ -331,11 +348,11 @@ TEST(Process, RefusesContradictoryOptions) {
 // A child started at the same time from another thread must not receive a
 // copy of this child's pipe end: it would keep the stream open.
 TEST(Process, ConcurrentStartsKeepTheirPipesApart) {
-  std::vector<Process> sleepers;
+  std::vector<testsupport::HelperProcess> sleepers;
   std::atomic<bool> done{false};
   std::thread other([&] {
     while (!done && sleepers.size() < 40) {
-      sleepers.push_back(Process::Start({TestProgram("chunk_writer"), {"--sleep-ms", "120000"}, true}));
+      sleepers.emplace_back(ProcessOptions{TestProgram("chunk_writer"), {"--sleep-ms", "120000"}, true});
     }
   });
   for (int i = 0; i < 10; ++i) {
@@ -343,10 +360,6 @@ TEST(Process, ConcurrentStartsKeepTheirPipesApart) {
   }
   done = true;
   other.join();
-  for (Process& sleeper : sleepers) {
-    sleeper.KillTree();
-    sleeper.WaitForExit();
-  }
 }
 
 TEST(Process, KillTreeAfterTheEndIsHarmless) {

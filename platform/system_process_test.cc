@@ -7,12 +7,15 @@
 #include "platform/process.h"
 #include "platform/system.h"
 #include "testsupport/build_paths.h"
+#include "testsupport/helper_process.h"
 
 namespace platform {
 namespace {
 
 std::string ChildSees(const std::string& name) {
-  Process child = Process::Start({testsupport::ExecutablePath(testsupport::TestsFolder(), "print_env"), {name}, true});
+  testsupport::HelperProcess owner(
+      {testsupport::ExecutablePath(testsupport::TestsFolder(), "print_env"), {name}, true});
+  Process& child = *owner;
   std::mutex mutex;
   std::vector<std::string> lines;
   child.ReadUtf16Lines([&](std::string line) {

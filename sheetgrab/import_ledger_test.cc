@@ -13,6 +13,7 @@
 #include "platform/path.h"
 #include "platform/process.h"
 #include "testsupport/build_paths.h"
+#include "testsupport/helper_process.h"
 #include "testsupport/temp_folder.h"
 
 namespace sheetgrab {
@@ -224,11 +225,11 @@ TEST_F(ImportLedgerTest, DisposingWithCopiesLeftKeepsTheLedgerListingOnlyThose) 
 TEST_F(ImportLedgerTest, TheSweepCleansUpAfterARunKilledHard) {
   std::string a = Borrowed("a.pc3"), b = Borrowed("b ß.ctb");
   std::string ready = temp_ / "ready";
-  platform::Process holder = platform::Process::Start(
+  testsupport::HelperProcess holder(
       {testsupport::ExecutablePath(testsupport::TestsFolder(), "ledger_holder"), {Ledgers(), ready, a, b}});
   auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   while (!platform::FileExists(ready) && std::chrono::steady_clock::now() < deadline) {
-    ASSERT_FALSE(holder.WaitForExit(std::chrono::milliseconds(50))) << "the holder ended early";
+    ASSERT_FALSE(holder->WaitForExit(std::chrono::milliseconds(50))) << "the holder ended early";
   }
   ASSERT_TRUE(platform::FileExists(ready)) << "the holder never got ready";
   std::string ledger = platform::ReadAllBytes(ready);
@@ -238,8 +239,8 @@ TEST_F(ImportLedgerTest, TheSweepCleansUpAfterARunKilledHard) {
   EXPECT_TRUE(platform::FileExists(b));
   EXPECT_TRUE(platform::FileExists(ledger));
 
-  holder.KillTree();
-  holder.WaitForExit();
+  holder->KillTree();
+  holder->WaitForExit();
   EXPECT_EQ(Sweep(),
             "  前回の一時取り込みを削除: a.pc3\n"
             "  前回の一時取り込みを削除: b ß.ctb\n"

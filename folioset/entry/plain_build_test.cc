@@ -116,7 +116,7 @@ TEST_F(PlainBuildTest, AFirstManifestThatDoesNotReadLeavesTheBinderAsItWas) {
 }
 
 TEST_F(PlainBuildTest, AFailureAfterWritingPutsTheOldBinderBackOrDeletesTheNewOne) {
-  platform::SetEnv("QM_XDW_FAULTS", "XDW_InsertDocumentToBinder:2:-5");
+  platform::SetEnv("QM_XDW_FAULTS", "XDW_InsertDocumentToBinder(2):1:-5");
   EXPECT_EQ(Main(Args()), 1);
   EXPECT_THAT(output_, HasSubstr("エラー: XDW_InsertDocumentToBinder(B-2) 失敗 rc=-5"));
   EXPECT_FALSE(platform::Exists(binder_));
@@ -124,7 +124,7 @@ TEST_F(PlainBuildTest, AFailureAfterWritingPutsTheOldBinderBackOrDeletesTheNewOn
 
   testsupport::MakeSampleBinder(binder_);
   const std::string before = platform::ReadAllBytes(binder_);
-  platform::SetEnv("QM_XDW_FAULTS", "XDW_InsertDocumentToBinder:2:-6");
+  platform::SetEnv("QM_XDW_FAULTS", "XDW_InsertDocumentToBinder(2):1:-6");
   EXPECT_EQ(Main(Args()), 1);
   EXPECT_THAT(output_, HasSubstr("エラー: XDW_InsertDocumentToBinder(B-2) 失敗 rc=-6"));
   EXPECT_EQ(platform::ReadAllBytes(binder_), before);
@@ -166,8 +166,8 @@ TEST_F(PlainBuildTest, NothingIsLostWhereverTheDocuWorksCallsFail) {
   spec.state = BinderView;
   spec.scratch = temp_ / "sweep";
   platform::CreateDirectories(spec.scratch);
-  std::vector<std::string> problems = testsupport::SweepFaults(spec);
-  EXPECT_TRUE(problems.empty()) << testsupport::Joined(problems);
+  std::vector<testsupport::SweepProblem> problems = testsupport::SweepProblems(spec);
+  EXPECT_TRUE(problems.empty()) << testsupport::Described(problems);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/filesystem.h"
 #include "platform/process.h"
 #include "testsupport/build_paths.h"
+#include "testsupport/helper_process.h"
 #include "standins/xdwapi/format/file_io.h"
 #include "standins/xdwapi/format/one_page.h"
 
@@ -97,7 +98,7 @@ class Holder {
     platform::ProcessOptions options;
     options.program = testsupport::ExecutablePath(testsupport::StandinsFolder(), "xdwhold");
     options.arguments = {file, "--share", share, "--ready-file", ready, "--stop-file", stop_};
-    process_ = platform::Process::Start(options);
+    process_.emplace(options);
     for (int i = 0; i < 400 && !platform::FileExists(ready); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     held_ = platform::FileExists(ready);
@@ -105,7 +106,8 @@ class Holder {
   }
   ~Holder() {
     platform::WriteAllBytes(stop_, "");
-    if (!process_.WaitForExit(std::chrono::seconds(20))) process_.KillTree();
+    (*process_)->WaitForExit(std::chrono::seconds(20));
+    process_.reset();  // ended, whether or not it saw the stop file
     platform::DeleteFile(stop_);
   }
   Holder(const Holder&) = delete;
@@ -114,7 +116,7 @@ class Holder {
 
  private:
   std::string stop_;
-  platform::Process process_;
+  std::optional<::testsupport::HelperProcess> process_;
   bool held_ = false;
 };
 

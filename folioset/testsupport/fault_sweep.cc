@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "platform/system.h"
 #include "standins/xdwapi/format/file_io.h"
+#include "testsupport/helper_process.h"
 
 namespace folioset::testsupport {
 namespace {
@@ -29,6 +30,20 @@ std::vector<std::string> Lines(const std::string& text) {
     start = end + 1;
   }
   return lines;
+}
+
+// "function(arguments)" lines; a line without arguments names the function alone.
+std::vector<TracedCall> Calls(const std::string& trace) {
+  std::vector<TracedCall> calls;
+  for (const std::string& line : Lines(trace)) {
+    std::size_t open = line.find('(');
+    if (open == std::string::npos || line.back() != ')') {
+      calls.push_back({line, ""});
+    } else {
+      calls.push_back({line.substr(0, open), line.substr(open + 1, line.size() - open - 2)});
+    }
+  }
+  return calls;
 }
 
 // Sets variables for the children started while it lives.
@@ -62,6 +77,28 @@ bool IsSuccess(const SweepSpec& spec, int code) {
   return false;
 }
 
+const char* Sentence(Finding finding) {
+  switch (finding) {
+    case Finding::CleanRunFailed: return "the run without faults did not succeed";
+    case Finding::NoCalls: return "the run made no DocuWorks call: nothing to sweep";
+    case Finding::SuccessLeftOtherState: return "a successful run left the binder neither as before nor as after";
+    case Finding::SuccessLeftMarker: return "a successful run left its marker";
+    case Finding::FailureNotPutBack: return "a failed run did not put the binder back";
+    case Finding::FailureLeftMarker: return "a failed run left a marker";
+    case Finding::DeathHalfWritten: return "a death left the binder half-written";
+    case Finding::RerunMissedSuccess: return "the run after the death did not reach the state after success";
+    case Finding::RerunLeftMarker: return "the run after the death left its marker";
+    case Finding::RestoreMissedBefore: return "\"restore\" after the death did not bring back the backup";
+    case Finding::RestoreLeftMarker: return "\"restore\" after the death left the marker";
+    case Finding::FailureLostBackup: return "a failed run did not keep the backup";
+    case Finding::DeathLostStateBefore: return "a death kept the state before in none of the binder, its backup and .dbuk-old";
+    case Finding::MarkerToldNotWritten: return "the marker says the run never wrote, but the binder or its backup changed";
+    case Finding::MarkerToldWritesDone: return "the marker says the writes were done, but the binder is not as after";
+    case Finding::BackupHoldsNeither: return "the backup holds neither the state before nor the backup the run started with";
+  }
+  return "?";
+}
+
 }  // namespace
 
 RunResult RunCommand(const CommandRun& run, const std::string& faults, const std::string& scratch) {
@@ -78,20 +115,20 @@ RunResult RunCommand(const CommandRun& run, const std::string& faults, const std
     options.program = run.program;
     options.arguments = run.arguments;
     options.stdoutFile = out;
-    platform::Process child = platform::Process::Start(options);
-    result.exitCode = child.WaitForExit();
+    ::testsupport::HelperProcess child(options);
+    result.exitCode = child->WaitForExit();
   }
   result.output = BytesOrMissing(out);
-  if (platform::FileExists(trace)) result.calls = Lines(platform::ReadAllBytes(trace));
+  if (platform::FileExists(trace)) result.calls = Calls(platform::ReadAllBytes(trace));
   return result;
 }
 
-std::vector<std::string> SweepFaults(const SweepSpec& spec) {
+std::vector<SweepProblem> SweepProblems(const SweepSpec& spec) {
   auto state = spec.state ? spec.state : BytesOrMissing;
   std::string scratch = spec.scratch.empty() ? platform::ParentOf(spec.binder) : spec.scratch;
   std::string marker = spec.binder + ".dbuk-run";
   std::string backup = spec.binder + ".dbuk";
-  std::vector<std::string> problems;
+  std::vector<SweepProblem> problems;
   auto setUp = [&] {
     spec.setUp();
     if (!platform::Exists(backup) && !platform::Exists(marker)) PutOlderBackup(spec.binder, backup);
@@ -102,73 +139,82 @@ std::vector<std::string> SweepFaults(const SweepSpec& spec) {
   RunResult clean = RunCommand(spec.command, "", scratch);
   std::string after = state(spec.binder);
   if (!IsSuccess(spec, clean.exitCode)) {
-    problems.push_back("the run without faults ended with " + std::to_string(clean.exitCode) + ":\n" + clean.output);
+    problems.push_back({Finding::CleanRunFailed, std::nullopt, clean.exitCode, clean.output});
     return problems;
   }
-  if (clean.calls.empty()) problems.push_back("the run made no DocuWorks call: nothing to sweep");
+  if (clean.calls.empty()) problems.push_back({Finding::NoCalls, std::nullopt, clean.exitCode, clean.output});
 
   std::map<std::string, int> seen;
-  for (const std::string& function : clean.calls) {
-    int n = ++seen[function];
+  for (const TracedCall& call : clean.calls) {
+    int n = ++seen[call.function];
     std::vector<std::string> actions = {"die", spec.failCode};
-    if (function == "XDW_SaveDocument") actions.push_back("die-midway");
+    if (call.function == "XDW_SaveDocument") actions.push_back("die-midway");
     for (const std::string& action : actions) {
-      std::string fault = function + ":" + std::to_string(n) + ":" + action;
-      auto problem = [&](const std::string& what, const RunResult& run) {
-        problems.push_back(fault + ": " + what + " (exit " + std::to_string(run.exitCode) + ")\n" + run.output);
+      InjectedFault fault{call.function, call.arguments, n, action};
+      auto problem = [&](Finding finding, const RunResult& run) {
+        problems.push_back({finding, fault, run.exitCode, run.output});
       };
       setUp();
       bool markerAtStart = platform::FileExists(marker);
       std::string backupAtStart = BytesOrMissing(backup);
-      RunResult run = RunCommand(spec.command, fault, scratch);
+      RunResult run = RunCommand(spec.command, fault.Entry(), scratch);
       std::string now = state(spec.binder);
       bool died = run.exitCode == kDied;
       if (IsSuccess(spec, run.exitCode)) {
-        if (now != after && now != before) problem("a successful run left the binder neither as before nor as after", run);
-        if (platform::FileExists(marker)) problem("a successful run left its marker", run);
+        if (now != after && now != before) problem(Finding::SuccessLeftOtherState, run);
+        if (platform::FileExists(marker)) problem(Finding::SuccessLeftMarker, run);
         continue;
       }
       if (!died) {
-        if (now != before) problem("a failed run did not put the binder back", run);
-        if (BytesOrMissing(backup) != backupAtStart) problem("a failed run did not keep the backup", run);
-        if (!markerAtStart && platform::FileExists(marker)) problem("a failed run left a marker", run);
+        if (now != before) problem(Finding::FailureNotPutBack, run);
+        if (BytesOrMissing(backup) != backupAtStart) problem(Finding::FailureLostBackup, run);
+        if (!markerAtStart && platform::FileExists(marker)) problem(Finding::FailureLeftMarker, run);
         continue;
       }
-      if (now != before && now != after) problem("a death left the binder half-written", run);
+      if (now != before && now != after) problem(Finding::DeathHalfWritten, run);
       if (now != before && state(backup) != before && state(spec.binder + ".dbuk-old") != before)
-        problem("a death kept the state before in none of the binder, its backup and .dbuk-old", run);
+        problem(Finding::DeathLostStateBefore, run);
       // What the marker left says must be true.
       if (platform::FileExists(marker) && !markerAtStart) {
         RunProgress told = BinderGuard::Progress(spec.binder);
         if (told == RunProgress::NotWritten && (now != before || BytesOrMissing(backup) != backupAtStart))
-          problem("the marker says the run never wrote, but the binder or its backup changed", run);
+          problem(Finding::MarkerToldNotWritten, run);
         if (told == RunProgress::WritesDone && now != after)
-          problem("the marker says the writes were done, but the binder is not as after", run);
+          problem(Finding::MarkerToldWritesDone, run);
       }
       // Recovery from what the death left.
       if (now == before) {
         RunResult again = RunCommand(spec.command, "", scratch);
         if (!IsSuccess(spec, again.exitCode) || state(spec.binder) != after)
-          problem("the run after the death did not reach the state after success", again);
-        if (platform::FileExists(marker)) problem("the run after the death left its marker", again);
+          problem(Finding::RerunMissedSuccess, again);
+        if (platform::FileExists(marker)) problem(Finding::RerunLeftMarker, again);
       } else if (spec.restore) {
         // The restore point is the state before, or an older backup the run was told to keep.
         std::string point = state(backup);
         if (point != before && BytesOrMissing(backup) != backupAtStart)
-          problem("the backup holds neither the state before nor the backup the run started with", run);
+          problem(Finding::BackupHoldsNeither, run);
         RunResult restored = RunCommand(*spec.restore, "", scratch);
-        if (restored.exitCode != 0 || state(spec.binder) != point)
-          problem("\"restore\" after the death did not bring back the backup", restored);
-        if (platform::FileExists(marker)) problem("\"restore\" after the death left the marker", restored);
+        if (restored.exitCode != 0 || state(spec.binder) != point) problem(Finding::RestoreMissedBefore, restored);
+        if (platform::FileExists(marker)) problem(Finding::RestoreLeftMarker, restored);
       }
     }
   }
   return problems;
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
+std::string Described(const SweepProblem& problem) {
   std::string text;
-  for (const std::string& line : lines) text += line + "\n";
+  if (problem.fault) {
+    text = problem.fault->Entry();
+    if (!problem.fault->arguments.empty()) text += " (" + problem.fault->arguments + ")";
+    text += ": ";
+  }
+  return text + Sentence(problem.finding) + " (exit " + std::to_string(problem.exitCode) + ")\n" + problem.output;
+}
+
+std::string Described(const std::vector<SweepProblem>& problems) {
+  std::string text;
+  for (const SweepProblem& problem : problems) text += Described(problem) + "\n";
   return text;
 }
 

@@ -11,8 +11,8 @@
 //   spec.setUp = [&] { /* write the binder (and any side files) as the run starts from */ };
 //   spec.command = {FoliosetPath(), {"rename", spec.binder, "1", "新しい名前"}};
 //   spec.restore = testsupport::CommandRun{FoliosetPath(), {"restore", spec.binder}};
-//   std::vector<std::string> problems = testsupport::SweepFaults(spec);
-//   EXPECT_TRUE(problems.empty()) << testsupport::Joined(problems);
+//   std::vector<testsupport::SweepProblem> problems = testsupport::SweepProblems(spec);
+//   EXPECT_TRUE(problems.empty()) << testsupport::Described(problems);
 //
 // First a clean run lists the calls (QM_XDW_TRACE) and gives the state after
 // success. Then for every call position, from a fresh setUp, one run with the
@@ -44,14 +44,22 @@ struct CommandRun {
   std::vector<std::pair<std::string, std::string>> environment;
 };
 
+// One DocuWorks call as the stand-in's trace gives it.
+struct TracedCall {
+  std::string function;
+  std::string arguments;  // as QM_XDW_FAULTS aims at them: "3,KORVEX_SRC"
+};
+
 struct RunResult {
   int exitCode = -1;
-  std::string output;              // the child's standard output
-  std::vector<std::string> calls;  // DocuWorks exports in call order
+  std::string output;            // the child's standard output
+  std::vector<TracedCall> calls;  // in call order
 };
 
 // Starts the run with QM_XDW_FAULTS set to `faults` (empty: none), waits for
-// it and collects its output and its calls (files in `scratch`).
+// it and collects its output and its calls (files in `scratch`). A start the
+// system refuses is tried again; the last refusal is thrown as
+// ::testsupport::StartFailure, never returned as the run's result.
 RunResult RunCommand(const CommandRun& run, const std::string& faults, const std::string& scratch);
 
 struct SweepSpec {
@@ -67,9 +75,52 @@ struct SweepSpec {
   std::string scratch;  // a folder for the output and trace files; the binder's folder when empty
 };
 
-// What was found wrong, one line each; empty when nothing was lost.
-std::vector<std::string> SweepFaults(const SweepSpec& spec);
+// The fault of one run: the `call`-th call of `function` (counted per
+// function, as QM_XDW_FAULTS counts), which the clean run made with
+// `arguments`, doing `action`.
+struct InjectedFault {
+  std::string function;
+  std::string arguments;
+  int call = 0;
+  std::string action;  // "die", "die-midway" or the failure code
 
-std::string Joined(const std::vector<std::string>& lines);
+  bool Dies() const { return action == "die" || action == "die-midway"; }
+  std::string Entry() const { return function + ":" + std::to_string(call) + ":" + action; }
+};
+
+// What a run left wrong.
+enum class Finding {
+  CleanRunFailed,         // the run without faults did not end in success
+  NoCalls,                // the run without faults made no DocuWorks call
+  SuccessLeftOtherState,  // a successful run left the binder neither as before nor as after
+  SuccessLeftMarker,      // a successful run left its marker
+  FailureNotPutBack,      // a failed run did not put the binder back
+  FailureLeftMarker,      // a failed run left a marker that was not there before
+  DeathHalfWritten,       // a death left the binder neither as before nor as after
+  RerunMissedSuccess,     // the run after a death did not reach the state after success
+  RerunLeftMarker,        // the run after a death left its marker
+  RestoreMissedBefore,    // "restore" after a death did not bring back its restore point
+  RestoreLeftMarker,      // "restore" after a death left the marker
+  FailureLostBackup,      // a failed run did not keep the backup it started with
+  DeathLostStateBefore,   // a death kept the state before in none of binder, .dbuk, .dbuk-old
+  MarkerToldNotWritten,   // the marker says the run never wrote, but binder or backup changed
+  MarkerToldWritesDone,   // the marker says the writes were done, but the binder is not as after
+  BackupHoldsNeither,     // .dbuk holds neither the state before nor the backup at the start
+};
+
+struct SweepProblem {
+  Finding finding;
+  std::optional<InjectedFault> fault;  // none for the run without faults
+  int exitCode = -1;                   // of the run that showed the problem
+  std::string output;
+};
+
+// Empty when nothing was lost.
+std::vector<SweepProblem> SweepProblems(const SweepSpec& spec);
+
+// A problem as a sentence for a test's failure message: the fault, what went
+// wrong, the exit code, then the run's output.
+std::string Described(const SweepProblem& problem);
+std::string Described(const std::vector<SweepProblem>& problems);
 
 }  // namespace folioset::testsupport

@@ -292,6 +292,12 @@ Process Process::Start(const ProcessOptions& options) {
   } else if (!options.stdoutFile.empty()) {
     setup.Check(posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, options.stdoutFile.c_str(),
                                                  O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  } else if (!options.inheritStreams && !options.detached) {
+    setup.Check(posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0));
+  }
+  if (!options.inheritStreams && !options.detached) {
+    setup.Check(posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0));
+    setup.Check(posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0));
   }
   int stdoutFd = -1;  // for the forked start: the file opened here
   struct FdOwner {

@@ -10,6 +10,8 @@
 //                     it: nothing is released
 //   starter relay PROGRAM ARGS...   runs PROGRAM with standard output inherited
 //                     and exits with its exit code
+//   starter quiet     starts a holding grandchild in the tree without its own
+//                     streams, writes "started" and exits
 // A grandchild writes the line "grandchild ready" once it holds the stream;
 // the starter writes "started" once a detached grandchild has been started.
 #include <chrono>
@@ -77,6 +79,12 @@ int main(int argc, char** argv) {
     std::_Exit(0);
   }
   if (mode == "held" || mode == "escaped" || mode == "detached") std::this_thread::sleep_for(kLongSleep);
+  if (mode == "quiet") {
+    platform::Process::Start(
+        {.program = argv[0], .arguments = {"hold"}, .inCallerTree = true, .inheritStreams = false});
+    testprog::WriteUtf16Line("started");
+    return 0;
+  }
   if (mode == "relay" && args.size() >= 2) {
     platform::Process child = platform::Process::Start({.program = args[1], .arguments = {args.begin() + 2, args.end()}});
     return child.WaitForExit();

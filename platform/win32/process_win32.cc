@@ -203,16 +203,27 @@ Process Process::Start(const ProcessOptions& options) {
     }
   }
 
+  OwnedHandle null;
+  if (!options.inheritStreams && !options.detached) {
+    null.h = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (null.h == INVALID_HANDLE_VALUE) {
+      null.h = nullptr;
+      Fail("NUL", ::GetLastError());
+    }
+  }
+  auto stream = [&](DWORD which) { return null.h ? null.h : ::GetStdHandle(which); };
+
   PROCESS_INFORMATION info{};
   DWORD error = 0;
   {
     std::lock_guard<std::mutex> lock(g_startLock);
     // A detached child gets no standard handle at all (and so inherits none).
-    InheritedHandles handles(options.detached ? nullptr : ::GetStdHandle(STD_INPUT_HANDLE),
-                             options.detached        ? nullptr
-                             : outWrite.h            ? outWrite.h
-                                                     : ::GetStdHandle(STD_OUTPUT_HANDLE),
-                             options.detached ? nullptr : ::GetStdHandle(STD_ERROR_HANDLE));
+    InheritedHandles handles(options.detached ? nullptr : stream(STD_INPUT_HANDLE),
+                             options.detached ? nullptr
+                             : outWrite.h     ? outWrite.h
+                                              : stream(STD_OUTPUT_HANDLE),
+                             options.detached ? nullptr : stream(STD_ERROR_HANDLE));
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     handles.Fill(startup);

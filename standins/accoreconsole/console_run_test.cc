@@ -17,6 +17,7 @@
 #include "standins/xdwapi/format/file_io.h"
 #include "standins/xdwapi/format/one_page.h"
 #include "testsupport/build_paths.h"
+#include "testsupport/helper_process.h"
 #include "testsupport/standin_settings.h"
 #include "testsupport/temp_folder.h"
 #include "text/json.h"
@@ -33,8 +34,9 @@ struct Ran {
 };
 
 Ran RunStandin(const std::vector<std::string>& args) {
-  platform::Process p = platform::Process::Start(
+  testsupport::HelperProcess owner(
       {testsupport::ExecutablePath(testsupport::StandinsFolder(), "accoreconsole"), args, true});
+  platform::Process& p = *owner;
   auto text = std::make_shared<std::pair<std::mutex, std::string>>();
   p.ReadUtf16Lines([text](std::string line) {
     std::lock_guard<std::mutex> lock(text->first);

@@ -66,7 +66,7 @@ class EditFaultSweep : public ::testing::Test {
     });
   }
 
-  std::vector<std::string> Sweep(std::vector<std::string> args) {
+  std::vector<::folioset::testsupport::SweepProblem> Sweep(std::vector<std::string> args) {
     ::folioset::testsupport::SweepSpec spec;
     spec.binder = binder;
     spec.setUp = [&] {
@@ -78,7 +78,7 @@ class EditFaultSweep : public ::testing::Test {
     spec.state = ContentWithoutStamps;
     spec.scratch = temp / "scratch";
     platform::CreateDirectories(spec.scratch);
-    return ::folioset::testsupport::SweepFaults(spec);
+    return ::folioset::testsupport::SweepProblems(spec);
   }
 
   ::testsupport::TempFolder temp;
@@ -106,8 +106,8 @@ class EditFaultSweepOf : public EditFaultSweep, public ::testing::WithParamInter
 };
 
 TEST_P(EditFaultSweepOf, NothingIsLostAtAnyDocuWorksCall) {
-  const std::vector<std::string> problems = Sweep(Arguments(GetParam()));
-  EXPECT_TRUE(problems.empty()) << ::folioset::testsupport::Joined(problems);
+  const std::vector<::folioset::testsupport::SweepProblem> problems = Sweep(Arguments(GetParam()));
+  EXPECT_TRUE(problems.empty()) << ::folioset::testsupport::Described(problems);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachEdit, EditFaultSweepOf,

@@ -164,7 +164,7 @@ TEST_F(RotateTest, ErrorsBeforeTheReplacementWriteNothing) {
       {"[1,2]", "", "p1 の KORVEX_SRC が JSON のオブジェクトとして読めません。"},
       {"{\"rotate\":", "", "p1 の KORVEX_SRC が JSON のオブジェクトとして読めません: "},
       // A name that cannot be read would bring the document back as "rotate_new".
-      {Tag(0), "XDW_GetDocumentNameInBinderW:1:-5", "文書2 の名前を読み取れません。バインダーは変更していません。"},
+      {Tag(0), "XDW_GetDocumentNameInBinderW(2):1:-5", "文書2 の名前を読み取れません。バインダーは変更していません。"},
       {Tag(0), "XDW_RotatePage:1:-5", "XDW_RotatePage(p1) 失敗 rc=-5 (0xFFFFFFFB)"},
       {Tag(0), "XDW_SaveDocument:3:-5", "XDW_SaveDocument(属性) 失敗 rc=-5 (0xFFFFFFFB)"},
   };

@@ -18,23 +18,21 @@ std::string FoliosetPath() { return ::testsupport::ExecutablePath(::testsupport:
 // read is left alone, an unreadable name counts as empty) gives a sound binder
 // that differs from the clean run's; every other outcome must be as before or
 // as after.
-bool PassedOverRead(const std::string& problem) {
-  std::size_t colon = problem.find(':');
-  return problem.rfind("XDW_Get", 0) == 0 && problem.find(":die") == std::string::npos &&
-         problem.find(": a successful run left the binder neither as before nor as after (exit 0)\n", colon) !=
-             std::string::npos;
+bool PassedOverRead(const testsupport::SweepProblem& problem) {
+  return problem.finding == testsupport::Finding::SuccessLeftOtherState && problem.exitCode == 0 && problem.fault &&
+         problem.fault->function.rfind("XDW_Get", 0) == 0 && !problem.fault->Dies();
 }
 
-std::vector<std::string> Sweep(const std::string& binder, const std::function<void()>& setUp,
+std::vector<testsupport::SweepProblem> Sweep(const std::string& binder, const std::function<void()>& setUp,
                                const std::vector<std::string>& args) {
   testsupport::SweepSpec spec;
   spec.binder = binder;
   spec.setUp = setUp;
   spec.command = {FoliosetPath(), args, {}};
   spec.restore = testsupport::CommandRun{FoliosetPath(), {"restore", binder}, {}};
-  std::vector<std::string> problems;
-  for (const std::string& problem : testsupport::SweepFaults(spec))
-    if (!PassedOverRead(problem)) problems.push_back(problem);
+  std::vector<testsupport::SweepProblem> problems;
+  for (testsupport::SweepProblem& problem : testsupport::SweepProblems(spec))
+    if (!PassedOverRead(problem)) problems.push_back(std::move(problem));
   return problems;
 }
 
@@ -46,8 +44,8 @@ TEST(PageCommandsSweep, PageNumOverSeveralDocumentsLosesNothing) {
     first[1].annotations = {Note(100, 200, "2 / 9", std::string("\x01")), Note(50, 50, "memo")};
     WriteBinder(binder, {Doc("表紙", first), Doc("平面図", Pages(2)), Doc("立面図", Pages(1))});
   };
-  std::vector<std::string> problems = Sweep(binder, setUp, {"pagenum", binder, "--start-page", "2"});
-  EXPECT_TRUE(problems.empty()) << testsupport::Joined(problems);
+  std::vector<testsupport::SweepProblem> problems = Sweep(binder, setUp, {"pagenum", binder, "--start-page", "2"});
+  EXPECT_TRUE(problems.empty()) << testsupport::Described(problems);
 }
 
 TEST(PageCommandsSweep, RotateLosesNothing) {
@@ -58,8 +56,8 @@ TEST(PageCommandsSweep, RotateLosesNothing) {
                                 R"({"dwg":"D:/a.dwg","rotate":0})");
     WriteBinder(binder, {Doc("表紙", Pages(1)), Doc("平面図", {page, Page(kA4Short, kA4Long)})});
   };
-  std::vector<std::string> problems = Sweep(binder, setUp, {"rotate", binder, "2", "90"});
-  EXPECT_TRUE(problems.empty()) << testsupport::Joined(problems);
+  std::vector<testsupport::SweepProblem> problems = Sweep(binder, setUp, {"rotate", binder, "2", "90"});
+  EXPECT_TRUE(problems.empty()) << testsupport::Described(problems);
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(CarryAnnotationsTest, FailingCallsNameTheirStepAndLeaveTheNewDocument) {
     const char* fault;
     const char* message;
   } cases[] = {
-      {"XDW_GetPageW:1:-5", "XDW_GetPageW(p2) 失敗 rc=-5 (0xFFFFFFFB)"},
+      {"XDW_GetPageW(2):1:-5", "XDW_GetPageW(p2) 失敗 rc=-5 (0xFFFFFFFB)"},
       {"XDW_MergeXdwFilesW:1:-5", "XDW_MergeXdwFilesW(整列) 失敗 rc=-5 (0xFFFFFFFB)"},
       {"XDW_SucceedAttributeW:1:-5", "XDW_SucceedAttributeW 失敗 rc=-5 (0xFFFFFFFB)"},
       {"XDW_SaveDocument:1:-5", "XDW_SaveDocument(注釈引き継ぎ) 失敗 rc=-5 (0xFFFFFFFB)"},
@@ -185,9 +185,9 @@ TEST_F(CarryAnnotationsTest, AnUnreadablePageStopsTheCount) {
     std::function<void()> count;
     const char* message;
   } cases[] = {
-      {"XDW_GetPageInformation:1:-1", [&] { Program::CountAnnotations(oldDoc); },
+      {"XDW_GetPageInformation(1):1:-1", [&] { Program::CountAnnotations(oldDoc); },
        "XDW_GetPageInformation(p1) 失敗 rc=-1 (0xFFFFFFFF)"},
-      {"XDW_GetPageInformation:2:-1", [&] { Program::PerPageAnnotations(oldDoc); },
+      {"XDW_GetPageInformation(2):1:-1", [&] { Program::PerPageAnnotations(oldDoc); },
        "XDW_GetPageInformation(p2) 失敗 rc=-1 (0xFFFFFFFF)"},
   };
   for (const Case& c : cases) {

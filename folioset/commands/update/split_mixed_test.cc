@@ -134,9 +134,10 @@ TEST_F(SplitMixedTest, AFailedInsertLeavesTheBinderUnsaved) {
 TEST_F(SplitMixedTest, ATagThatDoesNotReadBackStopsTheSplit) {
   Binder("平面図", {a, ""});
   std::string bytes = platform::ReadAllBytes(binder);
-  // The byte copy's read of the first page's tag: after the binder view's
-  // seven calls and the split's own parse of that tag (two).
-  platform::SetEnv("QM_XDW_FAULTS", "XDW_GetPageUserAttribute:11:-5");
+  // The byte copy's read of page 1's tag: after the binder view's size query
+  // and read of binder page 1, the split's own parse of the tag (two) and the
+  // copy's size query. Reads of other pages do not count.
+  platform::SetEnv("QM_XDW_FAULTS", "XDW_GetPageUserAttribute(1,KORVEX_SRC):6:-5");
   try {
     Split();
     ADD_FAILURE() << "no error";

@@ -45,12 +45,13 @@ std::string WithoutStamps(const std::string& binder) {
 // - a close that fails keeps the stand-in's handle, and with it the binder,
 //   until the process ends, so the rollback cannot copy over it and leaves
 //   the marker for "restore".
-bool Accepted(const std::string& problem) {
-  auto has = [&](const char* text) { return problem.find(text) != std::string::npos; };
-  if (has(": a death left the binder half-written")) return true;
-  bool absentRead = problem.rfind("XDW_GetPageUserAttribute:", 0) == 0;
-  if (absentRead && has("a successful run left the binder neither as before nor as after")) return true;
-  return problem.rfind("XDW_CloseDocumentHandle:", 0) == 0 && has(":-") && has("(exit 1)");
+bool Accepted(const testsupport::SweepProblem& problem) {
+  using testsupport::Finding;
+  if (problem.finding == Finding::DeathHalfWritten) return true;
+  if (!problem.fault) return false;
+  const testsupport::InjectedFault& fault = *problem.fault;
+  if (fault.function == "XDW_GetPageUserAttribute" && problem.finding == Finding::SuccessLeftOtherState) return true;
+  return fault.function == "XDW_CloseDocumentHandle" && !fault.Dies() && problem.exitCode == 1;
 }
 
 TEST(UpdateSweep, NothingIsLostAtAnyCall) {
@@ -88,17 +89,18 @@ TEST(UpdateSweep, NothingIsLostAtAnyCall) {
   spec.scratch = tmp / "scratch";
   platform::CreateDirectories(spec.scratch);
 
-  std::vector<std::string> problems;
-  std::vector<std::string> accepted;
-  for (const std::string& problem : testsupport::SweepFaults(spec)) {
+  std::vector<testsupport::SweepProblem> problems;
+  std::string accepted;
+  for (testsupport::SweepProblem& problem : testsupport::SweepProblems(spec)) {
     if (Accepted(problem)) {
-      accepted.push_back(problem.substr(0, problem.find('\n')));
+      std::string described = testsupport::Described(problem);
+      accepted += described.substr(0, described.find('\n') + 1);
       continue;
     }
-    problems.push_back(problem);
+    problems.push_back(std::move(problem));
   }
-  if (!accepted.empty()) std::cout << "accepted by design:\n" << testsupport::Joined(accepted);
-  EXPECT_TRUE(problems.empty()) << testsupport::Joined(problems);
+  if (!accepted.empty()) std::cout << "accepted by design:\n" << accepted;
+  EXPECT_TRUE(problems.empty()) << testsupport::Described(problems);
   BuiltCache::DropAll(binder);
 }
 

@@ -116,7 +116,9 @@ TEST_F(ChangeRecordTest, PageCarriesTheOverlayUnderABandWithTwoHeadings) {
 }
 
 TEST_F(ChangeRecordTest, RefusedHeadingFailsThePageAndClosesIt) {
-  const char* faults[] = {"XDW_AddAnnotation:1:-5", "XDW_SetAnnotationAttribute:8:-5", "XDW_SaveDocument:1:-5"};
+  // The second heading's font size: each heading sets its attributes in turn.
+  const char* faults[] = {"XDW_AddAnnotation:1:-5", "XDW_SetAnnotationAttribute(%FontSize):2:-5",
+                          "XDW_SaveDocument:1:-5"};
   const char* labels[] = {"XDW_AddAnnotation(エビデンスの見出し)", "XDW_SetAnnotationAttribute(%FontSize)",
                           "XDW_SaveDocument(エビデンスの見出し)"};
   for (int i = 0; i < 3; ++i) {

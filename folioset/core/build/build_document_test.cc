@@ -245,7 +245,7 @@ TEST_F(BuildDocumentTest, AFailingCallEndsTheBuildWithItsLabelAndClosesTheDocume
     const char* message;
   } cases[] = {
       {"XDW_MergeXdwFilesW:1:-5", "XDW_MergeXdwFilesW 失敗 rc=-5 (0xFFFFFFFB)"},
-      {"XDW_SetPageUserAttribute:2:-7", "XDW_SetPageUserAttribute(page 2) 失敗 rc=-7 (0xFFFFFFF9)"},
+      {"XDW_SetPageUserAttribute(2,KORVEX_SRC):1:-7", "XDW_SetPageUserAttribute(page 2) 失敗 rc=-7 (0xFFFFFFF9)"},
       {"XDW_SaveDocument:1:-9", "XDW_SaveDocument 失敗 rc=-9 (0xFFFFFFF7)"},
   };
   const BuiltCache::IntMap rotations{{"L2", 90}};
@@ -259,7 +259,7 @@ TEST_F(BuildDocumentTest, AFailingCallEndsTheBuildWithItsLabelAndClosesTheDocume
     }
     platform::SetEnv("QM_XDW_FAULTS", "");
   }
-  platform::SetEnv("QM_XDW_FAULTS", "XDW_RotatePage:1:-3");
+  platform::SetEnv("QM_XDW_FAULTS", "XDW_RotatePage(2):1:-3");
   try {
     Build(manifest, &rotations);
     ADD_FAILURE() << "rotation fault";

@@ -2,6 +2,7 @@
 // killed or failed in turn, and two guarded commands started together.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "platform/filesystem.h"
 #include "platform/process.h"
 #include "testsupport/build_paths.h"
+#include "testsupport/helper_process.h"
 #include "testsupport/temp_folder.h"
 
 namespace folioset {
@@ -58,8 +60,8 @@ TEST_F(GuardProcessTest, NoDocuWorksCallCanLoseTheBinder) {
   for (const Case& c : cases) {
     testsupport::SweepSpec spec = Spec(c.extra);
     spec.setUp = [&] { Fresh(c.interrupted); };
-    std::vector<std::string> problems = testsupport::SweepFaults(spec);
-    EXPECT_TRUE(problems.empty()) << c.what << "\n" << testsupport::Joined(problems);
+    std::vector<testsupport::SweepProblem> problems = testsupport::SweepProblems(spec);
+    EXPECT_TRUE(problems.empty()) << c.what << "\n" << testsupport::Described(problems);
   }
 }
 
@@ -76,26 +78,34 @@ TEST_F(GuardProcessTest, RestoreAlwaysLeavesABinder) {
       testsupport::EditSampleBinder(binder, "戻される編集");
       platform::WriteAllBytes(binder + ".dbuk", before);
     };
-    std::vector<std::string> problems;
-    for (const std::string& p : testsupport::SweepFaults(spec)) {
+    std::vector<testsupport::SweepProblem> problems;
+    for (const testsupport::SweepProblem& p : testsupport::SweepProblems(spec)) {
       // A listing that fails after the backup is back ends with its error,
       // the binder restored.
-      std::size_t back = p.find("■ 更新前の状態に戻しました: book.xbd");
-      bool listing = p.find(": a failed run did not put the binder back") != std::string::npos &&
-                     back != std::string::npos && p.find("■ 検証: book.xbd", back) != std::string::npos;
+      std::size_t back = p.output.find("■ 更新前の状態に戻しました: book.xbd");
+      bool listing = p.finding == testsupport::Finding::FailureNotPutBack && back != std::string::npos &&
+                     p.output.find("■ 検証: book.xbd", back) != std::string::npos;
       if (!listing) problems.push_back(p);
     }
-    EXPECT_TRUE(problems.empty()) << interrupted << "\n" << testsupport::Joined(problems);
+    EXPECT_TRUE(problems.empty()) << interrupted << "\n" << testsupport::Described(problems);
   }
 }
 
 TEST_F(GuardProcessTest, SweepCatchesAnUnguardedCommandThatSavesTwice) {
   testsupport::SweepSpec spec = Spec({"--unguarded"});
   spec.setUp = [&] { Fresh(false); };
-  std::string found = testsupport::Joined(testsupport::SweepFaults(spec));
-  EXPECT_NE(found.find("XDW_SetDocumentNameInBinderW:2:-2147467259: a failed run did not put the binder back"),
-            std::string::npos) << found;
-  EXPECT_NE(found.find("XDW_SaveDocument:2:die: a death left the binder half-written"), std::string::npos) << found;
+  std::vector<testsupport::SweepProblem> problems = testsupport::SweepProblems(spec);
+  auto found = [&](testsupport::Finding finding, const std::string& function, bool dies) {
+    return std::any_of(problems.begin(), problems.end(), [&](const testsupport::SweepProblem& p) {
+      return p.finding == finding && p.fault && p.fault->function == function && p.fault->Dies() == dies;
+    });
+  };
+  // Saved twice without a guard: a failed rename in the second edit is not put
+  // back, and a death at the second save leaves the first edit behind.
+  EXPECT_TRUE(found(testsupport::Finding::FailureNotPutBack, "XDW_SetDocumentNameInBinderW", false))
+      << testsupport::Described(problems);
+  EXPECT_TRUE(found(testsupport::Finding::DeathHalfWritten, "XDW_SaveDocument", true))
+      << testsupport::Described(problems);
 }
 
 TEST_F(GuardProcessTest, TwoCommandsAtOnceOneRunsTheOtherIsBusy) {
@@ -109,13 +119,13 @@ TEST_F(GuardProcessTest, TwoCommandsAtOnceOneRunsTheOtherIsBusy) {
   second.arguments = {"edit", binder, "後の処理"};
   second.stdoutFile = folder / "second.txt";
 
-  platform::Process one = platform::Process::Start(first);
+  ::testsupport::HelperProcess one(first);
   for (int i = 0; i < 3000 && !platform::FileExists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(platform::FileExists(ready));
-  platform::Process two = platform::Process::Start(second);
-  EXPECT_EQ(two.WaitForExit(), ExitCode::kBusy);
+  ::testsupport::HelperProcess two(second);
+  EXPECT_EQ(two->WaitForExit(), ExitCode::kBusy);
   platform::WriteAllBytes(go, "");
-  EXPECT_EQ(one.WaitForExit(), ExitCode::kSuccess);
+  EXPECT_EQ(one->WaitForExit(), ExitCode::kSuccess);
 
   std::string busy = platform::ReadAllBytes(folder / "second.txt");
   EXPECT_EQ(busy.rfind("✘ このバインダーは別の処理が更新中です（PC: ", 0), 0u) << busy;
@@ -204,22 +214,22 @@ TEST_F(GuardProcessTest, ACommandRefusedAsBusyLeavesTheBinderAlone) {
   testsupport::RunResult second = testsupport::RunCommand({GuardedEdit(), {"edit", binder, "後の処理"}, {}}, "", scratch);
   platform::WriteAllBytes(go, "");
   EXPECT_EQ(second.exitCode, ExitCode::kBusy) << second.output;
-  EXPECT_TRUE(second.calls.empty()) << testsupport::Joined(second.calls);
+  EXPECT_TRUE(second.calls.empty()) << second.calls.size() << " calls, the first " << second.calls.front().function;
   EXPECT_EQ(one.WaitForExit(), ExitCode::kSuccess);
 }
 
 TEST_F(GuardProcessTest, TwoCommandsStartedTogetherNeverBothWrite) {
   for (int round = 0; round < 3; ++round) {
     Fresh(false);
-    std::vector<platform::Process> runs;
+    std::vector<::testsupport::HelperProcess> runs;
     for (const char* name : {"一番目", "二番目"}) {
       platform::ProcessOptions o;
       o.program = GuardedEdit();
       o.arguments = {"edit", binder, name};
       o.stdoutFile = folder / (std::string(name) + ".txt");
-      runs.push_back(platform::Process::Start(o));
+      runs.emplace_back(o);
     }
-    int a = runs[0].WaitForExit(), b = runs[1].WaitForExit();
+    int a = runs[0]->WaitForExit(), b = runs[1]->WaitForExit();
     // Either one ran after the other, or one found the other busy.
     EXPECT_TRUE((a == 0 && b == 0) || (a == 0 && b == ExitCode::kBusy) || (a == ExitCode::kBusy && b == 0))
         << a << " " << b;

@@ -107,7 +107,7 @@ TEST_F(BinderDocsTest, UnreadableBinderOrDocumentFailsWithTheCallsMessage) {
   EXPECT_THROW(Program::ReadBinderDocs(folder / "missing.xbd"), OperationError);
   PageTag tag{"x", "L"};
   std::string binder = Binder({{"one", {&tag}}, {"two", {&tag}}});
-  platform::SetEnv("QM_XDW_FAULTS", "XDW_GetDocumentInformationInBinder:2:-5");
+  platform::SetEnv("QM_XDW_FAULTS", "XDW_GetDocumentInformationInBinder(2):1:-5");
   try {
     Program::ReadBinderDocs(binder);
     ADD_FAILURE() << "no error";
@@ -124,7 +124,7 @@ TEST_F(BinderDocsTest, ShapeListsNamesByUtf16LengthAndPageCounts) {
   std::string binder = Binder({{"平面図", {&tag, &tag}}, {"配置図面", {nullptr}}});
   Xdw::Document handle = Xdw::Document::Open(binder, /*write=*/false);
   EXPECT_EQ(Program::BinderShape(handle.Get()), "3:平面図:2|4:配置図面:1");
-  platform::SetEnv("QM_XDW_FAULTS", "XDW_GetDocumentInformationInBinder:1:-5;XDW_GetDocumentNameInBinderW:3:-5");
+  platform::SetEnv("QM_XDW_FAULTS", "XDW_GetDocumentInformationInBinder(1):1:-5;XDW_GetDocumentNameInBinderW(2):1:-5");
   EXPECT_EQ(Program::BinderShape(handle.Get()), "3:平面図:-1|0::1");
   platform::SetEnv("QM_XDW_FAULTS", "");
   std::string surrogate = Binder({{"𠮷a", {&tag}}});

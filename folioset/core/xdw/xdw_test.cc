@@ -211,7 +211,7 @@ TEST_F(XdwTest, AnnotationAttributesAreSetInTheAnsiCodePage) {
   Program::SetAnnString(h, a, "%Text", "caf\xc3\xa9 \xf0\x9f\x98\x80");  // no exact form: never an error
   EXPECT_EQ(MessageOf([&] { Program::SetAnnInt(h, a, "%Text", 1); }),
             "XDW_SetAnnotationAttribute(%Text) 失敗 rc=-2147024809 (0x80070057)");
-  platform::SetEnv("QM_XDW_FAULTS", "XDW_SetAnnotationAttribute:1:-5");
+  platform::SetEnv("QM_XDW_FAULTS", "XDW_SetAnnotationAttribute(%FontName):1:-5");
   EXPECT_EQ(MessageOf([&] { Program::SetAnnString(h, a, "%FontName", "x"); }),
             "XDW_SetAnnotationAttribute(%FontName) 失敗 rc=-5 (0xFFFFFFFB)");
   platform::SetEnv("QM_XDW_FAULTS", "");

@@ -43,7 +43,7 @@ std::optional<xdwformat::ValueType> TypeOfAttribute(const std::string& name) {
 
 XDWAPI_EXPORT int XDW_GetAnnotationInformation(XdwDocument handle, int page, XdwAnnotation parent, int index,
                                                XdwAnnInfo* info, void*) {
-  return GuardedCall("XDW_GetAnnotationInformation", [&] {
+  return GuardedCall("XDW_GetAnnotationInformation", CallArguments(page, index), [&] {
     LivePage& p = SessionOf(handle).PageAt(page);
     Require(info != nullptr && info->size == sizeof(XdwAnnInfo), kInvalidArgument);
     Require(parent == nullptr, kNoSuchItem);  // no annotation here has children
@@ -64,7 +64,7 @@ XDWAPI_EXPORT int XDW_GetAnnotationInformation(XdwDocument handle, int page, Xdw
 
 XDWAPI_EXPORT int XDW_AddAnnotation(XdwDocument handle, int type, int page, int x, int y, void* initialData,
                                     XdwAnnotation* annotation, void*) {
-  return GuardedCall("XDW_AddAnnotation", [&] {
+  return GuardedCall("XDW_AddAnnotation", CallArguments(page), [&] {
     Session& s = SessionOf(handle);
     s.RequireEditable();
     LivePage& p = s.PageAt(page);
@@ -82,7 +82,7 @@ XDWAPI_EXPORT int XDW_AddAnnotation(XdwDocument handle, int type, int page, int 
 }
 
 XDWAPI_EXPORT int XDW_RemoveAnnotation(XdwDocument handle, XdwAnnotation annotation, void*) {
-  return GuardedCall("XDW_RemoveAnnotation", [&] {
+  return GuardedCall("XDW_RemoveAnnotation", "", [&] {
     Located at = Locate(handle, annotation);
     at.session.RequireEditable();
     at.session.RemoveAnnotation(at.place);
@@ -91,7 +91,7 @@ XDWAPI_EXPORT int XDW_RemoveAnnotation(XdwDocument handle, XdwAnnotation annotat
 }
 
 XDWAPI_EXPORT int XDW_SetAnnotationPosition(XdwDocument handle, XdwAnnotation annotation, int x, int y, void*) {
-  return GuardedCall("XDW_SetAnnotationPosition", [&] {
+  return GuardedCall("XDW_SetAnnotationPosition", "", [&] {
     Located at = Locate(handle, annotation);
     at.session.RequireEditable();
     RequireOnPage(at.page.page, x, y);
@@ -103,7 +103,7 @@ XDWAPI_EXPORT int XDW_SetAnnotationPosition(XdwDocument handle, XdwAnnotation an
 
 XDWAPI_EXPORT int XDW_SetAnnotationAttribute(XdwDocument handle, XdwAnnotation annotation, const char* name,
                                              int valueType, const void* value, int textType, void*) {
-  return GuardedCall("XDW_SetAnnotationAttribute", [&] {
+  return GuardedCall("XDW_SetAnnotationAttribute", CallArguments(name), [&] {
     Located at = Locate(handle, annotation);
     at.session.RequireEditable();
     std::string key = AnsiName(name);
@@ -130,7 +130,7 @@ XDWAPI_EXPORT int XDW_SetAnnotationAttribute(XdwDocument handle, XdwAnnotation a
 
 XDWAPI_EXPORT int XDW_SetAnnotationUserAttribute(XdwDocument handle, XdwAnnotation annotation, const char* name,
                                                  const void* value, int size, void*) {
-  return GuardedCall("XDW_SetAnnotationUserAttribute", [&] {
+  return GuardedCall("XDW_SetAnnotationUserAttribute", CallArguments(name), [&] {
     Located at = Locate(handle, annotation);
     at.session.RequireEditable();
     SetUserAttribute(at.annotation.userAttributes, name, value, size);
@@ -140,7 +140,7 @@ XDWAPI_EXPORT int XDW_SetAnnotationUserAttribute(XdwDocument handle, XdwAnnotati
 
 XDWAPI_EXPORT int XDW_GetAnnotationUserAttribute(XdwAnnotation annotation, const char* name, void* buffer, int size,
                                                  void*) {
-  return GuardedCall("XDW_GetAnnotationUserAttribute", [&] {
+  return GuardedCall("XDW_GetAnnotationUserAttribute", CallArguments(name), [&] {
     AnnotationRef ref = AnnotationOf(annotation);
     Located at = Locate(ref.document, annotation);
     return GetUserAttribute(at.annotation.userAttributes, name, buffer, size);
@@ -148,7 +148,7 @@ XDWAPI_EXPORT int XDW_GetAnnotationUserAttribute(XdwAnnotation annotation, const
 }
 
 XDWAPI_EXPORT int XDW_SetUserAttribute(XdwDocument handle, const char* name, const void* value, int size, void*) {
-  return GuardedCall("XDW_SetUserAttribute", [&] {
+  return GuardedCall("XDW_SetUserAttribute", CallArguments(name), [&] {
     Session& s = SessionOf(handle);
     s.RequireEditable();
     SetUserAttribute(s.OwnAttributes(), name, value, size);
@@ -157,7 +157,7 @@ XDWAPI_EXPORT int XDW_SetUserAttribute(XdwDocument handle, const char* name, con
 }
 
 XDWAPI_EXPORT int XDW_GetUserAttribute(XdwDocument handle, const char* name, void* buffer, int size, void*) {
-  return GuardedCall("XDW_GetUserAttribute", [&] {
+  return GuardedCall("XDW_GetUserAttribute", CallArguments(name), [&] {
     return GetUserAttribute(SessionOf(handle).OwnAttributes(), name, buffer, size);
   });
 }

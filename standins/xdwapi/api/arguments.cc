@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/filesystem.h"
+#include "platform/path.h"
 #include "standins/xdwapi/api/api_error.h"
 #include "standins/xdwapi/api/result_codes.h"
 #include "text/utf.h"
@@ -19,6 +20,14 @@ std::string Utf8Of(const XdwChar* text) {
 std::string AnsiName(const char* name) {
   Require(name != nullptr && *name != '\0', kInvalidArgument);
   return std::string(name, std::strlen(name));
+}
+
+std::string FileNameArgument(const XdwChar* path) noexcept {
+  try {
+    return path ? platform::FileNameOf(Utf8Of(path)) : std::string();
+  } catch (...) {
+    return std::string();
+  }
 }
 
 void RequireAbsent(const std::string& path) {

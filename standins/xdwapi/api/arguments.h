@@ -10,6 +10,9 @@ namespace xdwapi {
 std::string Utf8Of(const XdwChar* text);
 // A non-empty NUL-terminated ANSI attribute name, kept as its bytes.
 std::string AnsiName(const char* name);
+// The file name at the end of a path, for naming a call; "" for a null
+// pointer or text that is not UTF-16. Never throws.
+std::string FileNameArgument(const XdwChar* path) noexcept;
 // An output file must not exist yet.
 void RequireAbsent(const std::string& path);
 

@@ -29,7 +29,7 @@ std::size_t CodePoints(const std::string& utf8) {
 }  // namespace
 
 XDWAPI_EXPORT int XDW_InsertDocumentToBinder(XdwDocument handle, int position, const char* path, void*) {
-  return GuardedCall("XDW_InsertDocumentToBinder", [&] {
+  return GuardedCall("XDW_InsertDocumentToBinder", CallArguments(position), [&] {
     Session& s = SessionOf(handle);
     s.RequireEditable();
     s.CheckPosition(position, true);
@@ -43,7 +43,7 @@ XDWAPI_EXPORT int XDW_InsertDocumentToBinder(XdwDocument handle, int position, c
 }
 
 XDWAPI_EXPORT int XDW_GetDocumentFromBinderW(XdwDocument handle, int position, const XdwChar* output, void*) {
-  return GuardedCall("XDW_GetDocumentFromBinderW", [&] {
+  return GuardedCall("XDW_GetDocumentFromBinderW", CallArguments(position), [&] {
     Session& s = SessionOf(handle);
     LiveDocument& d = s.DocumentAt(position);
     WriteNewFile(Utf8Of(output), DocumentContent(Session::Plain(d)));
@@ -53,7 +53,7 @@ XDWAPI_EXPORT int XDW_GetDocumentFromBinderW(XdwDocument handle, int position, c
 
 XDWAPI_EXPORT int XDW_GetDocumentNameInBinderW(XdwDocument handle, int position, XdwChar* buffer, int size,
                                                int* textType, int, void*) {
-  return GuardedCall("XDW_GetDocumentNameInBinderW", [&] {
+  return GuardedCall("XDW_GetDocumentNameInBinderW", CallArguments(position), [&] {
     Session& s = SessionOf(handle);
     std::u16string name = text::Utf8ToUtf16(s.DocumentAt(position).name);
     int length = static_cast<int>(name.size());
@@ -69,7 +69,7 @@ XDWAPI_EXPORT int XDW_GetDocumentNameInBinderW(XdwDocument handle, int position,
 
 XDWAPI_EXPORT int XDW_SetDocumentNameInBinderW(XdwDocument handle, int position, const XdwChar* name, int textType,
                                                int, void*) {
-  return GuardedCall("XDW_SetDocumentNameInBinderW", [&] {
+  return GuardedCall("XDW_SetDocumentNameInBinderW", CallArguments(position), [&] {
     Session& s = SessionOf(handle);
     s.RequireEditable();
     LiveDocument& d = s.DocumentAt(position);
@@ -82,7 +82,7 @@ XDWAPI_EXPORT int XDW_SetDocumentNameInBinderW(XdwDocument handle, int position,
 }
 
 XDWAPI_EXPORT int XDW_DeleteDocumentInBinder(XdwDocument handle, int position, void*) {
-  return GuardedCall("XDW_DeleteDocumentInBinder", [&] {
+  return GuardedCall("XDW_DeleteDocumentInBinder", CallArguments(position), [&] {
     Session& s = SessionOf(handle);
     s.RequireEditable();
     s.RemoveDocument(position);

@@ -71,7 +71,7 @@ void Save(Session& s) {
 }  // namespace
 
 XDWAPI_EXPORT int XDW_OpenDocumentHandleW(const XdwChar* path, XdwDocument* handle, XdwOpenModeEx* mode) {
-  return GuardedCall("XDW_OpenDocumentHandleW", [&] {
+  return GuardedCall("XDW_OpenDocumentHandleW", FileNameArgument(path), [&] {
     Require(handle != nullptr && mode != nullptr && mode->size == sizeof(XdwOpenModeEx) &&
                 (mode->option == 0 || mode->option == 1) && mode->extra == 0,
             kInvalidArgument);
@@ -96,14 +96,14 @@ XDWAPI_EXPORT int XDW_OpenDocumentHandleW(const XdwChar* path, XdwDocument* hand
 }
 
 XDWAPI_EXPORT int XDW_CloseDocumentHandle(XdwDocument handle, void*) {
-  return GuardedCall("XDW_CloseDocumentHandle", [&] {
+  return GuardedCall("XDW_CloseDocumentHandle", "", [&] {
     Unregister(handle);
     return 0;
   });
 }
 
 XDWAPI_EXPORT int XDW_GetDocumentInformation(XdwDocument handle, XdwDocInfo* info) {
-  return GuardedCall("XDW_GetDocumentInformation", [&] {
+  return GuardedCall("XDW_GetDocumentInformation", "", [&] {
     Session& s = SessionOf(handle);
     FillInfo(info, s.PageCount(), s.IsBinder(), static_cast<int>(s.Documents().size()), s.IsEditable());
     return 0;
@@ -111,7 +111,7 @@ XDWAPI_EXPORT int XDW_GetDocumentInformation(XdwDocument handle, XdwDocInfo* inf
 }
 
 XDWAPI_EXPORT int XDW_GetDocumentInformationInBinder(XdwDocument handle, int position, XdwDocInfo* info, void*) {
-  return GuardedCall("XDW_GetDocumentInformationInBinder", [&] {
+  return GuardedCall("XDW_GetDocumentInformationInBinder", CallArguments(position), [&] {
     Session& s = SessionOf(handle);
     LiveDocument& d = s.DocumentAt(position);
     FillInfo(info, static_cast<int>(d.pages.size()), false, 1, s.IsEditable());
@@ -120,7 +120,7 @@ XDWAPI_EXPORT int XDW_GetDocumentInformationInBinder(XdwDocument handle, int pos
 }
 
 XDWAPI_EXPORT int XDW_SaveDocument(XdwDocument handle, void*) {
-  return GuardedCall("XDW_SaveDocument", [&] {
+  return GuardedCall("XDW_SaveDocument", "", [&] {
     Session& s = SessionOf(handle);
     s.RequireEditable();
     Save(s);
@@ -129,7 +129,7 @@ XDWAPI_EXPORT int XDW_SaveDocument(XdwDocument handle, void*) {
 }
 
 XDWAPI_EXPORT int XDW_MergeXdwFilesW(const XdwChar** inputs, int count, const XdwChar* output, void*) {
-  return GuardedCall("XDW_MergeXdwFilesW", [&] {
+  return GuardedCall("XDW_MergeXdwFilesW", FileNameArgument(output), [&] {
     Require(inputs != nullptr && count >= 1, kInvalidArgument);
     std::string out = Utf8Of(output);
     RequireAbsent(out);
@@ -145,7 +145,7 @@ XDWAPI_EXPORT int XDW_MergeXdwFilesW(const XdwChar** inputs, int count, const Xd
 }
 
 XDWAPI_EXPORT int XDW_CreateBinderW(const XdwChar* path, XdwBinderInitialData* data, void*) {
-  return GuardedCall("XDW_CreateBinderW", [&] {
+  return GuardedCall("XDW_CreateBinderW", FileNameArgument(path), [&] {
     Require(data != nullptr && data->size == sizeof(XdwBinderInitialData), kInvalidArgument);
     xdwformat::Content binder;
     binder.kind = xdwformat::Kind::Binder;
@@ -155,7 +155,7 @@ XDWAPI_EXPORT int XDW_CreateBinderW(const XdwChar* path, XdwBinderInitialData* d
 }
 
 XDWAPI_EXPORT int XDW_SucceedAttributeW(XdwDocument handle, const XdwChar* source, int document, int flags, void*) {
-  return GuardedCall("XDW_SucceedAttributeW", [&] {
+  return GuardedCall("XDW_SucceedAttributeW", CallArguments(document), [&] {
     Session& s = SessionOf(handle);
     s.RequireEditable();
     Require(document == 0 && flags == 4, kInvalidArgument);

@@ -14,6 +14,7 @@ namespace {
 
 struct Rule {
   std::string function;
+  std::optional<std::string> arguments;  // none: any call of the function counts
   long call = 0;
   Fault fault;
 };
@@ -33,12 +34,21 @@ std::vector<Rule> Parse(const std::string& spec) {
   std::stringstream entries(spec);
   std::string entry;
   while (std::getline(entries, entry, ';')) {
+    Rule rule;
+    // Arguments may hold a colon (a file name does not, a path does): they
+    // end at the first "):".
+    std::size_t open = entry.find('(');
+    if (open != std::string::npos && open < entry.find(':')) {
+      std::size_t close = entry.find("):", open);
+      if (close == std::string::npos) continue;
+      rule.arguments = entry.substr(open + 1, close - open - 1);
+      entry = entry.substr(0, open) + entry.substr(close + 1);
+    }
     std::vector<std::string> parts;
     std::stringstream fields(entry);
     std::string field;
     while (std::getline(fields, field, ':')) parts.push_back(field);
-    if (parts.size() < 3) continue;
-    Rule rule;
+    if (parts.size() < 3 || parts[0].empty()) continue;
     rule.function = parts[0];
     try {
       rule.call = std::stol(parts[1]);
@@ -64,33 +74,42 @@ std::vector<Rule> Parse(const std::string& spec) {
 struct State {
   std::string spec;
   std::vector<Rule> rules;
-  std::map<std::string, long> calls;
+  std::map<std::string, long> calls;          // by function
+  std::map<std::string, long> callsWith;      // by function and arguments
 };
+
+std::string Traced(const char* function, const std::string& arguments) {
+  return std::string(function) + "(" + arguments + ")";
+}
 
 }  // namespace
 
-Fault NextFault(const char* function) {
+Fault NextFault(const char* function, const std::string& arguments) {
   static State state;
   std::string spec = platform::GetEnv("QM_XDW_FAULTS").value_or("");
   if (spec != state.spec) {
     state.spec = spec;
     state.rules = Parse(spec);
     state.calls.clear();
+    state.callsWith.clear();
   }
   if (state.rules.empty()) return {};
   long n = ++state.calls[function];
-  for (const Rule& rule : state.rules)
-    if (rule.function == function && rule.call == n) return rule.fault;
+  long nWith = ++state.callsWith[Traced(function, arguments)];
+  for (const Rule& rule : state.rules) {
+    if (rule.function != function) continue;
+    if (rule.arguments ? *rule.arguments == arguments && rule.call == nWith : rule.call == n) return rule.fault;
+  }
   return {};
 }
 
-void TraceCall(const char* function) {
+void TraceCall(const char* function, const std::string& arguments) {
   std::optional<std::string> trace = platform::GetEnv("QM_XDW_TRACE");
   if (!trace || trace->empty()) return;
   platform::File file = platform::File::Open(*trace, platform::Access::Write, platform::Share::All,
                                              platform::Disposition::OpenAlways);
   file.Seek(file.Size());
-  file.Write(std::string(function) + "\n");
+  file.Write(Traced(function, arguments) + "\n");
 }
 
 void Die() { std::_Exit(kDeathExitCode); }

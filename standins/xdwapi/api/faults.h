@@ -1,8 +1,10 @@
 #pragma once
 // Fault injection for rollback and crash tests, chosen by the caller's
-// environment: QM_XDW_FAULTS holds entries "function:N:action" separated by
-// ";", and the N-th call (1-based, counted in this process since the variable
-// last changed) of that function does the action instead of its work:
+// environment: QM_XDW_FAULTS holds entries "function:N:action" or
+// "function(arguments):N:action" separated by ";", and the N-th call (1-based,
+// counted in this process since the variable last changed) of that function,
+// or of that function with exactly those arguments as the trace shows them,
+// does the action instead of its work:
 //   a negative number   the call returns that code and does nothing;
 //   after:<code>        the call does its work, then returns the code;
 //   die                 the process ends at once with exit code 99;
@@ -19,12 +21,12 @@ struct Fault {
   int code = 0;
 };
 
-// Appends the function's name and a line feed to the file that QM_XDW_TRACE
+// Appends "function(arguments)" and a line feed to the file that QM_XDW_TRACE
 // names, when it names one, so that a test can list the calls a run makes.
-void TraceCall(const char* function);
+void TraceCall(const char* function, const std::string& arguments);
 
-// Counts this call of `function` and tells what to do with it.
-Fault NextFault(const char* function);
+// Counts this call of `function` with `arguments` and tells what to do with it.
+Fault NextFault(const char* function, const std::string& arguments);
 
 [[noreturn]] void Die();
 

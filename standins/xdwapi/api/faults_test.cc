@@ -32,6 +32,34 @@ TEST_F(Faults, TheNthCallOfANamedFunctionFailsWithTheGivenCode) {
   XDW_CloseDocumentHandle(h, nullptr);
 }
 
+// Aimed by arguments, only calls with exactly those arguments count: reads of
+// other attributes before and between leave the aim where it was.
+TEST_F(Faults, AFaultAimedByArgumentsCountsOnlyThoseCalls) {
+  std::string doc = WriteDoc(folder, "a.xdw", 1000, 2000);
+  XdwDocument h = Open(doc, false);
+  auto read = [&](const char* name) { return XDW_GetUserAttribute(h, name, nullptr, 0, nullptr); };
+  platform::SetEnv("QM_XDW_FAULTS", "XDW_GetUserAttribute(B):2:-7;XDW_OpenDocumentHandleW(a.xdw):1:-9");
+  EXPECT_GE(read("A"), 0);
+  EXPECT_GE(read("B"), 0);
+  EXPECT_GE(read("A"), 0);
+  EXPECT_EQ(read("B"), -7);
+  EXPECT_GE(read("B"), 0);
+  EXPECT_EQ(TryOpen(doc, false), -9);  // a file is named by its file name alone
+  XDW_CloseDocumentHandle(h, nullptr);
+}
+
+TEST_F(Faults, TheTraceNamesEachCallWithItsArguments) {
+  std::string doc = WriteDoc(folder, "a.xdw", 1000, 2000);
+  std::string trace = folder / "trace.txt";
+  platform::SetEnv("QM_XDW_TRACE", trace);
+  XdwDocument h = Open(doc, false);
+  PageAttribute(h, 1, "KORVEX_SRC");
+  XDW_CloseDocumentHandle(h, nullptr);
+  platform::SetEnv("QM_XDW_TRACE", "");
+  EXPECT_EQ(platform::ReadAllBytes(trace),
+            "XDW_OpenDocumentHandleW(a.xdw)\nXDW_GetPageUserAttribute(1,KORVEX_SRC)\nXDW_CloseDocumentHandle()\n");
+}
+
 TEST_F(Faults, AfterDoesTheWorkThenFails) {
   std::string doc = WriteDoc(folder, "a.xdw", 1000, 2000);
   XdwDocument h = Open(doc, false);
@@ -45,7 +73,8 @@ TEST_F(Faults, AfterDoesTheWorkThenFails) {
 TEST_F(Faults, UnreadableEntriesInjectNothing) {
   std::string doc = WriteDoc(folder, "a.xdw", 1000, 2000);
   XdwDocument h = Open(doc, true);
-  platform::SetEnv("QM_XDW_FAULTS", "XDW_RotatePage:1:5;XDW_RotatePage:x:-1;XDW_RotatePage;:1:-1");
+  platform::SetEnv("QM_XDW_FAULTS",
+                   "XDW_RotatePage:1:5;XDW_RotatePage:x:-1;XDW_RotatePage;:1:-1;XDW_RotatePage(1:1:-1;(1):1:-1");
   EXPECT_EQ(Rotate(h), 0);
   XDW_CloseDocumentHandle(h, nullptr);
 }

@@ -30,12 +30,12 @@ int CodeOf(const platform::PlatformError& e) {
 
 bool DieMidway() { return dieMidway; }
 
-int GuardedCall(const char* function, const std::function<int()>& body) {
+int GuardedCall(const char* function, const std::string& arguments, const std::function<int()>& body) {
   static std::recursive_mutex lock;
   std::lock_guard<std::recursive_mutex> hold(lock);
   try {
-    TraceCall(function);
-    Fault fault = NextFault(function);
+    TraceCall(function, arguments);
+    Fault fault = NextFault(function, arguments);
     switch (fault.kind) {
       case Fault::Fail:
         return fault.code;

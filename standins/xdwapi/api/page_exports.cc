@@ -14,7 +14,7 @@
 using namespace xdwapi;
 
 XDWAPI_EXPORT int XDW_GetPageInformation(XdwDocument handle, int page, XdwPageInfo* info) {
-  return GuardedCall("XDW_GetPageInformation", [&] {
+  return GuardedCall("XDW_GetPageInformation", CallArguments(page), [&] {
     const xdwformat::Page& p = SessionOf(handle).PageAt(page).page;
     Require(info != nullptr && info->size == sizeof(XdwPageInfo), kInvalidArgument);
     *info = XdwPageInfo{};
@@ -31,7 +31,7 @@ XDWAPI_EXPORT int XDW_GetPageInformation(XdwDocument handle, int page, XdwPageIn
 
 XDWAPI_EXPORT int XDW_SetPageUserAttribute(XdwDocument handle, int page, const char* name, const void* value,
                                            int size, void*) {
-  return GuardedCall("XDW_SetPageUserAttribute", [&] {
+  return GuardedCall("XDW_SetPageUserAttribute", CallArguments(page, name), [&] {
     Session& s = SessionOf(handle);
     s.RequireEditable();
     SetUserAttribute(s.PageAt(page).page.userAttributes, name, value, size);
@@ -41,13 +41,13 @@ XDWAPI_EXPORT int XDW_SetPageUserAttribute(XdwDocument handle, int page, const c
 
 XDWAPI_EXPORT int XDW_GetPageUserAttribute(XdwDocument handle, int page, const char* name, void* buffer, int size,
                                            void*) {
-  return GuardedCall("XDW_GetPageUserAttribute", [&] {
+  return GuardedCall("XDW_GetPageUserAttribute", CallArguments(page, name), [&] {
     return GetUserAttribute(SessionOf(handle).PageAt(page).page.userAttributes, name, buffer, size);
   });
 }
 
 XDWAPI_EXPORT int XDW_GetPageW(XdwDocument handle, int page, const XdwChar* output, void*) {
-  return GuardedCall("XDW_GetPageW", [&] {
+  return GuardedCall("XDW_GetPageW", CallArguments(page), [&] {
     xdwformat::Document one;
     one.pages.push_back(SessionOf(handle).PageAt(page).page);
     WriteNewFile(Utf8Of(output), DocumentContent(std::move(one)));
@@ -56,7 +56,7 @@ XDWAPI_EXPORT int XDW_GetPageW(XdwDocument handle, int page, const XdwChar* outp
 }
 
 XDWAPI_EXPORT int XDW_RotatePage(XdwDocument handle, int page, int degrees, void*) {
-  return GuardedCall("XDW_RotatePage", [&] {
+  return GuardedCall("XDW_RotatePage", CallArguments(page), [&] {
     Session& s = SessionOf(handle);
     s.RequireEditable();
     LivePage& p = s.PageAt(page);
@@ -68,7 +68,7 @@ XDWAPI_EXPORT int XDW_RotatePage(XdwDocument handle, int page, int degrees, void
 
 XDWAPI_EXPORT int XDW_ConvertPageToImageFileW(XdwDocument handle, int page, const XdwChar* output,
                                               XdwImageOption* option) {
-  return GuardedCall("XDW_ConvertPageToImageFileW", [&] {
+  return GuardedCall("XDW_ConvertPageToImageFileW", CallArguments(page), [&] {
     const xdwformat::Page& p = SessionOf(handle).PageAt(page).page;
     Require(option != nullptr && option->size == sizeof(XdwImageOption) && option->dpi >= 10 &&
                 option->dpi <= 600 && option->colourMode >= 0 && option->colourMode <= 2,
@@ -83,7 +83,7 @@ XDWAPI_EXPORT int XDW_ConvertPageToImageFileW(XdwDocument handle, int page, cons
 }
 
 XDWAPI_EXPORT int XDW_CreateXdwFromImageFileW(const XdwChar* input, const XdwChar* output, XdwCreateOption* option) {
-  return GuardedCall("XDW_CreateXdwFromImageFileW", [&] {
+  return GuardedCall("XDW_CreateXdwFromImageFileW", FileNameArgument(output), [&] {
     Require(option != nullptr && option->size == sizeof(XdwCreateOption), kInvalidArgument);
     std::string out = Utf8Of(output);
     RequireAbsent(out);

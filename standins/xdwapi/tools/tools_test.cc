@@ -10,6 +10,7 @@
 #include "standins/xdwapi/tools/describe.h"
 #include "standins/xdwapi/tools/fixture_maker.h"
 #include "testsupport/build_paths.h"
+#include "testsupport/helper_process.h"
 
 namespace xdwtools {
 namespace {
@@ -91,16 +92,13 @@ TEST(Holder, KeepsEditorsOutUntilToldToStop) {
   testsupport::TempFolder folder;
   std::string doc = xdwapi::testing::WriteDoc(folder, "held.xdw", 1000, 1000);
   std::string ready = folder / "ready", stop = folder / "stop";
-  platform::Process holder = platform::Process::Start(
-      {testsupport::ExecutablePath(testsupport::StandinsFolder(), "xdwhold"),
-       {doc, "--ready-file", ready, "--stop-file", stop}});
+  testsupport::HelperProcess holder({testsupport::ExecutablePath(testsupport::StandinsFolder(), "xdwhold"),
+                                     {doc, "--ready-file", ready, "--stop-file", stop}});
   ASSERT_TRUE(WaitFor(ready));
   EXPECT_LT(TryOpen(doc, true), 0);
   EXPECT_GE(TryOpen(doc, false), 0);
   platform::WriteAllBytes(stop, "");
-  std::optional<int> code = holder.WaitForExit(std::chrono::seconds(20));
-  if (!code) holder.KillTree();
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(holder->WaitForExit(std::chrono::seconds(20)), 0);
   EXPECT_GE(TryOpen(doc, true), 0);
 }
 

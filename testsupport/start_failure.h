@@ -1,0 +1,20 @@
+#pragma once
+// A test harness that could not start a program: a failure of the test's own
+// machinery, reported as such and never as the program's result.
+#include <stdexcept>
+#include <string>
+
+#include "platform/process.h"
+
+namespace testsupport {
+
+class StartFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Process::Start, tried again after a short pause while the system refuses
+// the start; throws StartFailure with the last refusal.
+platform::Process StartRetrying(const platform::ProcessOptions& options);
+
+}  // namespace testsupport
