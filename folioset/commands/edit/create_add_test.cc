@@ -309,6 +309,39 @@ TEST_F(ScriptedCaptureTest, AddPassesTheLayoutNamesWithoutEmptyParts) {
   EXPECT_EQ(second.Items()[1].AsString(), "--staging");
 }
 
+// A one-character name outside the basic plane is two UTF-16 units: the
+// document takes it. A name that the API refuses all the same is only warned
+// about, and the command keeps what it wrote.
+TEST_F(ScriptedCaptureTest, DrawingStemsAreMeasuredAsDocuWorksMeasuresThem) {
+  const std::string dwg = Dwg("𠮷.dwg");
+  const std::string list = temp.Write("list.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(dwg) + "\"}]");
+  edit_test::Result r = edit_test::Run({"create", binder, "--spec", list, "--capture", capture});
+  ASSERT_EQ(r.Code, 0) << r.Output;
+  EXPECT_EQ(testbinders::ReadBinder(binder).documents.at(0).name, "𠮷");
+  r = Add(dwg);
+  ASSERT_EQ(r.Code, 0) << r.Output;
+  EXPECT_EQ(r.Output.find("短すぎる"), std::string::npos) << r.Output;
+  EXPECT_EQ(testbinders::ReadBinder(binder).documents.at(1).name, "𠮷");
+
+  const std::string other = Dwg("平面図.dwg");
+  std::string faults = "XDW_SetDocumentNameInBinderW:1:-2147024809";  // invalid argument
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"add", binder, other, "--capture", capture},
+        std::vector<std::string>{"create", binder, "--spec",
+                                 temp.Write("other.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(other) + "\"}]"),
+                                 "--capture", capture}}) {
+    SCOPED_TRACE(args[0]);
+    faults += ";";  // a new value, so that the stand-in counts the calls afresh
+    platform::SetEnv("QM_XDW_FAULTS", faults);
+    r = edit_test::Run(args);
+    platform::SetEnv("QM_XDW_FAULTS", "");
+    ASSERT_EQ(r.Code, 0) << r.Output;
+    EXPECT_NE(r.Output.find("  ※ 文書名「平面図」は短すぎるため設定できません"), std::string::npos) << r.Output;
+    EXPECT_EQ(r.Output.find("■ 失敗"), std::string::npos) << r.Output;
+    EXPECT_EQ(testbinders::ReadBinder(binder).documents.back().pages.size(), 2u);
+  }
+}
+
 // A print that is not collected ends the command with 2 before the binder is
 // written: no roll-back line, the binder and the older backup as they were.
 TEST_F(ScriptedCaptureTest, UncollectedPrintsLeaveTheBinderAlone) {
