@@ -33,7 +33,8 @@ bool BinderTakesName(const std::string& binder, int number, const std::string& n
 
 int Rename(const std::vector<std::string>& args) {
   std::optional<std::int32_t> number = args.size() < 4 ? std::nullopt : ParseWholeNumber(args[2]);
-  if (!number || text::IsBlank(args[3])) {
+  // The guard's option word in the name's place is a slip, never a name.
+  if (!number || text::IsBlank(args[3]) || IsKeepBackupOption(args[3])) {
     platform::WriteLine("使い方: Folioset rename <binder.xbd> <文書番号> <名前>");
     return ExitCode::kFailed;
   }

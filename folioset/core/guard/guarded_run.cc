@@ -59,10 +59,12 @@ void EnsureBinder(const std::string& path) {
 
 bool KeepBackup(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
-    if (text::EqualsIgnoreCase(arg, "--keep-backup")) return true;
+    if (IsKeepBackupOption(arg)) return true;
   }
   return false;
 }
+
+bool IsKeepBackupOption(const std::string& arg) { return text::EqualsIgnoreCase(arg, "--keep-backup"); }
 
 Xdw::Document OpenBinderForWrite(const std::string& path) {
   if (BinderGuard* guard = BinderGuard::Active()) guard->BeforeWrite();
