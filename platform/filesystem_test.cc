@@ -68,6 +68,23 @@ TEST(Filesystem, ExistenceByKind) {
   EXPECT_THROW(CreateDirectories(file + std::string(1, kPathSeparator) + "sub"), PlatformError);
 }
 
+// The calls below would stop at the NUL and find the file before it.
+TEST(Filesystem, APathHoldingNulNamesNoFile) {
+  testsupport::TempFolder temp;
+  const std::string file = temp.Write("a.dwg", "");
+  const std::string folder = temp / "d";
+  CreateDirectories(folder);
+  for (const std::string& path : {file + std::string(1, '\0') + "b.dwg", folder + std::string(1, '\0'),
+                                  file + std::string(1, '\0')}) {
+    EXPECT_FALSE(Exists(path));
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_FALSE(DirectoryExists(path));
+    EXPECT_EQ(FullPath(path), path);  // already full: kept whole, the NUL included
+  }
+  const std::string relative = std::string("a.dwg") + '\0' + "b";
+  EXPECT_EQ(FullPath(relative), CombinePath(CurrentFolder(), "a.dwg") + '\0' + "b");
+}
+
 TEST(Filesystem, MissingThingsAreNotFoundWithThePathInTheMessage) {
   testsupport::TempFolder temp;
   std::string missing = temp / "nothing.txt";

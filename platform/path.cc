@@ -77,4 +77,14 @@ std::string RootOf(std::string_view path) {
   return !path.empty() && IsPathSeparator(path[0]) ? std::string(path.substr(0, 1)) : std::string();
 }
 
+std::string WithoutLongPathPrefix(std::string_view path) {
+#ifdef _WIN32
+  constexpr std::string_view kPrefix = R"(\\?\)";
+  constexpr std::string_view kUncPrefix = R"(\\?\UNC\)";
+  if (path.starts_with(kUncPrefix)) return R"(\\)" + std::string(path.substr(kUncPrefix.size()));
+  if (path.starts_with(kPrefix)) return std::string(path.substr(kPrefix.size()));
+#endif
+  return std::string(path);
+}
+
 }  // namespace platform

@@ -26,5 +26,8 @@ std::string ParentOf(std::string_view path);                 // "a/b.c" -> "a"
 // ("C:" and its separator when there is one), a UNC server and share
 // ("\\server\share") or a lone separator. "" for a relative path.
 std::string RootOf(std::string_view path);
+// The same path without the Windows long-path prefix: "\\?\C:\p" is "C:\p",
+// "\\?\UNC\srv\share\p" is "\\srv\share\p". Other paths (all on POSIX) as they are.
+std::string WithoutLongPathPrefix(std::string_view path);
 
 }  // namespace platform

@@ -33,5 +33,24 @@ TEST(RootOf, NamesTheVolumePart) {
   for (const Case& c : cases) EXPECT_EQ(RootOf(c.path), c.root) << c.path;
 }
 
+TEST(WithoutLongPathPrefix, GivesTheClassicForm) {
+  struct Case {
+    const char *path, *classic;
+  } cases[] = {
+      {"/p/a.dwg", "/p/a.dwg"},
+      {"", ""},
+#ifdef _WIN32
+      {R"(\\?\C:\p\a.dwg)", R"(C:\p\a.dwg)"},
+      {R"(\\?\UNC\srv\share\p)", R"(\\srv\share\p)"},
+      {R"(C:\p\a.dwg)", R"(C:\p\a.dwg)"},
+      {R"(\\srv\share\p)", R"(\\srv\share\p)"},
+      {R"(\\.\C:\p)", R"(\\.\C:\p)"},
+#else
+      {R"(\\?\C:\p)", R"(\\?\C:\p)"},
+#endif
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithoutLongPathPrefix(c.path), c.classic) << c.path;
+}
+
 }  // namespace
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/work_dir.h"
+#include "folioset/entry/usage.h"
 #include "platform/filesystem.h"
 
 namespace folioset::Program {
@@ -35,6 +36,11 @@ class WorkDirRemoval {
 }  // namespace
 
 int PlainBuild(const std::vector<std::string>& args) {
+  // An option where the binder belongs is a slip of the order, never a file to make.
+  if (args.at(0).starts_with("--")) {
+    PrintUsage();
+    return ExitCode::kFailed;
+  }
   const std::string binder = platform::FullPath(args.at(0));
   std::vector<std::string> manifests;
   for (std::size_t i = 1; i < args.size(); ++i) manifests.push_back(platform::FullPath(args[i]));

@@ -115,6 +115,19 @@ TEST_F(PlainBuildTest, AFirstManifestThatDoesNotReadLeavesTheBinderAsItWas) {
   EXPECT_THAT(WorkFolders(), IsEmpty());
 }
 
+TEST_F(PlainBuildTest, DrawingStemsAreMeasuredAsDocuWorksMeasuresThem) {
+  StagedCapture kanji{temp_ / "staging2", platform::CombinePath(temp_ / "図面", "𠮷.dwg")};
+  kanji.AddPage(1, "平面図", "p1.xdw");
+  EXPECT_EQ(Main({binder_, kanji.Write("𠮷.manifest.json")}), 0) << output_;
+  EXPECT_EQ(BinderView(binder_), "𠮷:1\n  KORVEX_SRC=7 平面図\n");
+
+  // Refused by the API all the same: a warning, and the binder is made.
+  platform::SetEnv("QM_XDW_FAULTS", "XDW_SetDocumentNameInBinderW:1:-2147024809");  // invalid argument
+  EXPECT_EQ(Main(Args()), 0) << output_;
+  EXPECT_THAT(output_, HasSubstr("  ※ 文書名「A-101」は短すぎるため設定できません"));
+  EXPECT_THAT(BinderView(binder_), HasSubstr("B-2:1\n"));
+}
+
 TEST_F(PlainBuildTest, AFailureAfterWritingPutsTheOldBinderBackOrDeletesTheNewOne) {
   platform::SetEnv("QM_XDW_FAULTS", "XDW_InsertDocumentToBinder(2):1:-5");
   EXPECT_EQ(Main(Args()), 1);

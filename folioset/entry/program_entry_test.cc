@@ -54,6 +54,20 @@ TEST(FoliosetMain, TooFewArgumentsPrintTheUsageBlock) {
   }
 }
 
+// An option where the binder belongs: neither a binder nor a marker is made of it.
+TEST(FoliosetMain, APlainBuildBeginningWithAnOptionPrintsTheUsageBlock) {
+  ::testsupport::TempFolder temp;
+  const std::string manifest = temp.Write("x.manifest.json", "{}");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--keep-backup", manifest}, {"--KEEP-BACKUP", manifest}, {"--out", "b.xbd", manifest}}) {
+    platform::ConsoleCapture console;
+    EXPECT_EQ(Program::Main(args), 1);
+    EXPECT_EQ(console.Text(), kUsage) << args[0];
+    for (const char* suffix : {"", ".dbuk-run", ".building"})
+      EXPECT_FALSE(platform::Exists(platform::FullPath(args[0] + suffix))) << args[0] << suffix;
+  }
+}
+
 TEST(CommandTable, EveryWordInAnyCaseAndNothingElse) {
   const char* words[] = {"update", "status", "diff",     "view",  "create",  "add",      "remove", "rotate",
                          "rename", "relink", "pathmode", "order", "pagenum", "pgnalign", "restore"};

@@ -17,7 +17,14 @@
 namespace platform {
 namespace {
 
-bool StatOf(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
+// A path holding NUL names no file: the call would see only the part before it.
+bool StatOf(const std::string& path, struct stat& st) {
+  if (path.find('\0') != std::string::npos) {
+    errno = ENOENT;
+    return false;
+  }
+  return ::stat(path.c_str(), &st) == 0;
+}
 
 struct stat StatOrThrow(const std::string& path) {
   struct stat st;

@@ -12,7 +12,11 @@ namespace {
 // FILETIME counts 100 ns from 1601-01-01.
 constexpr text::Ticks k1601Ticks = 504'911'232'000'000'000;
 
-DWORD AttributesOf(const std::string& path) { return ::GetFileAttributesW(win32::WidePath(path).c_str()); }
+// A path holding NUL names no file: the call would see only the part before it.
+DWORD AttributesOf(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return INVALID_FILE_ATTRIBUTES;
+  return ::GetFileAttributesW(win32::WidePath(path).c_str());
+}
 
 WIN32_FILE_ATTRIBUTE_DATA AttributeDataOrThrow(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -100,6 +104,9 @@ bool DirectoryExists(const std::string& path) {
 }
 
 std::string FullPath(const std::string& path) {
+  // The call stops at a NUL; what follows it stays, so the path still names no file.
+  if (std::size_t nul = path.find('\0'); nul != std::string::npos)
+    return (nul == 0 ? FullPath(".") + "\\" : FullPath(path.substr(0, nul))) + path.substr(nul);
   std::wstring wide = text::Widen(path);
   DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (n == 0) ThrowLastError(path);

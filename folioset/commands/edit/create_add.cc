@@ -76,6 +76,13 @@ std::vector<ListedDrawing> ReadDrawingList(const std::string& path) {
   return drawings;
 }
 
+// A drawing path as printed: a NUL, which names no file, shown as "␀".
+std::string Printable(const std::string& path) {
+  std::string shown;
+  for (char c : path) shown += c == '\0' ? std::string("␀") : std::string(1, c);
+  return shown;
+}
+
 std::string LayoutsNote(const Layouts& names) {
   if (!names) return "（全レイアウト）";
   std::string joined;
@@ -135,8 +142,8 @@ int Create(const std::vector<std::string>& args) {
     return ExitCode::kFailed;
   }
   for (const ListedDrawing& drawing : drawings) {
-    if (!platform::FileExists(drawing.Dwg)) {
-      platform::WriteLine("DWG がありません: " + drawing.Dwg);
+    if (!platform::FileExists(drawing.Dwg)) {  // also a path holding NUL
+      platform::WriteLine("DWG がありません: " + Printable(drawing.Dwg));
       return ExitCode::kFailed;
     }
   }

@@ -111,6 +111,8 @@ TEST(CreateAddRefusals, RefuseBeforeAnyPrint) {
   const std::string good = list("good.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(dwg) + "\"}]");
   const std::string lateMissing = list("late.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(dwg) +
                                                         "\"},{\"dwg\":\"no-such-folder/X.dwg\"}]");
+  // A NUL names no file, even when the part before it does.
+  const std::string nul = list("nul.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(dwg) + "\\u0000x.dwg\"}]");
   const std::string createUsage = "使い方: Folioset create <出力.xbd> --spec <spec.json> [--capture <exe>]\n";
   const std::string addUsage = "使い方: Folioset add <binder.xbd> <dwg> [--layouts \"a|b\"]\n";
   struct Case {
@@ -125,6 +127,7 @@ TEST(CreateAddRefusals, RefuseBeforeAnyPrint) {
       {{"create", binder, "--spec", "none.json"}, "spec が見つかりません: none.json\n"},
       {{"create", binder, "--spec", list("empty.json", " [ ] ")}, "spec に DWG がありません。\n"},
       {{"create", binder, "--spec", lateMissing}, "DWG がありません: " + missingDwg + "\n"},
+      {{"create", binder, "--spec", nul}, "DWG がありません: " + dwg + "␀x.dwg\n"},
       {{"add", binder}, addUsage},
       {{"add", temp / "none.xbd", dwg}, "バインダーがありません: " + (temp / "none.xbd") + "\n"},
       {{"add", binder, "no-such-folder/X.dwg"}, "DWG がありません: " + missingDwg + "\n"},
@@ -266,6 +269,39 @@ TEST_F(ScriptedCaptureTest, AddPassesTheLayoutNamesWithoutEmptyParts) {
   EXPECT_EQ(first.Items()[3].AsString(), "--staging");
   ASSERT_EQ(second.Items().size(), 3u) << log;
   EXPECT_EQ(second.Items()[1].AsString(), "--staging");
+}
+
+// A one-character name outside the basic plane is two UTF-16 units: the
+// document takes it. A name that the API refuses all the same is only warned
+// about, and the command keeps what it wrote.
+TEST_F(ScriptedCaptureTest, DrawingStemsAreMeasuredAsDocuWorksMeasuresThem) {
+  const std::string dwg = Dwg("𠮷.dwg");
+  const std::string list = temp.Write("list.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(dwg) + "\"}]");
+  edit_test::Result r = edit_test::Run({"create", binder, "--spec", list, "--capture", capture});
+  ASSERT_EQ(r.Code, 0) << r.Output;
+  EXPECT_EQ(testbinders::ReadBinder(binder).documents.at(0).name, "𠮷");
+  r = Add(dwg);
+  ASSERT_EQ(r.Code, 0) << r.Output;
+  EXPECT_EQ(r.Output.find("短すぎる"), std::string::npos) << r.Output;
+  EXPECT_EQ(testbinders::ReadBinder(binder).documents.at(1).name, "𠮷");
+
+  const std::string other = Dwg("平面図.dwg");
+  std::string faults = "XDW_SetDocumentNameInBinderW:1:-2147024809";  // invalid argument
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"add", binder, other, "--capture", capture},
+        std::vector<std::string>{"create", binder, "--spec",
+                                 temp.Write("other.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(other) + "\"}]"),
+                                 "--capture", capture}}) {
+    SCOPED_TRACE(args[0]);
+    faults += ";";  // a new value, so that the stand-in counts the calls afresh
+    platform::SetEnv("QM_XDW_FAULTS", faults);
+    r = edit_test::Run(args);
+    platform::SetEnv("QM_XDW_FAULTS", "");
+    ASSERT_EQ(r.Code, 0) << r.Output;
+    EXPECT_NE(r.Output.find("  ※ 文書名「平面図」は短すぎるため設定できません"), std::string::npos) << r.Output;
+    EXPECT_EQ(r.Output.find("■ 失敗"), std::string::npos) << r.Output;
+    EXPECT_EQ(testbinders::ReadBinder(binder).documents.back().pages.size(), 2u);
+  }
 }
 
 // A print that is not collected ends the command with 2 before the binder is

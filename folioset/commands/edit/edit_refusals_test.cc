@@ -54,6 +54,8 @@ TEST_F(EditRefusals, RefuseWithTheirMessageAndTouchNothing) {
       {{"rename", B, "1"}, "使い方: Folioset rename <binder.xbd> <文書番号> <名前>\n"},
       {{"rename", B, "1", " \t\xE3\x80\x80"}, "使い方: Folioset rename <binder.xbd> <文書番号> <名前>\n"},
       {{"rename", B, "2147483648", "名前"}, "使い方: Folioset rename <binder.xbd> <文書番号> <名前>\n"},
+      {{"rename", B, "1", "--keep-backup"}, "使い方: Folioset rename <binder.xbd> <文書番号> <名前>\n"},
+      {{"rename", B, "1", "--Keep-BACKUP", "名前"}, "使い方: Folioset rename <binder.xbd> <文書番号> <名前>\n"},
       {{"rename", missing, "1", "名前"}, "バインダーがありません: " + missing + "\n"},
       {{"rename", B, "1", "A"}, "文書名「A」は短すぎます。2 文字以上で指定してください（DocuWorks の制限です）。\n"},
       {{"rename", B, "4", "新しい名前"}, "文書番号は 1〜3 で指定してください。\n"},

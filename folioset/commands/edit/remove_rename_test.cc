@@ -3,6 +3,7 @@
 #include "folioset/testsupport/edit_test_fixture.h"
 #include "folioset/core/cache/built_cache.h"
 #include "platform/filesystem.h"
+#include "platform/system.h"
 #include "testsupport/temp_folder.h"
 
 namespace folioset {
@@ -18,6 +19,7 @@ class RemoveRenameTest : public ::testing::Test {
     for (int d = 1; d <= 5; ++d) docs.push_back(Doc{"文書" + std::to_string(d), {{Tag(temp / "A.dwg", "L" + std::to_string(d))}}});
     edit_test::WriteBinder(binder, docs);
   }
+  void TearDown() override { platform::SetEnv("QM_XDW_FAULTS", ""); }
   testsupport::TempFolder temp;
   std::string binder = temp / "b.xbd";
   std::vector<Doc> docs;
@@ -47,6 +49,25 @@ TEST_F(RemoveRenameTest, RenameTakesTheNameAsTyped) {
     EXPECT_EQ(testbinders::ReadBinder(binder).documents[2].name, name);
   }
   EXPECT_TRUE(platform::Exists(cached));
+}
+
+// Names are measured as DocuWorks measures them, in UTF-16 units, and a name
+// that the API refuses all the same stops "rename" before the backup step.
+TEST_F(RemoveRenameTest, RenameNeverTradesTheOlderBackupForAName) {
+  platform::WriteAllBytes(binder + ".dbuk", "older backup");
+  edit_test::Result r = edit_test::Run({"rename", binder, "2", "𠮷", "--keep-backup"});
+  ASSERT_EQ(r.Code, 0) << r.Output;
+  EXPECT_EQ(r.Output, "■ 文書2 の名前を「𠮷」に変更しました\n");
+  EXPECT_EQ(testbinders::ReadBinder(binder).documents[1].name, "𠮷");
+  EXPECT_EQ(edit_test::Bytes(binder + ".dbuk"), "older backup");
+
+  const std::string before = edit_test::Bytes(binder);
+  platform::SetEnv("QM_XDW_FAULTS", "XDW_SetDocumentNameInBinderW:1:-2147024809");  // invalid argument
+  r = edit_test::Run({"rename", binder, "3", "新しい名前"});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Output, "文書名「新しい名前」は短すぎます。2 文字以上で指定してください（DocuWorks の制限です）。\n");
+  EXPECT_EQ(edit_test::Bytes(binder), before);
+  EXPECT_EQ(edit_test::Bytes(binder + ".dbuk"), "older backup");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "folioset/commands/common/edit_checks.h"
+#include "folioset/core/build/create_binder.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/xdw/document.h"
@@ -10,29 +11,38 @@
 #include "platform/console.h"
 #include "platform/filesystem.h"
 #include "folioset/commands/common/whole_number.h"
-#include "text/utf.h"
 #include "text/white_space.h"
 
 namespace folioset::Program {
 
 namespace {
 
-constexpr std::size_t kShortestName = 2;  // DocuWorks keeps no shorter names
+void ReportTooShort(const std::string& name) {
+  platform::WriteLine("文書名「" + name + "」は短すぎます。" + std::to_string(kShortestDocName) +
+                      " 文字以上で指定してください（DocuWorks の制限です）。");
+}
+
+// Asks the API on an editing handle that is closed unsaved, so that a name it
+// refuses ends the command before the backup replaces the older one.
+bool BinderTakesName(const std::string& binder, int number, const std::string& name) {
+  Xdw::Document trial = Xdw::Document::Open(binder, /*write=*/true);
+  return SetDocNameUnlessRefused(trial.Get(), number, name, "XDW_SetDocumentNameInBinderW");
+}
 
 }  // namespace
 
 int Rename(const std::vector<std::string>& args) {
   std::optional<std::int32_t> number = args.size() < 4 ? std::nullopt : ParseWholeNumber(args[2]);
-  if (!number || text::IsBlank(args[3])) {
+  // The guard's option word in the name's place is a slip, never a name.
+  if (!number || text::IsBlank(args[3]) || IsKeepBackupOption(args[3])) {
     platform::WriteLine("使い方: Folioset rename <binder.xbd> <文書番号> <名前>");
     return ExitCode::kFailed;
   }
   const std::string binder = platform::FullPath(args[1]);
   if (ReportMissingBinder(binder)) return ExitCode::kFailed;
   const std::string& name = args[3];  // as typed, blanks included
-  if (text::Utf8ToUtf16(name).size() < kShortestName) {
-    platform::WriteLine("文書名「" + name + "」は短すぎます。" + std::to_string(kShortestName) +
-                        " 文字以上で指定してください（DocuWorks の制限です）。");
+  if (!IsKeepableDocName(name)) {
+    ReportTooShort(name);
     return ExitCode::kFailed;
   }
   EnsureNotLocked(binder);
@@ -40,6 +50,10 @@ int Rename(const std::vector<std::string>& args) {
   const int count = DocumentCount(binder);
   if (*number < 1 || *number > count) {
     platform::WriteLine(DocNumberRange(count) + "。");
+    return ExitCode::kFailed;
+  }
+  if (!BinderTakesName(binder, *number, name)) {
+    ReportTooShort(name);
     return ExitCode::kFailed;
   }
 

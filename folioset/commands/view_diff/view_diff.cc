@@ -13,6 +13,7 @@
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/work_dir.h"
+#include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/filesystem.h"
@@ -145,12 +146,20 @@ int ReadGuarded(const std::string& binder, const std::function<int()>& body) {
       openElsewhere = true;
     }
   }
-  try {
-    return body();
-  } catch (const OperationError&) {
-    if (!openElsewhere) throw;
+  // Only a refusal by the other program's hold is worded as such; any other
+  // failure (an image too large, a call that fails on its own) keeps its message.
+  auto closeLine = [&] {
     platform::WriteLine("「" + platform::FileNameOf(binder) + "」を閉じてください（DocuWorks などで開かれています）。");
     return ExitCode::kFailed;
+  };
+  try {
+    return body();
+  } catch (const OperationError& e) {
+    if (!openElsewhere || !e.ResultCode() || !Xdw::IsSharingRefusal(*e.ResultCode())) throw;
+    return closeLine();
+  } catch (const platform::PlatformError& e) {
+    if (!openElsewhere || e.Kind() != platform::ErrorKind::SharingViolation) throw;
+    return closeLine();
   }
 }
 

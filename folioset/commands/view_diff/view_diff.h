@@ -16,8 +16,9 @@ namespace folioset::Program {
 
 // 0, or 4 after the busy lines when a running command holds the marker.
 int CheckReadable(const std::string& binder);
-// The body's exit code; an operation error of the body while the binder is
-// open in another program becomes one plain line and 1.
+// The body's exit code; a sharing or lock violation in the body while the
+// binder is open in another program becomes one plain line and 1. Every other
+// error passes with its own message.
 int ReadGuarded(const std::string& binder, const std::function<int()>& body);
 
 int ViewCore(const BinderDoc& doc, const std::string& binder, const std::string& out, int dpi,

@@ -248,17 +248,28 @@ TEST_F(ViewDiffTest, BusyWhileAnotherCommandHoldsTheMarkerButNotForAStaleOne) {
   EXPECT_TRUE(script.Runs().empty());  // nothing was printed
 }
 
-TEST_F(ViewDiffTest, FailureWhileTheBinderIsOpenElsewhereBecomesOneLine) {
+TEST_F(ViewDiffTest, OnlyASharingRefusalWhileTheBinderIsOpenElsewhereBecomesOneLine) {
   WriteBinder({{{"L1", 1}}});
   platform::SetEnv("QM_XDW_FAULTS", "XDW_GetDocumentFromBinderW:1:-5");
   EXPECT_THROW(Do({"view", binder, "1", "--out", out}), OperationError);
 
   testfixture::Holder viewer(binder, "read");
   ASSERT_TRUE(viewer.Held());
+  // A sharing or lock violation is the other program's doing.
+  for (const char* code : {"-2147024864", "-2147024863"}) {
+    platform::SetEnv("QM_XDW_FAULTS", std::string("XDW_GetDocumentFromBinderW:1:") + code);
+    Outcome run = Do({"view", binder, "1", "--out", out});
+    EXPECT_EQ(run.code, 1) << code;
+    EXPECT_EQ(run.Lines().back(), "「book.xbd」を閉じてください（DocuWorks などで開かれています）。") << code;
+  }
+  // Any other failure keeps its own message, the binder held or not.
   platform::SetEnv("QM_XDW_FAULTS", "XDW_GetDocumentFromBinderW:1:-5;");
-  Outcome run = Do({"view", binder, "1", "--out", out});
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.Lines().back(), "「book.xbd」を閉じてください（DocuWorks などで開かれています）。");
+  try {
+    Do({"view", binder, "1", "--out", out});
+    ADD_FAILURE() << "no error";
+  } catch (const OperationError& e) {
+    EXPECT_EQ(std::string(e.what()), "XDW_GetDocumentFromBinderW 失敗 rc=-5 (0xFFFFFFFB)");
+  }
   platform::SetEnv("QM_XDW_FAULTS", "");
   // Open elsewhere but readable: the command simply works.
   EXPECT_EQ(Do({"view", binder, "1", "--out", out, "--dpi", "50"}).code, 0);

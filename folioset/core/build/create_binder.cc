@@ -17,8 +17,6 @@ namespace folioset::Program {
 
 namespace {
 
-constexpr int kShortestName = 2;  // in UTF-16 units
-
 bool OpensAsBinder(const std::string& path) {
   try {
     Xdw::Document existing = Xdw::Document::Open(path, /*write=*/false);
@@ -73,16 +71,26 @@ void CreateBinder(const std::string& binder, const std::vector<std::pair<std::st
   }
 }
 
+bool IsKeepableDocName(const std::string& name) {
+  return text::Utf8ToUtf16(name).size() >= std::size_t(kShortestDocName);
+}
+
+bool SetDocNameUnlessRefused(Xdw::Handle binder, int position, const std::string& name, const std::string& label) {
+  const int rc = Xdw::XDW_SetDocumentNameInBinderW(binder, position, Xdw::Wide(name).c_str(), Xdw::kUnicodeText,
+                                                   Xdw::kCodePage932, nullptr);
+  if (rc == Xdw::kInvalidArgument) return false;
+  Xdw::Check(rc, label);
+  return true;
+}
+
 void SetDocName(Xdw::Handle binder, int position, const std::string& name, const std::string& label) {
   if (name.empty()) return;
-  if (text::Utf8ToUtf16(name).size() < std::size_t(kShortestName)) {
+  // A name the API turns down all the same leaves the document with the name
+  // its insertion gave it: never a reason to undo the command's writes.
+  if (!IsKeepableDocName(name) || !SetDocNameUnlessRefused(binder, position, name, label)) {
     platform::WriteLine("  ※ 文書名「" + name + "」は短すぎるため設定できません（DocuWorks は " +
-                        std::to_string(kShortestName) + " 文字以上）。あとで名前を変更してください。");
-    return;
+                        std::to_string(kShortestDocName) + " 文字以上）。あとで名前を変更してください。");
   }
-  Xdw::Check(Xdw::XDW_SetDocumentNameInBinderW(binder, position, Xdw::Wide(name).c_str(), Xdw::kUnicodeText,
-                                               Xdw::kCodePage932, nullptr),
-             label);
 }
 
 }  // namespace folioset::Program

@@ -109,6 +109,7 @@ TEST(SetDocName, NamesOfTwoCharactersOrMoreAreSetShorterOnesWarnedAboutOrLeftAlo
   } cases[] = {
       {"AB", "AB", ""},
       {"平面", "平面", ""},
+      {"𠮷", "𠮷", ""},  // one character, two UTF-16 units
       {"", "平面図", ""},
       {"A", "平面図", "  ※ 文書名「A」は短すぎるため設定できません（DocuWorks は 2 文字以上）。あとで名前を変更してください。\n"},
       {"図", "平面図", "  ※ 文書名「図」は短すぎるため設定できません（DocuWorks は 2 文字以上）。あとで名前を変更してください。\n"},

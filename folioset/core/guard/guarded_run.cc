@@ -59,7 +59,7 @@ void EnsureBinder(const std::string& path) {
 
 bool KeepBackup(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
-    if (text::EqualsIgnoreCase(arg, "--keep-backup")) return true;
+    if (IsKeepBackupOption(arg)) return true;
   }
   return false;
 }
@@ -67,6 +67,8 @@ bool KeepBackup(const std::vector<std::string>& args) {
 void WritesDone() {
   if (BinderGuard* guard = BinderGuard::Active()) guard->WritesDone();
 }
+
+bool IsKeepBackupOption(const std::string& arg) { return text::EqualsIgnoreCase(arg, "--keep-backup"); }
 
 Xdw::Document OpenBinderForWrite(const std::string& path) {
   if (BinderGuard* guard = BinderGuard::Active()) guard->BeforeWrite();

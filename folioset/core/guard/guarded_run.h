@@ -26,6 +26,8 @@ int Guarded(const std::string& binder, const std::string& command, const std::ve
 void EnsureBinder(const std::string& path);
 // "--keep-backup" in any letter case, at any position.
 bool KeepBackup(const std::vector<std::string>& args);
+// Whether the argument is that option word, in any letter case.
+bool IsKeepBackupOption(const std::string& arg);
 // The only way a command opens an existing binder for writing: the running
 // guard makes its backup first. The caller owns the handle.
 Xdw::Document OpenBinderForWrite(const std::string& path);

@@ -70,7 +70,8 @@ std::optional<std::string> ToRelative(const std::string& binder, const std::opti
   try {
     std::optional<std::string> folder = BinderDir(binder);
     if (!folder || Blank(drawing)) return std::nullopt;
-    std::string target = platform::FullPath(*drawing);
+    // "\\?\Z:\a" and "Z:\a" are one place: compared in the classic form, as the folder is.
+    const std::string target = platform::WithoutLongPathPrefix(platform::FullPath(*drawing));
     // Another volume: no relative path leads there.
     if (!text::EqualsIgnoreCase(platform::RootOf(*folder), platform::RootOf(target))) return std::nullopt;
     std::vector<std::string_view> from = NamesAfterRoot(*folder);
@@ -94,7 +95,7 @@ std::string Normalize(const std::optional<std::string>& mode) {
 std::optional<std::string> BinderDir(const std::string& binder) {
   try {
     if (binder.empty()) return std::nullopt;
-    std::string full = platform::FullPath(binder);
+    std::string full = platform::WithoutLongPathPrefix(platform::FullPath(binder));
     if (NamesAfterRoot(full).empty()) return std::nullopt;  // a volume's root has no folder part
     std::string folder = platform::ParentOf(full);
     if (folder.empty()) return std::nullopt;

@@ -30,7 +30,8 @@ std::optional<std::string> ToRelative(const std::string& binder, const std::opti
 // "rel" and "same" as they are; anything else (none, other letter cases) "abs".
 std::string Normalize(const std::optional<std::string>& mode);
 
-// The folder of the binder's full path; none for a root or an empty path.
+// The folder of the binder's full path, in the classic form (no "\\?\"
+// prefix); none for a root or an empty path.
 std::optional<std::string> BinderDir(const std::string& binder);
 // The full path of `relative` in the binder's folder, "." and ".." resolved;
 // a rooted `relative` stands for itself.

@@ -76,6 +76,14 @@ TEST(DwgLinkToRelative, DrivesAndSharesOnWindows) {
       {R"(\\srv\share\b\book.xbd)", R"(\\srv2\share\b\a.dwg)", std::nullopt},
       {R"(\\srv\share\b\book.xbd)", R"(C:\b\a.dwg)", std::nullopt},
       {R"(C:\b\book.xbd)", R"(\\srv\share\b\a.dwg)", std::nullopt},
+      // Long-path forms name the same volumes as their classic forms.
+      {R"(\\?\C:\b\book.xbd)", R"(C:\b\s\a.dwg)", R"(s\a.dwg)"},
+      {R"(C:\b\book.xbd)", R"(\\?\c:\B\a.dwg)", "a.dwg"},
+      {R"(\\?\Z:\b\book.xbd)", R"(\\?\Z:\c\a.dwg)", R"(..\c\a.dwg)"},
+      {R"(\\?\C:\b\book.xbd)", R"(\\?\D:\b\a.dwg)", std::nullopt},
+      {R"(\\?\UNC\srv\share\b\book.xbd)", R"(\\srv\share\c\a.dwg)", R"(..\c\a.dwg)"},
+      {R"(\\srv\share\b\book.xbd)", R"(\\?\UNC\SRV\share\b\a.dwg)", "a.dwg"},
+      {R"(C:\b\book.xbd)", R"(\\?\UNC\srv\share\b\a.dwg)", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(DwgLink::ToRelative(c.binder, c.drawing), c.relative) << c.drawing;
 }
@@ -95,6 +103,9 @@ TEST(DwgLinkBinderDir, IsTheFolderOfTheFullPath) {
       {R"(C:\)", nullptr},
       {R"(\\srv\share\book.xbd)", R"(\\srv\share)"},
       {R"(\\srv\share)", nullptr},
+      {R"(\\?\C:\book.xbd)", R"(C:\)"},
+      {R"(\\?\D:\b\book.xbd)", R"(D:\b)"},
+      {R"(\\?\UNC\srv\share\b\book.xbd)", R"(\\srv\share\b)"},
 #endif
   };
   for (const Case& c : cases) {

@@ -85,6 +85,9 @@ struct AnnInfo {
 inline constexpr std::int32_t kTextAnnotation = 0x8011;
 inline constexpr std::int32_t kUnicodeText = 3;
 inline constexpr std::int32_t kCodePage932 = 932;
+// The code of a call refusing a value it does not take (a name too short for
+// a binder document among them); other failures are told apart by sign only.
+inline constexpr std::int32_t kInvalidArgument = std::int32_t(0x80070057u);
 
 static_assert(sizeof(OpenModeEx) == 12);
 static_assert(sizeof(DocInfo) == 40 && offsetof(DocInfo, Pages) == 4 && offsetof(DocInfo, Type) == 16 &&

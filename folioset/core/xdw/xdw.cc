@@ -34,19 +34,24 @@ Handle Open(const std::string& path, bool write) {
   mode.Option = write ? 1 : 0;
   Handle handle = nullptr;
   int rc = XDW_OpenDocumentHandleW(Wide(path).c_str(), &handle, &mode);
-  if (rc < 0) throw OperationError(Failed("XDW_OpenDocumentHandleW", rc) + " : " + path);
+  if (rc < 0) throw OperationError(Failed("XDW_OpenDocumentHandleW", rc) + " : " + path, rc);
   return handle;
 }
 
 DocInfo Info(Handle handle) {
   DocInfo info;
   int rc = XDW_GetDocumentInformation(handle, &info);
-  if (rc < 0) throw OperationError("XDW_GetDocumentInformation 失敗 rc=" + std::to_string(rc));
+  if (rc < 0) throw OperationError("XDW_GetDocumentInformation 失敗 rc=" + std::to_string(rc), rc);
   return info;
 }
 
 void Check(int resultCode, const std::string& label) {
-  if (resultCode < 0) throw OperationError(Failed(label, resultCode));
+  if (resultCode < 0) throw OperationError(Failed(label, resultCode), resultCode);
+}
+
+bool IsSharingRefusal(int resultCode) {
+  // The Win32 sharing and lock violations as result codes.
+  return static_cast<std::uint32_t>(resultCode) == 0x80070020u || static_cast<std::uint32_t>(resultCode) == 0x80070021u;
 }
 
 std::string GetDocName(Handle handle, int position) { return ReadDocName(handle, position).value_or(""); }

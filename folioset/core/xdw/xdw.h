@@ -20,6 +20,9 @@ DocInfo Info(Handle handle);
 // Nothing for 0 or more; otherwise OperationError: label, " 失敗 rc=", the code,
 // " (0x", eight upper-case hexadecimal digits, ")".
 void Check(int resultCode, const std::string& label);
+// Whether a call failed because another program holds the file (a sharing or
+// lock violation).
+bool IsSharingRefusal(int resultCode);
 // The name of a binder document, "" when it cannot be read.
 std::string GetDocName(Handle handle, int position);
 // The same, but nothing when the read fails, so that a failed read is never

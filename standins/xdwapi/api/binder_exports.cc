@@ -17,14 +17,8 @@ namespace {
 
 constexpr int kUnicodeText = 3;
 
-std::size_t CodePoints(const std::string& utf8) {
-  std::size_t n = 0, pos = 0;
-  while (pos < utf8.size()) {
-    text::NextCodePoint(utf8, pos);
-    ++n;
-  }
-  return n;
-}
+// Binder document names are counted in UTF-16 units, as the W calls pass them.
+constexpr std::size_t kShortestName = 2;
 
 }  // namespace
 
@@ -75,7 +69,7 @@ XDWAPI_EXPORT int XDW_SetDocumentNameInBinderW(XdwDocument handle, int position,
     LiveDocument& d = s.DocumentAt(position);
     Require(textType == kUnicodeText, kInvalidArgument);
     std::string utf8 = Utf8Of(name);
-    Require(CodePoints(utf8) >= 2, kNameTooShort);
+    Require(text::Utf8ToUtf16(utf8).size() >= kShortestName, kInvalidArgument);
     d.name = utf8;
     return 0;
   });

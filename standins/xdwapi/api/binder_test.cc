@@ -2,6 +2,7 @@
 
 #include "platform/filesystem.h"
 #include "standins/xdwapi/api/api_test_fixture.h"
+#include "standins/xdwapi/api/result_codes.h"
 
 namespace xdwapi::testing {
 namespace {
@@ -64,10 +65,12 @@ TEST_F(Binder, NamesNeedTwoCharacters) {
   struct Case {
     const char* name;
     bool accepted;
-  } cases[] = {{"", false}, {"x", false}, {"図", false}, {"図面", true}, {"😀x", true}, {"A-101 平面図", true}};
+  } cases[] = {{"", false},     {"x", false},   {"図", false},          {"図面", true},
+               {"😀x", true},   {"𠮷", true},   {"A-101 平面図", true}};  // counted in UTF-16 units
   for (const Case& c : cases) {
     int rc = XDW_SetDocumentNameInBinderW(h, 1, W(c.name).c_str(), 3, 932, nullptr);
     EXPECT_EQ(rc >= 0, c.accepted) << c.name;
+    if (!c.accepted) EXPECT_EQ(rc, xdwapi::kInvalidArgument) << c.name;
     if (c.accepted) {
       EXPECT_EQ(DocName(h, 1), c.name);
     }

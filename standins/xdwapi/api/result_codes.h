@@ -20,6 +20,5 @@ inline constexpr int kBadFormat = Code(0x8004F001);         // not a (whole) doc
 inline constexpr int kNoSuchItem = Code(0x8004F002);        // page, position, annotation or attribute
 inline constexpr int kReadOnly = Code(0x8004F003);          // an edit through a read-only handle
 inline constexpr int kWrongKind = Code(0x8004F004);         // a binder call on a document or the reverse
-inline constexpr int kNameTooShort = Code(0x8004F005);      // binder document names need two characters
 
 }  // namespace xdwapi
