@@ -11,7 +11,7 @@
 #include "folioset/commands/common/work_dir_owner.h"
 #include "folioset/core/build/build_document.h"
 #include "folioset/core/build/capture.h"
-#include "folioset/core/build/capture_manifest.h"
+#include "folioset/core/build/print_drawing.h"
 #include "folioset/core/build/create_binder.h"
 #include "folioset/core/build/verify.h"
 #include "folioset/core/cache/built_cache.h"
@@ -87,12 +87,10 @@ std::string LayoutsNote(const Layouts& names) {
 // after the lines that say why (the command then ends with kNotCollected).
 std::optional<std::string> Capture(const std::string& capture, const std::string& dwg, const Layouts& names,
                                    const std::string& staging) {
-  ClearCaptureManifest(staging, dwg);
-  if (!RunCapture(capture, dwg, names, staging)) {
-    platform::WriteLine("  印刷に失敗しました。中止します。");
-    return std::nullopt;
-  }
-  return CaptureManifest(staging, dwg);  // none after its own line
+  const Print print = PrintDrawing(capture, dwg, names, staging);
+  if (print.Result == Print::Outcome::kNotPrinted) platform::WriteLine("  印刷に失敗しました。中止します。");
+  if (print.Result != Print::Outcome::kTaken) return std::nullopt;
+  return print.Manifest;
 }
 
 // The mode that most of the binder's drawings are recorded with; a tie goes to

@@ -9,7 +9,7 @@
 #include "folioset/commands/update/update.h"
 #include "folioset/commands/common/whole_number.h"
 #include "folioset/core/build/capture.h"
-#include "folioset/core/build/capture_manifest.h"
+#include "folioset/core/build/print_drawing.h"
 #include "folioset/core/build/create_binder.h"
 #include "folioset/core/build/verify.h"
 #include "folioset/core/cache/built_cache.h"
@@ -313,17 +313,14 @@ class UpdateRun {
         return Built{{hit->Doc, doc.Dwg, hit->Pages}, /*Reused=*/true, std::nullopt};
       }
     }
-    ClearCaptureManifest(options_.Staging, doc.Dwg);
     std::optional<std::vector<std::string>> layouts;
     if (!r.Selection.empty()) layouts = r.Selection;
-    if (!RunCapture(options_.Capture, doc.Dwg, layouts, options_.Staging)) {
-      platform::WriteLine("  再印刷に失敗しました。中止します。");
-      return std::nullopt;
-    }
-    std::optional<std::string> manifest = CaptureManifest(options_.Staging, doc.Dwg);
-    if (!manifest) return std::nullopt;
-    BuildResult result = BuildDocument(*manifest, work_, binder_, &r.Rotations, doc.PathMode, text::EqualsIgnoreCase);
-    return Built{std::move(result), /*Reused=*/false, ManifestDigest(*manifest)};
+    const Print print = PrintDrawing(options_.Capture, doc.Dwg, layouts, options_.Staging);
+    if (print.Result == Print::Outcome::kNotPrinted) platform::WriteLine("  再印刷に失敗しました。中止します。");
+    if (print.Result != Print::Outcome::kTaken) return std::nullopt;
+    BuildResult result =
+        BuildDocument(print.Manifest, work_, binder_, &r.Rotations, doc.PathMode, text::EqualsIgnoreCase);
+    return Built{std::move(result), /*Reused=*/false, ManifestDigest(print.Manifest)};
   }
 
   // A refused document's fresh build waits in the cache for the next run, but

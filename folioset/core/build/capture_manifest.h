@@ -2,12 +2,8 @@
 // The manifest a capture leaves in the staging folder, which every drawing of
 // a run shares: cleared before the capture, so that nothing an earlier print
 // left there can be taken for this drawing's, and taken afterwards only when
-// it names the drawing printed. "update", "diff", "create" and "add" use it:
-//
-//   Program::ClearCaptureManifest(staging, dwg);
-//   if (!Program::RunCapture(capture, dwg, layouts, staging)) { ...; return ExitCode::kNotCollected; }
-//   std::optional<std::string> manifest = Program::CaptureManifest(staging, dwg);
-//   if (!manifest) return ExitCode::kNotCollected;
+// it names the drawing printed. Program::PrintDrawing (print_drawing.h) does
+// both around the capture.
 #include <optional>
 #include <string>
 

@@ -1,0 +1,17 @@
+#include "folioset/core/build/print_drawing.h"
+
+#include "folioset/core/build/capture.h"
+#include "folioset/core/build/capture_manifest.h"
+
+namespace folioset::Program {
+
+Print PrintDrawing(const std::string& capture, const std::string& dwg,
+                   const std::optional<std::vector<std::string>>& layouts, const std::string& staging) {
+  ClearCaptureManifest(staging, dwg);
+  if (!RunCapture(capture, dwg, layouts, staging)) return {Print::Outcome::kNotPrinted, ""};
+  std::optional<std::string> manifest = CaptureManifest(staging, dwg);
+  if (!manifest) return {Print::Outcome::kNoManifest, ""};
+  return {Print::Outcome::kTaken, *manifest};
+}
+
+}  // namespace folioset::Program
