@@ -9,6 +9,7 @@
 #include "folioset/commands/update/update.h"
 #include "folioset/commands/common/whole_number.h"
 #include "folioset/core/build/capture.h"
+#include "folioset/core/build/capture_manifest.h"
 #include "folioset/core/build/print_drawing.h"
 #include "folioset/core/build/create_binder.h"
 #include "folioset/core/build/verify.h"
@@ -326,8 +327,7 @@ class UpdateRun {
   // A refused document's fresh build waits in the cache for the next run, but
   // only under the digest of the drawing it was really printed from.
   void KeepBuilt(const Rebuild& r, const Built& built) {
-    if (built.Reused || r.Digest.empty()) return;
-    if (!built.ManifestDigest || !text::EqualsIgnoreCase(*built.ManifestDigest, r.Digest)) return;
+    if (built.Reused || !PrintedFrom(built.ManifestDigest, r.Digest)) return;
     BuiltCache::Save(binder_, r.Doc.Index, r.Doc.Dwg, r.Digest, r.Selection, r.Rotations, r.Doc.PathMode,
                      built.Result.Path, built.Result.Pages);
   }

@@ -10,6 +10,7 @@
 #include "folioset/commands/view_diff/view_diff.h"
 #include "folioset/core/build/build_document.h"
 #include "folioset/core/build/capture.h"
+#include "folioset/core/build/capture_manifest.h"
 #include "folioset/core/build/print_drawing.h"
 #include "folioset/core/cache/built_cache.h"
 #include "folioset/core/exit_code.h"
@@ -100,8 +101,7 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
   // Kept for a later "update" only when the print is of the content digested
   // now: the drawing may have been saved between the print and this digest.
   const std::string digest = Sha256(doc.Dwg);
-  const std::optional<std::string> printed = ManifestDigest(manifest);
-  if (printed && text::EqualsIgnoreCase(*printed, digest))
+  if (PrintedFrom(ManifestDigest(manifest), digest))
     BuiltCache::Save(binder, doc.Index, doc.Dwg, digest, selection, rotations, doc.PathMode, fresh.Path, fresh.Pages);
 
   const std::string oldCopy = platform::CombinePath(work, "diff_old" + i + ".xdw");

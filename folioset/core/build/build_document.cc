@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "folioset/core/build/capture_manifest.h"
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/links/dwg_link.h"
 #include "folioset/core/operation_error.h"
@@ -53,9 +54,7 @@ std::optional<std::string> StringOrNull(const text::JsonValue& object, const cha
 }
 
 Manifest ReadManifest(const std::string& path) {
-  std::string bytes = platform::ReadAllBytes(path);
-  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-  text::JsonValue root = text::ParseJson(bytes);
+  text::JsonValue root = ReadManifestJson(path);
   if (!root.IsObject()) Malformed(path, "オブジェクトではありません");
   Manifest manifest{StringOrNull(root, "dwg", path), StringOrNull(root, "dwgSha256", path), {}};
   const text::JsonValue& pages = Member(root, "pages", path);

@@ -23,9 +23,7 @@ bool NamesDrawing(const std::string& recorded, const std::string& dwg) {
 
 bool IsManifestOf(const std::string& manifest, const std::string& dwg) {
   try {
-    std::string bytes = platform::ReadAllBytes(manifest);
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-    text::JsonValue root = text::ParseJson(bytes);
+    text::JsonValue root = ReadManifestJson(manifest);
     const text::JsonValue* recorded = root.IsObject() ? root.Find("dwg") : nullptr;
     return recorded && recorded->IsString() && NamesDrawing(recorded->AsString(), dwg);
   } catch (const platform::PlatformError&) {
@@ -52,6 +50,19 @@ std::optional<std::string> CaptureManifest(const std::string& staging, const std
   if (platform::FileExists(manifest) && IsManifestOf(manifest, dwg)) return manifest;
   platform::WriteLine("  マニフェストが見つかりません: " + manifest);
   return std::nullopt;
+}
+
+text::JsonValue ReadManifestJson(const std::string& manifest) {
+  std::string bytes = platform::ReadAllBytes(manifest);
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+  return text::ParseJson(bytes);
+}
+
+std::optional<std::string> ManifestDigest(const std::string& manifest) {
+  text::JsonValue root = ReadManifestJson(manifest);
+  const text::JsonValue* digest = root.IsObject() ? root.Find("dwgSha256") : nullptr;
+  if (!digest || !digest->IsString()) return std::nullopt;
+  return digest->AsString();
 }
 
 }  // namespace folioset::Program

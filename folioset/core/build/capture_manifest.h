@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "text/json.h"
+
 namespace folioset::Program {
 
 // The staging folder joined with the drawing's file name without extension
@@ -21,5 +23,13 @@ std::string ClearCaptureManifest(const std::string& staging, const std::string& 
 // drawing (letter case ignored). Otherwise prints
 // "  マニフェストが見つかりません: " and the path, and gives none.
 std::optional<std::string> CaptureManifest(const std::string& staging, const std::string& dwg);
+
+// The one reading of a manifest file: its bytes as JSON, a leading
+// byte-order mark skipped. Throws PlatformError and text::JsonError.
+text::JsonValue ReadManifestJson(const std::string& manifest);
+
+// The manifest's "dwgSha256" when it is a string, else none; what the print
+// says it was made from. Throws what ReadManifestJson throws.
+std::optional<std::string> ManifestDigest(const std::string& manifest);
 
 }  // namespace folioset::Program
