@@ -95,4 +95,6 @@ void TraceCall(const char* function) {
 
 void Die() { std::_Exit(kDeathExitCode); }
 
+bool DropsPageAttributes() { return platform::GetEnv("QM_XDW_DROP_PAGE_ATTRIBUTES").value_or("") == "1"; }
+
 }  // namespace xdwapi
