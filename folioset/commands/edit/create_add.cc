@@ -197,14 +197,16 @@ int Add(const std::vector<std::string>& args) {
   const std::string mode = UsualPathMode(ReadBinderDocs(binder));
   platform::WriteLine("  保存パス管理: " + ModeLabel(mode));
   BuildResult result = BuildDocument(*manifest, work.Path(), binder, nullptr, mode);
-  const std::string ansiPath = Xdw::AnsiSafePath(result.Path);  // refused here, before the binder is touched
+  const std::string name = platform::StemOf(result.Dwg);
+  // refused here, before the binder is touched
+  const std::string ansiPath = Xdw::AnsiSafePath(FileNamedAs(result.Path, name));
 
   {
     Xdw::Document handle = OpenBinderForWrite(binder);
     const int position = Xdw::Info(handle.Get()).Documents + 1;
     Xdw::Check(Xdw::XDW_InsertDocumentToBinder(handle.Get(), position, ansiPath.c_str(), nullptr),
                "XDW_InsertDocumentToBinder");
-    SetDocName(handle.Get(), position, platform::StemOf(result.Dwg), "XDW_SetDocumentNameInBinderW");
+    SetDocName(handle.Get(), position, name, "XDW_SetDocumentNameInBinderW");
     Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument");
     platform::WriteLine("  文書" + std::to_string(position) + " として追加しました（" +
                         std::to_string(result.Pages.size()) + " ページ）");

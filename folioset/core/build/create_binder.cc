@@ -28,6 +28,14 @@ bool OpensAsBinder(const std::string& path) {
   }
 }
 
+bool TooShortToSet(const std::string& name) {
+  return !name.empty() && text::Utf8ToUtf16(name).size() < std::size_t(kShortestName);
+}
+
+bool FitsAFileName(const std::string& name) {
+  return name.find_first_of("\\/:*?\"<>|. ") == std::string::npos && static_cast<unsigned char>(name[0]) >= 0x20;
+}
+
 }  // namespace
 
 void EnsureReplaceableBinder(const std::string& binder) {
@@ -56,7 +64,8 @@ void CreateBinder(const std::string& binder, const std::vector<std::pair<std::st
     for (const auto& [document, dwg] : docs) {
       const std::string name = platform::StemOf(dwg);
       ++position;
-      Xdw::Check(Xdw::InsertDocument(handle.Get(), position, document), "XDW_InsertDocumentToBinder(" + name + ")");
+      Xdw::Check(Xdw::InsertDocument(handle.Get(), position, FileNamedAs(document, name)),
+                 "XDW_InsertDocumentToBinder(" + name + ")");
       SetDocName(handle.Get(), position, name, "XDW_SetDocumentNameInBinderW");
       platform::WriteLine("  バインダーに挿入: " + name);
     }
@@ -75,7 +84,7 @@ void CreateBinder(const std::string& binder, const std::vector<std::pair<std::st
 
 void SetDocName(Xdw::Handle binder, int position, const std::string& name, const std::string& label) {
   if (name.empty()) return;
-  if (text::Utf8ToUtf16(name).size() < std::size_t(kShortestName)) {
+  if (TooShortToSet(name)) {
     platform::WriteLine("  ※ 文書名「" + name + "」は短すぎるため設定できません（DocuWorks は " +
                         std::to_string(kShortestName) + " 文字以上）。あとで名前を変更してください。");
     return;
@@ -83,6 +92,15 @@ void SetDocName(Xdw::Handle binder, int position, const std::string& name, const
   Xdw::Check(Xdw::XDW_SetDocumentNameInBinderW(binder, position, Xdw::Wide(name).c_str(), Xdw::kUnicodeText,
                                                Xdw::kCodePage932, nullptr),
              label);
+}
+
+std::string FileNamedAs(const std::string& document, const std::string& name) {
+  if (!TooShortToSet(name) || !FitsAFileName(name)) return document;
+  const std::string folder = platform::CombinePath(platform::ParentOf(document), platform::StemOf(document) + "_named");
+  platform::CreateDirectories(folder);
+  const std::string copy = platform::CombinePath(folder, name + ".xdw");
+  platform::CopyFileOverwrite(document, copy);
+  return copy;
 }
 
 }  // namespace folioset::Program

@@ -27,4 +27,11 @@ void EnsureReplaceableBinder(const std::string& binder);
 // warning. Otherwise the Xdw::Check error of `label` on failure.
 void SetDocName(Xdw::Handle binder, int position, const std::string& name, const std::string& label);
 
+// The file to insert so that the document comes out under `name` even when
+// SetDocName cannot set it: DocuWorks names an inserted document after its
+// file. For a name of one character that a file may carry, a copy
+// "<name>.xdw" in a folder of its own beside the document (made when
+// missing); for any other name the document itself. Throws PlatformError.
+std::string FileNamedAs(const std::string& document, const std::string& name);
+
 }  // namespace folioset::Program

@@ -8,10 +8,11 @@ namespace folioset::Program {
 Print PrintDrawing(const std::string& capture, const std::string& dwg,
                    const std::optional<std::vector<std::string>>& layouts, const std::string& staging) {
   ClearCaptureManifest(staging, dwg);
-  if (!RunCapture(capture, dwg, layouts, staging)) return {Print::Outcome::kNotPrinted, ""};
+  const std::optional<int> exit = RunCaptureForExitCode(capture, dwg, layouts, staging);
+  if (exit != 0) return {Print::Outcome::kNotPrinted, "", exit};
   std::optional<std::string> manifest = CaptureManifest(staging, dwg);
-  if (!manifest) return {Print::Outcome::kNoManifest, ""};
-  return {Print::Outcome::kTaken, *manifest};
+  if (!manifest) return {Print::Outcome::kNoManifest, "", exit};
+  return {Print::Outcome::kTaken, *manifest, exit};
 }
 
 }  // namespace folioset::Program

@@ -16,6 +16,7 @@ struct Print {
   };
   Outcome Result = Outcome::kNotPrinted;
   std::string Manifest;
+  std::optional<int> CaptureExit;  // none when the capture was not started
 };
 
 // Clears the drawing's manifest in `staging`, runs the capture and takes the
