@@ -233,6 +233,53 @@ TEST_F(UpdateTest, DocumentsNamedButLeftAloneAreNotUpdated) {
   EXPECT_EQ(Update(), ExitCode::kSuccess);
 }
 
+TEST(LostLayoutsTest, NamesWhatNoBuiltPageCarriesOrThePagesMissing) {
+  auto doc = [](std::vector<std::string> layouts) {
+    Program::BinderDoc d;
+    d.Pages = std::int32_t(layouts.size());
+    d.Layouts = std::move(layouts);
+    return d;
+  };
+  auto build = [](std::vector<std::string> layouts) {
+    Program::BuildResult b;
+    for (const std::string& l : layouts) b.Pages.push_back({l, l + ".xdw"});
+    return b;
+  };
+  struct Case {
+    const char* what;
+    Program::BinderDoc doc;
+    std::vector<std::string> selection;
+    Program::BuildResult build;
+    std::vector<std::string> lost;
+  } cases[] = {
+      {"all carried", doc({"A", "B"}), {"A", "B"}, build({"B", "A"}), {}},
+      {"letter case ignored", doc({"Plan", "B"}), {"Plan", "B"}, build({"PLAN", "b"}), {}},
+      {"one gone, in selection order", doc({"A", "B", "C"}), {"A", "B", "C"}, build({"B"}), {"A", "C"}},
+      {"no layouts recorded, two pages fewer", doc({"", "", ""}), {}, build({"X"}), {"2 ページ分"}},
+      {"no layouts recorded, more pages", doc({""}), {}, build({"X", "Y"}), {}},
+      {"a page without a layout name", doc({"A", "", "B"}), {"A", "B"}, build({"A", "B"}), {"2 ページ目"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Program::LostLayouts(c.doc, c.selection, c.build), c.lost) << c.what;
+}
+
+TEST_F(UpdateTest, ADrawingFoundElsewhereShowsBothPaths) {
+  // Recorded at a folder that is gone; found through the relative path.
+  std::string recorded = tmp / "old/plan.dwg";
+  std::string tag = annotated::SourceTag(recorded, "A", oldDigest);
+  tag.replace(tag.find("\"dwgRel\":null"), 13, "\"dwgRel\":\"plan.dwg\"");
+  tag.replace(tag.find("\"pathMode\":\"abs\""), 16, "\"pathMode\":\"rel\"");
+  annotated::WriteBinder(binder, {annotated::MakeDocument({FixturePage({}, 42000, 29700, {{"KORVEX_SRC", tag}})})});
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
+  EXPECT_TRUE(Printed("  [同一] plan.dwg  文書1 / 1ページ\n        記録 " + recorded + "\n        実際 " + plan)) << output;
+}
+
+TEST_F(UpdateTest, TheLastDocumentCanBeNamed) {
+  StandardBinder();
+  EXPECT_EQ(Update({"--doc", "3"}), ExitCode::kNotCollected) << output;
+  EXPECT_TRUE(Printed("  文書3 だけを対象にします。")) << output;
+  EXPECT_TRUE(Printed("  [強制] other.dwg  文書3 / 1ページ"));
+}
+
 // The same runs printing through the scripted capture stand-in.
 class UpdateCaptureTest : public UpdateTest {
  protected:
@@ -469,6 +516,75 @@ TEST_F(UpdateCaptureTest, ADrawingOfAOneCharacterNameNamesItsDocuments) {
   std::vector<std::string> names;
   for (const auto& d : Documents()) names.push_back(d.name);
   EXPECT_EQ(names, (std::vector<std::string>{"P", "P (手動)", "P"}));
+}
+
+TEST_F(UpdateCaptureTest, EachPrintTakesOnlyTheManifestItWroteItself) {
+  // Two documents of one drawing: the second print writes no manifest, and
+  // the first one's, still in the staging folder, must not stand in for it.
+  annotated::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"A", {}}}), Doc("平面図2", plan, oldDigest, {{"B", {}}})});
+  ChangePlan();
+  std::string bytes = platform::ReadAllBytes(binder);
+  script.Set("manifestRuns", text::JsonValue::Int(1));
+  EXPECT_EQ(Update(), ExitCode::kNotCollected) << output;
+  EXPECT_EQ(script.Runs().size(), 2u);
+  EXPECT_TRUE(Printed("  文書1 を差し替えました")) << output;
+  EXPECT_NE(output.find("  マニフェストが見つかりません: "), std::string::npos) << output;
+  EXPECT_EQ(platform::ReadAllBytes(binder), bytes);
+}
+
+TEST_F(UpdateCaptureTest, RecordedRotationsTurnTheFreshPrint) {
+  std::string turned = annotated::SourceTag(plan, "A", oldDigest);
+  turned.replace(turned.find("\"rotate\":0"), 10, "\"rotate\":90");
+  annotated::WriteBinder(
+      binder, {annotated::MakeDocument({FixturePage({"a1"}, 42000, 29700, {{"KORVEX_SRC", turned}}),
+                                        FixturePage({}, 42000, 29700,
+                                                    {{"KORVEX_SRC", annotated::SourceTag(plan, "B", oldDigest)}})},
+                                       "平面図")});
+  ChangePlan();
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
+  EXPECT_TRUE(Printed("  出自属性を 2 ページに書き込み、1 ページに記憶された回転を適用")) << output;
+  EXPECT_EQ(Program::ReadBinderDocs(binder)[0].Rotates, (std::vector<std::int32_t>{90, 0}));
+  const std::vector<xdwformat::Page> pages = Documents()[0].pages;
+  EXPECT_EQ(pages[0].rotation, 90);
+  EXPECT_EQ(pages[1].rotation, 0);
+}
+
+TEST_F(UpdateCaptureTest, TwoMixedDocumentsAreSplitFromTheBackAndTheCacheIsDropped) {
+  auto mixed = [&](const std::string& name, const std::string& dwg, const std::string& layout, const char* note,
+                   const char* handNote) {
+    xdwformat::Document d = Doc(name, dwg, Program::Sha256(dwg), {{layout, {note}}, {"H", {handNote}}});
+    d.pages[1].userAttributes.clear();
+    return d;
+  };
+  annotated::WriteBinder(binder, {mixed("平面図", plan, "A", "a1", "h1"),
+                                    Doc("立面図", other, Program::Sha256(other), {{"E", {"e1"}}}),
+                                    mixed("断面図", other, "F", "f1", "g1")});
+  CachedBuild(2, {"E"}, {"E"});
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
+  EXPECT_TRUE(Printed("  分割後の内部文書 5 件")) << output;
+  std::vector<std::string> names;
+  for (const auto& d : Documents()) names.push_back(d.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"平面図", "平面図 (手動)", "立面図", "断面図", "断面図 (手動)"}));
+  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"a1"}, {"h1"}, {"e1"}, {"f1"}, {"g1"}}));
+  EXPECT_FALSE(platform::Exists(BuiltCache::DirFor(binder, 2)));  // numbers moved: every entry goes
+}
+
+TEST_F(UpdateCaptureTest, APrintRefusedForItsOrphanedNotesWaitsInTheCache) {
+  annotated::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"A", {"x"}}, {"A", {"y"}}})});
+  ChangePlan();
+  EXPECT_EQ(Update(), ExitCode::kNotAllUpdated) << output;
+  EXPECT_TRUE(Printed("  ✘ 文書1 行き場のない注釈があります: A（注釈 1 件）")) << output;
+  EXPECT_TRUE(platform::Exists(BuiltCache::DirFor(binder, 1)));
+  EXPECT_EQ(Update({"--allow-shrink"}), ExitCode::kNotAllUpdated) << output;
+  EXPECT_EQ(script.Runs().size(), 1u);  // taken from the cache
+  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"x"}}));
+}
+
+TEST_F(UpdateCaptureTest, AnUnnamedDocumentTakesItsDrawingsName) {
+  annotated::WriteBinder(binder, {Doc("", plan, oldDigest, {{"A", {}}})});
+  ChangePlan();
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
+  EXPECT_EQ(xdwformat::ReadFile(binder)->binder.documents[0].name, "plan");
 }
 
 }  // namespace
