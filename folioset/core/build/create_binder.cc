@@ -95,7 +95,8 @@ void SetDocName(Xdw::Handle binder, int position, const std::string& name, const
 }
 
 std::string FileNamedAs(const std::string& document, const std::string& name) {
-  if (!TooShortToSet(name) || !FitsAFileName(name)) return document;
+  // A document that is not there is left to the insert to report.
+  if (!TooShortToSet(name) || !FitsAFileName(name) || !platform::FileExists(document)) return document;
   const std::string folder = platform::CombinePath(platform::ParentOf(document), platform::StemOf(document) + "_named");
   platform::CreateDirectories(folder);
   const std::string copy = platform::CombinePath(folder, name + ".xdw");
