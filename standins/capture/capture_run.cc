@@ -70,10 +70,43 @@ std::vector<std::string> LayoutsToStage(const std::vector<std::string>& args, co
   return names.empty() ? std::vector<std::string>{"Layout1"} : names;
 }
 
+// Sheetgrab's listing: every layout of the drawing, whatever "--layouts" asks.
+std::string ScanLine(const CaptureSettings& settings, const std::string& dwg) {
+  std::vector<std::string> names;
+  if (settings.layouts) names = *settings.layouts;
+  else names = DrawingLayouts(dwg);
+  if (!settings.layouts && names.empty()) names = {"Layout1"};
+  text::JsonWriter out;
+  out.BeginObject();
+  out.Key("dwg").String(dwg);
+  out.Key("layouts").BeginArray();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    out.BeginObject();
+    out.Key("name").String(names[i]);
+    out.Key("tab").Int(std::int64_t(i + 1));
+    out.Key("device").String("");
+    out.Key("paper").String("");
+    out.Key("ctb").String("");
+    out.Key("paperW").Int(420);
+    out.Key("paperH").Int(297);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
+  return out.Text();
+}
+
 std::int32_t PagesOf(const CaptureSettings& settings, const std::string& layout) {
   for (const auto& [name, count] : settings.pages)
     if (text::EqualsIgnoreCase(name, layout)) return count;
   return settings.pagesPerLayout;
+}
+
+// The runs logged so far, this one included.
+std::int32_t LoggedRuns(const std::string& log) {
+  if (log.empty() || !platform::FileExists(log)) return 0;
+  const std::string lines = platform::ReadAllBytes(log);
+  return std::int32_t(std::count(lines.begin(), lines.end(), '\n'));
 }
 
 void AppendToLog(const std::string& log, const std::vector<std::string>& args) {
@@ -133,6 +166,10 @@ int Run(const std::vector<std::string>& args) {
     return 1;
   }
   const std::string dwg = platform::FullPath(args[0]);
+  if (std::find(args.begin(), args.end(), "--scan-only") != args.end()) {
+    platform::WriteLine(ScanLine(settings, dwg));
+    return 0;
+  }
   std::string staging = platform::CurrentFolder();
   if (auto value = OptionValue(args, "--staging")) staging = platform::FullPath(*value);
   else if (!settings.stagingFolder.empty()) staging = settings.stagingFolder;
@@ -153,7 +190,8 @@ int Run(const std::vector<std::string>& args) {
     }
     staged.push_back(page);
   }
-  if (settings.writeManifest) {
+  const bool manifestRun = !settings.manifestRuns || LoggedRuns(settings.log) <= *settings.manifestRuns;
+  if (settings.writeManifest && manifestRun) {
     std::string manifest = platform::CombinePath(staging, stem + ".manifest.json");
     platform::WriteAllBytes(manifest, ManifestText(settings, dwg, staged));
     platform::WriteLine("マニフェスト: " + platform::FileNameOf(manifest));

@@ -38,6 +38,7 @@ CaptureSettings LoadCaptureSettings() {
     if (!v->IsBool()) Refuse("writeManifest", "true or false");
     s.writeManifest = v->AsBool();
   }
+  if (const auto* v = root.Find("manifestRuns")) s.manifestRuns = Int(*v, "manifestRuns");
   if (const auto* v = root.Find("manifestDwg"))
     s.manifestDwg = v->IsNull() ? std::optional<std::string>() : Text(*v, "manifestDwg");
   if (const auto* v = root.Find("manifestText")) s.manifestText = Text(*v, "manifestText");

@@ -15,6 +15,8 @@ inline constexpr const char* kSettingsVariable = "QM_CAPTURE_STANDIN";
 struct CaptureSettings {
   std::int32_t exitCode = 0;
   bool writeManifest = true;
+  // Only the first runs, as many as this, write the manifest (counted by the log).
+  std::optional<std::int32_t> manifestRuns;
   // Replaces the manifest's "dwg" (the drawing's full path); null writes null.
   std::optional<std::optional<std::string>> manifestDwg;
   std::optional<std::string> manifestText;  // written as the manifest, as it is

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/filesystem.h"
 #include "text/compare.h"
-#include "text/json.h"
 
 namespace folioset::Program {
 
@@ -31,13 +29,8 @@ BuiltCache::IntMap RecordedRotations(const BinderDoc& doc) {
   return rotations;
 }
 
-std::optional<std::string> ManifestDigest(const std::string& manifest) {
-  std::string bytes = platform::ReadAllBytes(manifest);
-  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-  text::JsonValue root = text::ParseJson(bytes);
-  const text::JsonValue* digest = root.IsObject() ? root.Find("dwgSha256") : nullptr;
-  if (!digest || !digest->IsString()) return std::nullopt;
-  return digest->AsString();
+bool PrintedFrom(const std::optional<std::string>& printed, const std::string& digest) {
+  return !digest.empty() && printed && text::EqualsIgnoreCase(*printed, digest);
 }
 
 }  // namespace folioset::Program

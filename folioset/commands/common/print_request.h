@@ -16,7 +16,8 @@ namespace folioset::Program {
 std::vector<std::string> RecordedLayouts(const BinderDoc& doc);
 // Each recorded layout's rotation; the first page of a layout decides.
 BuiltCache::IntMap RecordedRotations(const BinderDoc& doc);
-// The "dwgSha256" of a capture manifest, or none; platform and JSON errors pass.
-std::optional<std::string> ManifestDigest(const std::string& manifest);
+// Whether a build may be cached under `digest`: only when the print says it
+// was made from that content (the drawing may have been saved in between).
+bool PrintedFrom(const std::optional<std::string>& printed, const std::string& digest);
 
 }  // namespace folioset::Program

@@ -11,7 +11,7 @@
 #include "folioset/commands/common/work_dir_owner.h"
 #include "folioset/core/build/build_document.h"
 #include "folioset/core/build/capture.h"
-#include "folioset/core/build/capture_manifest.h"
+#include "folioset/core/build/print_drawing.h"
 #include "folioset/core/build/create_binder.h"
 #include "folioset/core/build/verify.h"
 #include "folioset/core/cache/built_cache.h"
@@ -94,12 +94,10 @@ std::string LayoutsNote(const Layouts& names) {
 // after the lines that say why (the command then ends with kNotCollected).
 std::optional<std::string> Capture(const std::string& capture, const std::string& dwg, const Layouts& names,
                                    const std::string& staging) {
-  ClearCaptureManifest(staging, dwg);
-  if (!RunCapture(capture, dwg, names, staging)) {
-    platform::WriteLine("  印刷に失敗しました。中止します。");
-    return std::nullopt;
-  }
-  return CaptureManifest(staging, dwg);  // none after its own line
+  const Print print = PrintDrawing(capture, dwg, names, staging);
+  if (print.Result == Print::Outcome::kNotPrinted) platform::WriteLine("  印刷に失敗しました。中止します。");
+  if (print.Result != Print::Outcome::kTaken) return std::nullopt;
+  return print.Manifest;
 }
 
 // The mode that most of the binder's drawings are recorded with; a tie goes to
@@ -207,14 +205,16 @@ int Add(const std::vector<std::string>& args) {
   const std::string mode = UsualPathMode(ReadBinderDocs(binder));
   platform::WriteLine("  保存パス管理: " + ModeLabel(mode));
   BuildResult result = BuildDocument(*manifest, work.Path(), binder, nullptr, mode);
-  const std::string ansiPath = Xdw::AnsiSafePath(result.Path);  // refused here, before the binder is touched
+  const std::string name = platform::StemOf(result.Dwg);
+  // refused here, before the binder is touched
+  const std::string ansiPath = Xdw::AnsiSafePath(FileNamedAs(result.Path, name));
 
   {
     Xdw::Document handle = OpenBinderForWrite(binder);
     const int position = Xdw::Info(handle.Get()).Documents + 1;
     Xdw::Check(Xdw::XDW_InsertDocumentToBinder(handle.Get(), position, ansiPath.c_str(), nullptr),
                "XDW_InsertDocumentToBinder");
-    SetDocName(handle.Get(), position, platform::StemOf(result.Dwg), "XDW_SetDocumentNameInBinderW");
+    SetDocName(handle.Get(), position, name, "XDW_SetDocumentNameInBinderW");
     Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument");
     platform::WriteLine("  文書" + std::to_string(position) + " として追加しました（" +
                         std::to_string(result.Pages.size()) + " ページ）");

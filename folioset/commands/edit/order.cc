@@ -133,7 +133,7 @@ int Order(const std::vector<std::string>& args) {
                           " の名前を読み取れないため、並べ替えを中止しました（バインダーは変えていません）。");
       return ExitCode::kFailed;
     }
-    ansiPaths[doc] = Xdw::AnsiSafePath(copies[doc]);
+    ansiPaths[doc] = Xdw::AnsiSafePath(FileNamedAs(copies[doc], names[doc]));
   }
 
   {

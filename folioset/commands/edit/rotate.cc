@@ -243,7 +243,7 @@ int Rotate(const std::vector<std::string>& args) {
   Xdw::Document handle(OpenBinderForWrite(binder));
   std::string name = ReadableName(handle.Get(), *n);
   Xdw::Check(Xdw::XDW_DeleteDocumentInBinder(handle.Get(), *n, nullptr), "XDW_DeleteDocumentInBinder");
-  Xdw::Check(Xdw::InsertDocument(handle.Get(), *n, newPath), "XDW_InsertDocumentToBinder");
+  Xdw::Check(Xdw::InsertDocument(handle.Get(), *n, FileNamedAs(newPath, name)), "XDW_InsertDocumentToBinder");
   SetDocName(handle.Get(), *n, name, "XDW_SetDocumentNameInBinderW");
   Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument(バインダー)");
   WritesDone();

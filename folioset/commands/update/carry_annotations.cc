@@ -4,12 +4,12 @@
 
 #include "folioset/commands/common/command_text.h"
 #include "folioset/commands/common/merge_files.h"
+#include "folioset/core/tags/page_pairing.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
-#include "text/compare.h"
 
 namespace folioset::Program {
 namespace {
@@ -87,37 +87,32 @@ std::vector<std::string> CarryAnnotations(const std::string& oldDocument, const 
   std::vector<std::int32_t> counts = PerPageAnnotations(oldDocument);
   std::string alignDir = platform::CombinePath(workDir, "align_" + platform::StemOf(oldDocument));
   platform::CreateDirectories(alignDir);
+  std::vector<std::string> newLayouts;
+  for (const StagedPage& page : newPages) newLayouts.push_back(page.Layout);
+  const PagePairing pairing = PairByLayout(newLayouts, oldLayouts, static_cast<int>(counts.size()));
   std::vector<std::string> parts;
-  std::vector<bool> used(counts.size(), false);
   std::vector<std::string> orphans;
   {
     Xdw::Document old = Xdw::Document::Open(oldDocument, /*write=*/false);
-    for (const StagedPage& page : newPages) {
-      std::size_t partner = counts.size();
-      for (std::size_t k = 0; k < counts.size() && k < oldLayouts.size(); ++k) {
-        // A page without a recorded layout has nothing to pair by.
-        if (!used[k] && !oldLayouts[k].empty() && text::EqualsIgnoreCase(oldLayouts[k], page.Layout)) {
-          partner = k;
-          break;
-        }
-      }
-      if (partner == counts.size() || counts[partner] <= 0) {
-        if (partner != counts.size()) used[partner] = true;
-        parts.push_back(page.Path);
+    for (std::size_t n = 0; n < newPages.size(); ++n) {
+      const int oldPage = pairing.PartnerOf[n];
+      if (oldPage == 0 || counts[oldPage - 1] <= 0) {
+        parts.push_back(newPages[n].Path);
         continue;
       }
-      used[partner] = true;
-      int oldPage = static_cast<int>(partner) + 1;
       std::string part =
           platform::CombinePath(alignDir, "aligned_" + std::to_string(parts.size() + 1) + ".xdw");
       Xdw::Check(Xdw::XDW_GetPageW(old.Get(), oldPage, Xdw::Wide(part).c_str(), nullptr),
                  "XDW_GetPageW(p" + std::to_string(oldPage) + ")");
       parts.push_back(part);
     }
+    // Pages beyond the recorded layouts were never candidates either.
     for (std::size_t k = 0; k < counts.size(); ++k) {
-      if (used[k] || counts[k] <= 0) continue;
-      orphans.push_back(OrphanDescription(k < oldLayouts.size() ? oldLayouts[k] : "", static_cast<int>(k) + 1,
-                                          counts[k]));
+      const int page = static_cast<int>(k) + 1;
+      const bool taken = k < oldLayouts.size() &&
+                         std::find(pairing.LeftOver.begin(), pairing.LeftOver.end(), page) == pairing.LeftOver.end();
+      if (taken || counts[k] <= 0) continue;
+      orphans.push_back(OrphanDescription(k < oldLayouts.size() ? oldLayouts[k] : "", page, counts[k]));
     }
   }
 

@@ -143,7 +143,8 @@ void SplitMixedDocument(const std::string& binder, const BinderDoc& doc, const s
     Xdw::Check(Xdw::XDW_DeleteDocumentInBinder(target.Get(), i, nullptr), "XDW_DeleteDocumentInBinder(分割)");
     for (std::size_t k = 0; k < runFiles.size(); ++k) {
       int position = i + static_cast<int>(k);
-      Xdw::Check(Xdw::InsertDocument(target.Get(), position, runFiles[k]), "XDW_InsertDocumentToBinder(分割)");
+      Xdw::Check(Xdw::InsertDocument(target.Get(), position, FileNamedAs(runFiles[k], names[k])),
+                 "XDW_InsertDocumentToBinder(分割)");
       SetDocName(target.Get(), position, names[k], "XDW_SetDocumentNameInBinderW(分割)");
     }
     Xdw::Check(Xdw::XDW_SaveDocument(target.Get(), nullptr), "XDW_SaveDocument(分割)");

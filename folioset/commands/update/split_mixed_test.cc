@@ -24,7 +24,10 @@ std::string Tag(const std::string& dwg, const std::string& layout) {
 
 class SplitMixedTest : public ::testing::Test {
  protected:
-  void TearDown() override { platform::SetEnv("QM_XDW_FAULTS", ""); }
+  void TearDown() override {
+    platform::SetEnv("QM_XDW_FAULTS", "");
+    platform::SetEnv("QM_XDW_DROP_PAGE_ATTRIBUTES", "");
+  }
 
   // One page per source: a drawing path, or "" for a page added by hand.
   xdwformat::Document Doc(const std::string& name, const std::vector<std::string>& sources) {
@@ -61,26 +64,34 @@ class SplitMixedTest : public ::testing::Test {
   std::string b = tmp / "other.dwg";
 };
 
+// Also where taking pages out and merging them loses their attributes: the
+// split writes every tag back itself.
 TEST_F(SplitMixedTest, HandPagesInsideADrawingSplitIntoThreeRunsWithTagsKept) {
-  Binder("平面図", {a, a, "", a});
-  std::vector<xdwformat::Document> before = Documents();
-  EXPECT_EQ(Split(), "  [分割] 文書2 (4頁) に手動頁が混ざっていたため 3 文書に分けました: plan(2頁) / 手動(1頁) / plan(1頁)\n");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"前", "平面図", "平面図 (手動)", "平面図 (2)", "後"}));
-  std::vector<xdwformat::Document> after = Documents();
-  ASSERT_EQ(after.size(), 5u);
-  // Every page, its tag bytes and its notes, in the old order.
-  std::vector<xdwformat::Page> oldPages = before[1].pages;
-  std::vector<xdwformat::Page> newPages;
-  for (int d = 1; d <= 3; ++d) newPages.insert(newPages.end(), after[d].pages.begin(), after[d].pages.end());
-  ASSERT_EQ(newPages.size(), oldPages.size());
-  for (std::size_t p = 0; p < oldPages.size(); ++p) {
-    EXPECT_EQ(newPages[p].userAttributes, oldPages[p].userAttributes) << p;
-    EXPECT_EQ(annotated::NotesOf(newPages[p]), annotated::NotesOf(oldPages[p])) << p;
+  for (const char* drop : {"", "1"}) {
+    SCOPED_TRACE(std::string("attributes dropped: ") + drop);
+    platform::SetEnv("QM_XDW_DROP_PAGE_ATTRIBUTES", drop);
+    platform::DeleteTree(folder);
+    platform::CreateDirectories(folder);
+    Binder("平面図", {a, a, "", a});
+    std::vector<xdwformat::Document> before = Documents();
+    EXPECT_EQ(Split(), "  [分割] 文書2 (4頁) に手動頁が混ざっていたため 3 文書に分けました: plan(2頁) / 手動(1頁) / plan(1頁)\n");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"前", "平面図", "平面図 (手動)", "平面図 (2)", "後"}));
+    std::vector<xdwformat::Document> after = Documents();
+    ASSERT_EQ(after.size(), 5u);
+    // Every page, its tag bytes and its notes, in the old order.
+    std::vector<xdwformat::Page> oldPages = before[1].pages;
+    std::vector<xdwformat::Page> newPages;
+    for (int d = 1; d <= 3; ++d) newPages.insert(newPages.end(), after[d].pages.begin(), after[d].pages.end());
+    ASSERT_EQ(newPages.size(), oldPages.size());
+    for (std::size_t p = 0; p < oldPages.size(); ++p) {
+      EXPECT_EQ(newPages[p].userAttributes, oldPages[p].userAttributes) << p;
+      EXPECT_EQ(annotated::NotesOf(newPages[p]), annotated::NotesOf(oldPages[p])) << p;
+    }
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[4], before[2]);
+    for (const Program::BinderDoc& doc : Program::ReadBinderDocs(binder)) EXPECT_FALSE(doc.HasForeignPages);
+    EXPECT_EQ(Program::ReadBinderDocs(binder)[2].Dwg, "");  // the hand run reads as added by hand
   }
-  EXPECT_EQ(after[0], before[0]);
-  EXPECT_EQ(after[4], before[2]);
-  for (const Program::BinderDoc& doc : Program::ReadBinderDocs(binder)) EXPECT_FALSE(doc.HasForeignPages);
-  EXPECT_EQ(Program::ReadBinderDocs(binder)[2].Dwg, "");  // the hand run reads as added by hand
 }
 
 TEST_F(SplitMixedTest, RunsAreNamedBySourceAndCounted) {

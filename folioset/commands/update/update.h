@@ -16,7 +16,8 @@ int UpdateCore(const std::vector<std::string>& args, const std::string& binder, 
 
 // What the build lost of the document: with an empty selection the missing
 // page count ("2 ページ分") when the build has fewer pages; otherwise the
-// selected layouts, in selection order, that no built page carries.
+// selected layouts, in selection order, that no built page carries, then
+// each page without a recorded layout ("3 ページ目"), which no print brings back.
 std::vector<std::string> LostLayouts(const BinderDoc& doc, const std::vector<std::string>& selection,
                                      const BuildResult& build);
 

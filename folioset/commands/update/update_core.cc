@@ -10,6 +10,7 @@
 #include "folioset/commands/common/whole_number.h"
 #include "folioset/core/build/capture.h"
 #include "folioset/core/build/capture_manifest.h"
+#include "folioset/core/build/print_drawing.h"
 #include "folioset/core/build/create_binder.h"
 #include "folioset/core/build/verify.h"
 #include "folioset/core/cache/built_cache.h"
@@ -32,6 +33,8 @@ namespace {
 
 using BuiltCache::IntMap;
 
+constexpr int kSheetgrabFailed = 1;  // Sheetgrab's exit code for a run that stopped before printing
+
 struct Options {
   std::string Capture;
   std::string Staging;
@@ -47,6 +50,10 @@ struct Rebuild {
   std::vector<std::string> Selection;
   IntMap Rotations;
 };
+
+// How a document's print ended: built, refused on its own (the run goes on),
+// or not collected (the run ends with 2).
+enum class PrintEnd { kBuilt, kRefused, kNotCollected };
 
 struct Built {
   BuildResult Result;
@@ -253,17 +260,23 @@ class UpdateRun {
     platform::WriteLine("");
     platform::WriteLine("--- " + platform::FileNameOf(doc.Dwg) + " ---");
 
-    std::optional<Built> built = Build(r);
-    if (!built) return false;
+    std::optional<Built> built;
+    switch (Build(r, built)) {
+      case PrintEnd::kNotCollected:
+        return false;
+      case PrintEnd::kRefused:
+        return true;
+      case PrintEnd::kBuilt:
+        break;
+    }
     const BuildResult& build = built->Result;
 
     std::vector<std::string> lost = LostLayouts(doc, r.Selection, build);
     if (!lost.empty()) {
-      if (!options_.AllowShrink) {
-        platform::WriteLine("  ✘ 文書" + number + " レイアウトが見つかりません: " + Joined(lost, ", "));
-        platform::WriteLine("     ページが減るため、この文書は更新していません。");
+      // A print without a single page replaces nothing, whatever is allowed.
+      if (!options_.AllowShrink || build.Pages.empty()) {
+        RefuseLost(i, lost);
         KeepBuilt(r, *built);
-        AddOnce(refused_, i);
         return true;
       }
       platform::WriteLine("  ⚠ 文書" + number + " レイアウトを落として更新します: " + Joined(lost, ", "));
@@ -294,7 +307,7 @@ class UpdateRun {
       if (!name) throw OperationError("文書" + number + " の名前を読み取れないため、差し替えを中止しました。");
       if (name->empty()) name = platform::StemOf(doc.Dwg);
       Xdw::Check(Xdw::XDW_DeleteDocumentInBinder(target.Get(), i, nullptr), "XDW_DeleteDocumentInBinder");
-      Xdw::Check(Xdw::InsertDocument(target.Get(), i, build.Path), "XDW_InsertDocumentToBinder");
+      Xdw::Check(Xdw::InsertDocument(target.Get(), i, FileNamedAs(build.Path, *name)), "XDW_InsertDocumentToBinder");
       SetDocName(target.Get(), i, *name, "XDW_SetDocumentNameInBinderW");
       Xdw::Check(Xdw::XDW_SaveDocument(target.Get(), nullptr), "XDW_SaveDocument");
       platform::WriteLine("  文書" + number + " を差し替えました");
@@ -303,7 +316,13 @@ class UpdateRun {
     return true;
   }
 
-  std::optional<Built> Build(const Rebuild& r) {
+  void RefuseLost(std::int32_t i, const std::vector<std::string>& lost) {
+    platform::WriteLine("  ✘ 文書" + std::to_string(i) + " レイアウトが見つかりません: " + Joined(lost, ", "));
+    platform::WriteLine("     ページが減るため、この文書は更新していません。");
+    AddOnce(refused_, i);
+  }
+
+  PrintEnd Build(const Rebuild& r, std::optional<Built>& built) {
     const BinderDoc& doc = r.Doc;
     if (!options_.Force) {
       std::optional<BuiltCache::Reused> hit =
@@ -311,27 +330,52 @@ class UpdateRun {
                                text::EqualsIgnoreCase);
       if (hit) {
         platform::WriteLine("  前に作った文書をそのまま使います（印刷し直しません）");
-        return Built{{hit->Doc, doc.Dwg, hit->Pages}, /*Reused=*/true, std::nullopt};
+        built = Built{{hit->Doc, doc.Dwg, hit->Pages}, /*Reused=*/true, std::nullopt};
+        return PrintEnd::kBuilt;
       }
     }
-    ClearCaptureManifest(options_.Staging, doc.Dwg);
+    // Sheetgrab would take such a name for one of its options: this document
+    // cannot be asked for, the others can.
+    if (std::optional<std::string> unsafe = UnsafeLayoutName(r.Selection)) {
+      platform::WriteLine("  ✘ 文書" + std::to_string(doc.Index) + " レイアウト名「" + *unsafe +
+                          "」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷できません。");
+      platform::WriteLine("     この文書は更新していません。");
+      AddOnce(refused_, doc.Index);
+      return PrintEnd::kRefused;
+    }
     std::optional<std::vector<std::string>> layouts;
     if (!r.Selection.empty()) layouts = r.Selection;
-    if (!RunCapture(options_.Capture, doc.Dwg, layouts, options_.Staging)) {
-      platform::WriteLine("  再印刷に失敗しました。中止します。");
-      return std::nullopt;
+    const Print print = PrintDrawing(options_.Capture, doc.Dwg, layouts, options_.Staging);
+    if (print.Result == Print::Outcome::kNotPrinted && NoSelectedLayoutLeft(r, print)) {
+      RefuseLost(doc.Index, r.Selection);
+      return PrintEnd::kRefused;
     }
-    std::optional<std::string> manifest = CaptureManifest(options_.Staging, doc.Dwg);
-    if (!manifest) return std::nullopt;
-    BuildResult result = BuildDocument(*manifest, work_, binder_, &r.Rotations, doc.PathMode, text::EqualsIgnoreCase);
-    return Built{std::move(result), /*Reused=*/false, ManifestDigest(*manifest)};
+    if (print.Result == Print::Outcome::kNotPrinted) platform::WriteLine("  再印刷に失敗しました。中止します。");
+    if (print.Result != Print::Outcome::kTaken) return PrintEnd::kNotCollected;
+    BuildResult result =
+        BuildDocument(print.Manifest, work_, binder_, &r.Rotations, doc.PathMode, text::EqualsIgnoreCase);
+    built = Built{std::move(result), /*Reused=*/false, ManifestDigest(print.Manifest)};
+    return PrintEnd::kBuilt;
+  }
+
+  // Sheetgrab ends with 1 both when none of the asked layouts is in the
+  // drawing and on failures; its own listing tells the first apart.
+  bool NoSelectedLayoutLeft(const Rebuild& r, const Print& print) {
+    if (print.CaptureExit != kSheetgrabFailed || r.Selection.empty()) return false;
+    const std::string listing =
+        platform::CombinePath(options_.Staging, platform::StemOf(r.Doc.Dwg) + ".layouts.txt");
+    std::optional<std::vector<std::string>> present = ScanLayouts(options_.Capture, r.Doc.Dwg, listing);
+    if (!present) return false;
+    return std::none_of(r.Selection.begin(), r.Selection.end(), [&](const std::string& wanted) {
+      return std::any_of(present->begin(), present->end(),
+                         [&](const std::string& name) { return text::EqualsIgnoreCase(name, wanted); });
+    });
   }
 
   // A refused document's fresh build waits in the cache for the next run, but
   // only under the digest of the drawing it was really printed from.
   void KeepBuilt(const Rebuild& r, const Built& built) {
-    if (built.Reused || r.Digest.empty()) return;
-    if (!built.ManifestDigest || !text::EqualsIgnoreCase(*built.ManifestDigest, r.Digest)) return;
+    if (built.Reused || !PrintedFrom(built.ManifestDigest, r.Digest)) return;
     BuiltCache::Save(binder_, r.Doc.Index, r.Doc.Dwg, r.Digest, r.Selection, r.Rotations, r.Doc.PathMode,
                      built.Result.Path, built.Result.Pages);
   }
@@ -387,6 +431,9 @@ std::vector<std::string> LostLayouts(const BinderDoc& doc, const std::vector<std
                                [&](const StagedPage& p) { return text::EqualsIgnoreCase(p.Layout, layout); });
     if (!carried) lost.push_back(layout);
   }
+  // A page without a layout name is never asked for, so its sheet never comes back.
+  for (std::size_t k = 0; k < doc.Layouts.size(); ++k)
+    if (doc.Layouts[k].empty()) lost.push_back(std::to_string(k + 1) + " ページ目");
   return lost;
 }
 

@@ -101,5 +101,20 @@ TEST_F(UpdateSheetgrabTest, AnEditedDrawingKeepsEveryNoteOnItsLayout) {
   EXPECT_EQ(xdwformat::ReadFile(binder)->binder.documents[0].name, "A-101 平面図");
 }
 
+TEST_F(UpdateSheetgrabTest, ADrawingWhoseLayoutsWereAllRenamedIsRefusedNotAFailedPrint) {
+  platform::WriteAllBytes(dwg, "QMDWG 1\nlayout Model\ntab 0\n" + LayoutText("1F 平面図", 1, 1) +
+                                   LayoutText("2F 平面図", 2, 2) + LayoutText("立面図", 3, 3));
+  BindFirstPrint();
+  std::string bytes = platform::ReadAllBytes(binder);
+  // Sheetgrab finds none of the three and ends with 1.
+  platform::WriteAllBytes(dwg, "QMDWG 1\nlayout Model\ntab 0\n" + LayoutText("A-1", 1, 1) + LayoutText("A-2", 2, 2));
+  for (std::vector<std::string> options : {std::vector<std::string>{}, {"--allow-shrink"}}) {
+    EXPECT_EQ(Update(options), ExitCode::kNotAllUpdated) << output;
+    EXPECT_TRUE(Printed("  ✘ 文書1 レイアウトが見つかりません: 1F 平面図, 2F 平面図, 立面図")) << output;
+    EXPECT_FALSE(Printed("  再印刷に失敗しました。中止します。"));
+    EXPECT_EQ(platform::ReadAllBytes(binder), bytes);
+  }
+}
+
 }  // namespace
 }  // namespace folioset

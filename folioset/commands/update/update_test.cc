@@ -95,6 +95,7 @@ class UpdateTest : public ::testing::Test {
     return code;
   }
   bool Printed(const std::string& line) const { return output.find(line + "\n") != std::string::npos; }
+  std::vector<xdwformat::Document> Documents() const { return xdwformat::ReadFile(binder)->binder.documents; }
 
   testsupport::TempFolder tmp;
   testsupport::UserFolders folders{tmp.Path()};
@@ -232,6 +233,53 @@ TEST_F(UpdateTest, DocumentsNamedButLeftAloneAreNotUpdated) {
   EXPECT_EQ(Update(), ExitCode::kSuccess);
 }
 
+TEST(LostLayoutsTest, NamesWhatNoBuiltPageCarriesOrThePagesMissing) {
+  auto doc = [](std::vector<std::string> layouts) {
+    Program::BinderDoc d;
+    d.Pages = std::int32_t(layouts.size());
+    d.Layouts = std::move(layouts);
+    return d;
+  };
+  auto build = [](std::vector<std::string> layouts) {
+    Program::BuildResult b;
+    for (const std::string& l : layouts) b.Pages.push_back({l, l + ".xdw"});
+    return b;
+  };
+  struct Case {
+    const char* what;
+    Program::BinderDoc doc;
+    std::vector<std::string> selection;
+    Program::BuildResult build;
+    std::vector<std::string> lost;
+  } cases[] = {
+      {"all carried", doc({"A", "B"}), {"A", "B"}, build({"B", "A"}), {}},
+      {"letter case ignored", doc({"Plan", "B"}), {"Plan", "B"}, build({"PLAN", "b"}), {}},
+      {"one gone, in selection order", doc({"A", "B", "C"}), {"A", "B", "C"}, build({"B"}), {"A", "C"}},
+      {"no layouts recorded, two pages fewer", doc({"", "", ""}), {}, build({"X"}), {"2 ページ分"}},
+      {"no layouts recorded, more pages", doc({""}), {}, build({"X", "Y"}), {}},
+      {"a page without a layout name", doc({"A", "", "B"}), {"A", "B"}, build({"A", "B"}), {"2 ページ目"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Program::LostLayouts(c.doc, c.selection, c.build), c.lost) << c.what;
+}
+
+TEST_F(UpdateTest, ADrawingFoundElsewhereShowsBothPaths) {
+  // Recorded at a folder that is gone; found through the relative path.
+  std::string recorded = tmp / "old/plan.dwg";
+  std::string tag = annotated::SourceTag(recorded, "A", oldDigest);
+  tag.replace(tag.find("\"dwgRel\":null"), 13, "\"dwgRel\":\"plan.dwg\"");
+  tag.replace(tag.find("\"pathMode\":\"abs\""), 16, "\"pathMode\":\"rel\"");
+  annotated::WriteBinder(binder, {annotated::MakeDocument({FixturePage({}, 42000, 29700, {{"KORVEX_SRC", tag}})})});
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
+  EXPECT_TRUE(Printed("  [同一] plan.dwg  文書1 / 1ページ\n        記録 " + recorded + "\n        実際 " + plan)) << output;
+}
+
+TEST_F(UpdateTest, TheLastDocumentCanBeNamed) {
+  StandardBinder();
+  EXPECT_EQ(Update({"--doc", "3"}), ExitCode::kNotCollected) << output;
+  EXPECT_TRUE(Printed("  文書3 だけを対象にします。")) << output;
+  EXPECT_TRUE(Printed("  [強制] other.dwg  文書3 / 1ページ"));
+}
+
 // The same runs printing through the scripted capture stand-in.
 class UpdateCaptureTest : public UpdateTest {
  protected:
@@ -365,6 +413,189 @@ TEST_F(UpdateCaptureTest, ASplitRenumbersTheTargets) {
   xdwformat::Content content = *xdwformat::ReadFile(binder);
   for (const auto& d : content.binder.documents) names.push_back(d.name);
   EXPECT_EQ(names, (std::vector<std::string>{"メモ", "平面図", "平面図 (手動)", "平面図 (2)", "立面図"}));
+}
+
+// Document 1 of `layouts` cannot be rebuilt whole and is left as it is;
+// document 2, of the same drawing, comes from the cache and is replaced.
+TEST_F(UpdateCaptureTest, ADocumentThatCannotBeRebuiltWholeIsRefusedOnItsOwn) {
+  using text::JsonValue;
+  auto pages = [](std::vector<std::pair<std::string, int>> counts) {
+    JsonValue object = JsonValue::Object();
+    for (const auto& [layout, count] : counts) object.Set(layout, JsonValue::Int(count));
+    return object;
+  };
+  auto names = [](std::vector<std::string> list) {
+    JsonValue array = JsonValue::Array();
+    for (const std::string& name : list) array.Push(JsonValue::String(name));
+    return array;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Layout> layouts;
+    std::vector<std::pair<const char*, JsonValue>> script;
+    std::vector<std::string> options;
+    std::string line;
+  } cases[] = {
+      {"a layout staged without a page", {{"A", {"a1"}}, {"B", {}}, {"C", {"c1"}}}, {{"pages", pages({{"B", 0}})}}, {},
+       "  ✘ 文書1 レイアウトが見つかりません: B"},
+      {"no layout staged with a page, even when allowed", {{"A", {"a1"}}, {"B", {}}},
+       {{"pages", pages({{"A", 0}, {"B", 0}})}}, {"--allow-shrink"}, "  ✘ 文書1 レイアウトが見つかりません: A, B"},
+      {"a page without a layout name", {{"A", {"a1"}}, {"", {}}, {"C", {}}}, {}, {},
+       "  ✘ 文書1 レイアウトが見つかりません: 2 ページ目"},
+      {"every layout renamed, even when allowed", {{"A", {"a1"}}, {"b", {}}},
+       {{"exitCode", JsonValue::Int(1)}, {"layouts", names({"X", "Y"})}}, {"--allow-shrink"},
+       "  ✘ 文書1 レイアウトが見つかりません: A, b"},
+      {"a layout read as an option", {{"A", {"a1"}}, {"--staging", {}}}, {}, {},
+       "  ✘ 文書1 レイアウト名「--staging」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷できません。"},
+      {"a layout split at a bar", {{"A|B", {}}}, {}, {},
+       "  ✘ 文書1 レイアウト名「A|B」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷できません。"},
+  };
+  ChangePlan();
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string folder = tmp / ("case" + std::to_string(++n));
+    platform::CreateDirectories(folder);
+    testsupport::CaptureScript script(folder);
+    for (const auto& [member, value] : c.script) script.Set(member, value);
+    annotated::WriteBinder(binder, {Doc("平面図", plan, oldDigest, c.layouts),
+                                      Doc("立面図", plan, oldDigest, {{"E", {"e1"}}})});
+    CachedBuild(2, {"E"}, {"E"});
+    const Notes notesBefore = annotated::NotesByPage(binder);
+    EXPECT_EQ(Update(c.options), ExitCode::kNotAllUpdated) << c.what << "\n" << output;
+    EXPECT_TRUE(Printed(c.line)) << c.what << "\n" << output;
+    EXPECT_TRUE(Printed("  文書2 を差し替えました")) << c.what;
+    EXPECT_TRUE(Printed("■ 文書1 は更新していません（ページが減るため）。")) << c.what;
+    std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder);
+    ASSERT_EQ(docs.size(), 2u) << c.what;
+    EXPECT_EQ(docs[0].Hash, oldDigest) << c.what;  // untouched
+    EXPECT_EQ(docs[0].Pages, std::int32_t(c.layouts.size())) << c.what;
+    EXPECT_EQ(docs[1].Hash, Program::Sha256(plan)) << c.what;
+    EXPECT_EQ(annotated::NotesByPage(binder), notesBefore) << c.what;
+    BuiltCache::DropAll(binder);
+  }
+}
+
+TEST_F(UpdateCaptureTest, LayoutsStagedAsSeveralPagesOrNoneKeepTheirNames) {
+  using text::JsonValue;
+  StandardBinder();
+  ChangePlan();
+  // A comes out as two sheets: every merged page carries the layout it came from.
+  JsonValue pages = JsonValue::Object();
+  pages.Set("A", JsonValue::Int(2));
+  script.Set("pages", pages);
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
+  EXPECT_TRUE(Printed("  結合結果: 4 ページ")) << output;
+  EXPECT_FALSE(Printed("  警告: ページ数が一致しません (期待 3)"));
+  EXPECT_TRUE(Printed("  出自属性を 4 ページに書き込み"));
+  std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder);
+  EXPECT_EQ(docs[0].Layouts, (std::vector<std::string>{"A", "A", "B", "C"}));
+  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"a1"}, {}, {}, {"c1", "c2"}, {}, {}}));
+
+  // C staged as no page, allowed: C is reported lost and its notes given up.
+  platform::WriteAllBytes(plan, "QMDWG 1\n# plan v3\n");
+  pages = JsonValue::Object();
+  pages.Set("C", JsonValue::Int(0));
+  script.Set("pages", pages);
+  EXPECT_EQ(Update({"--allow-shrink"}), ExitCode::kNotAllUpdated) << output;
+  EXPECT_TRUE(Printed("  ⚠ 文書1 レイアウトを落として更新します: C")) << output;
+  EXPECT_TRUE(Printed("  ⚠ 文書1 注釈を引き継ぎませんでした: C（注釈 2 件）")) << output;
+  docs = Program::ReadBinderDocs(binder);
+  EXPECT_EQ(docs[0].Layouts, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"a1"}, {}, {}, {}}));
+}
+
+TEST_F(UpdateCaptureTest, APageWithoutALayoutNameIsDroppedOnlyOnRequest) {
+  annotated::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"A", {"a1"}}, {"", {"n1"}}})});
+  ChangePlan();
+  EXPECT_EQ(Update({"--allow-shrink"}), ExitCode::kNotAllUpdated) << output;
+  EXPECT_TRUE(Printed("  ⚠ 文書1 レイアウトを落として更新します: 2 ページ目")) << output;
+  EXPECT_TRUE(Printed("  ⚠ 文書1 注釈を引き継ぎませんでした: 2 ページ目（注釈 1 件）")) << output;
+  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"a1"}}));
+}
+
+// A name of one character cannot be set, so the file a document is inserted
+// from names it: the split's runs and the rebuilt document carry the drawing's.
+TEST_F(UpdateCaptureTest, ADrawingOfAOneCharacterNameNamesItsDocuments) {
+  const std::string p = tmp / "P.dwg";
+  platform::WriteAllBytes(p, "QMDWG 1\n# p v1\n");
+  const std::string digest = Program::Sha256(p);
+  xdwformat::Document mixed = Doc("", p, digest, {{"A", {}}, {"H", {}}});
+  mixed.pages[1].userAttributes.clear();
+  annotated::WriteBinder(binder, {mixed, Doc("", p, digest, {{"B", {}}})});
+  platform::WriteAllBytes(p, "QMDWG 1\n# p v2\n");
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
+  std::vector<std::string> names;
+  for (const auto& d : Documents()) names.push_back(d.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"P", "P (手動)", "P"}));
+}
+
+TEST_F(UpdateCaptureTest, EachPrintTakesOnlyTheManifestItWroteItself) {
+  // Two documents of one drawing: the second print writes no manifest, and
+  // the first one's, still in the staging folder, must not stand in for it.
+  annotated::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"A", {}}}), Doc("平面図2", plan, oldDigest, {{"B", {}}})});
+  ChangePlan();
+  std::string bytes = platform::ReadAllBytes(binder);
+  script.Set("manifestRuns", text::JsonValue::Int(1));
+  EXPECT_EQ(Update(), ExitCode::kNotCollected) << output;
+  EXPECT_EQ(script.Runs().size(), 2u);
+  EXPECT_TRUE(Printed("  文書1 を差し替えました")) << output;
+  EXPECT_NE(output.find("  マニフェストが見つかりません: "), std::string::npos) << output;
+  EXPECT_EQ(platform::ReadAllBytes(binder), bytes);
+}
+
+TEST_F(UpdateCaptureTest, RecordedRotationsTurnTheFreshPrint) {
+  std::string turned = annotated::SourceTag(plan, "A", oldDigest);
+  turned.replace(turned.find("\"rotate\":0"), 10, "\"rotate\":90");
+  annotated::WriteBinder(
+      binder, {annotated::MakeDocument({FixturePage({"a1"}, 42000, 29700, {{"KORVEX_SRC", turned}}),
+                                        FixturePage({}, 42000, 29700,
+                                                    {{"KORVEX_SRC", annotated::SourceTag(plan, "B", oldDigest)}})},
+                                       "平面図")});
+  ChangePlan();
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
+  EXPECT_TRUE(Printed("  出自属性を 2 ページに書き込み、1 ページに記憶された回転を適用")) << output;
+  EXPECT_EQ(Program::ReadBinderDocs(binder)[0].Rotates, (std::vector<std::int32_t>{90, 0}));
+  const std::vector<xdwformat::Page> pages = Documents()[0].pages;
+  EXPECT_EQ(pages[0].rotation, 90);
+  EXPECT_EQ(pages[1].rotation, 0);
+}
+
+TEST_F(UpdateCaptureTest, TwoMixedDocumentsAreSplitFromTheBackAndTheCacheIsDropped) {
+  auto mixed = [&](const std::string& name, const std::string& dwg, const std::string& layout, const char* note,
+                   const char* handNote) {
+    xdwformat::Document d = Doc(name, dwg, Program::Sha256(dwg), {{layout, {note}}, {"H", {handNote}}});
+    d.pages[1].userAttributes.clear();
+    return d;
+  };
+  annotated::WriteBinder(binder, {mixed("平面図", plan, "A", "a1", "h1"),
+                                    Doc("立面図", other, Program::Sha256(other), {{"E", {"e1"}}}),
+                                    mixed("断面図", other, "F", "f1", "g1")});
+  CachedBuild(2, {"E"}, {"E"});
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
+  EXPECT_TRUE(Printed("  分割後の内部文書 5 件")) << output;
+  std::vector<std::string> names;
+  for (const auto& d : Documents()) names.push_back(d.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"平面図", "平面図 (手動)", "立面図", "断面図", "断面図 (手動)"}));
+  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"a1"}, {"h1"}, {"e1"}, {"f1"}, {"g1"}}));
+  EXPECT_FALSE(platform::Exists(BuiltCache::DirFor(binder, 2)));  // numbers moved: every entry goes
+}
+
+TEST_F(UpdateCaptureTest, APrintRefusedForItsOrphanedNotesWaitsInTheCache) {
+  annotated::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"A", {"x"}}, {"A", {"y"}}})});
+  ChangePlan();
+  EXPECT_EQ(Update(), ExitCode::kNotAllUpdated) << output;
+  EXPECT_TRUE(Printed("  ✘ 文書1 行き場のない注釈があります: A（注釈 1 件）")) << output;
+  EXPECT_TRUE(platform::Exists(BuiltCache::DirFor(binder, 1)));
+  EXPECT_EQ(Update({"--allow-shrink"}), ExitCode::kNotAllUpdated) << output;
+  EXPECT_EQ(script.Runs().size(), 1u);  // taken from the cache
+  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"x"}}));
+}
+
+TEST_F(UpdateCaptureTest, AnUnnamedDocumentTakesItsDrawingsName) {
+  annotated::WriteBinder(binder, {Doc("", plan, oldDigest, {{"A", {}}})});
+  ChangePlan();
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
+  EXPECT_EQ(xdwformat::ReadFile(binder)->binder.documents[0].name, "plan");
 }
 
 }  // namespace

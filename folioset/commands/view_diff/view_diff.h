@@ -10,6 +10,7 @@
 
 #include "folioset/core/raster/raster.h"
 #include "folioset/core/tags/binder_docs.h"
+#include "folioset/core/tags/page_pairing.h"
 #include "folioset/core/xdw/types.h"
 
 namespace folioset::Program {
@@ -34,16 +35,6 @@ int StripAnnotations(const std::string& path);
 
 // Document `position` of the binder written to `path`, through a read-only handle.
 void CopyDocumentOut(const std::string& binder, int position, const std::string& path);
-
-// Fresh pages paired with binder pages of the same layout (letter case aside),
-// each binder page taken once, in page order.
-struct PagePairing {
-  std::vector<int> PartnerOf;   // per fresh page: the binder page from 1, or 0
-  std::vector<int> LeftOver;    // binder pages no fresh page took
-  bool operator==(const PagePairing&) const = default;
-};
-PagePairing PairByLayout(const std::vector<std::string>& freshLayouts, const std::vector<std::string>& oldLayouts,
-                         int oldPages);
 
 // The name a binder page goes by: its recorded layout, else "<page> ページ目".
 std::string PageLabel(const BinderDoc& doc, int page);

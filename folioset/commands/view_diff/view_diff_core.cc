@@ -11,6 +11,7 @@
 #include "folioset/core/build/build_document.h"
 #include "folioset/core/build/capture.h"
 #include "folioset/core/build/capture_manifest.h"
+#include "folioset/core/build/print_drawing.h"
 #include "folioset/core/cache/built_cache.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/json/app_json.h"
@@ -95,21 +96,18 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
                       std::to_string(dpi) + "dpi）");
 
   const std::vector<std::string> selection = RecordedLayouts(doc);
-  ClearCaptureManifest(staging, doc.Dwg);
-  if (!RunCapture(capture, doc.Dwg, selection.empty() ? std::nullopt : std::optional(selection), staging)) {
-    platform::WriteLine("  再印刷に失敗しました。中止します。");
-    return ExitCode::kNotCollected;
-  }
-  const std::optional<std::string> manifest = CaptureManifest(staging, doc.Dwg);
-  if (!manifest) return ExitCode::kNotCollected;
+  const Print print =
+      PrintDrawing(capture, doc.Dwg, selection.empty() ? std::nullopt : std::optional(selection), staging);
+  if (print.Result == Print::Outcome::kNotPrinted) platform::WriteLine("  再印刷に失敗しました。中止します。");
+  if (print.Result != Print::Outcome::kTaken) return ExitCode::kNotCollected;
+  const std::string& manifest = print.Manifest;
 
   const BuiltCache::IntMap rotations = RecordedRotations(doc);
-  BuildResult fresh = BuildDocument(*manifest, work, binder, &rotations, doc.PathMode, KeysIgnoreCase);
+  BuildResult fresh = BuildDocument(manifest, work, binder, &rotations, doc.PathMode, KeysIgnoreCase);
   // Kept for a later "update" only when the print is of the content digested
   // now: the drawing may have been saved between the print and this digest.
   const std::string digest = Sha256(doc.Dwg);
-  const std::optional<std::string> printed = ManifestDigest(*manifest);
-  if (printed && text::EqualsIgnoreCase(*printed, digest))
+  if (PrintedFrom(ManifestDigest(manifest), digest))
     BuiltCache::Save(binder, doc.Index, doc.Dwg, digest, selection, rotations, doc.PathMode, fresh.Path, fresh.Pages);
 
   const std::string oldCopy = platform::CombinePath(work, "diff_old" + i + ".xdw");

@@ -9,7 +9,6 @@
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/system.h"
-#include "text/compare.h"
 #include "text/white_space.h"
 
 namespace folioset::Program {
@@ -67,26 +66,6 @@ void CopyDocumentOut(const std::string& binder, int position, const std::string&
   Xdw::Document handle = Xdw::Document::Open(binder, /*write=*/false);
   Xdw::Check(Xdw::XDW_GetDocumentFromBinderW(handle.Get(), position, Xdw::Wide(path).c_str(), nullptr),
              "XDW_GetDocumentFromBinderW");
-}
-
-PagePairing PairByLayout(const std::vector<std::string>& freshLayouts, const std::vector<std::string>& oldLayouts,
-                         int oldPages) {
-  const int candidates = std::min<int>(static_cast<int>(oldLayouts.size()), oldPages);
-  std::vector<bool> used(static_cast<std::size_t>(std::max(candidates, 0)), false);
-  PagePairing pairing;
-  for (const std::string& layout : freshLayouts) {
-    int partner = 0;
-    for (int j = 1; j <= candidates && partner == 0; ++j) {
-      const std::string& recorded = oldLayouts[j - 1];
-      // A page added by hand records no layout and pairs with nothing.
-      if (!used[j - 1] && !recorded.empty() && text::EqualsIgnoreCase(recorded, layout)) partner = j;
-    }
-    if (partner != 0) used[partner - 1] = true;
-    pairing.PartnerOf.push_back(partner);
-  }
-  for (int j = 1; j <= candidates; ++j)
-    if (!used[j - 1]) pairing.LeftOver.push_back(j);
-  return pairing;
 }
 
 std::string PageLabel(const BinderDoc& doc, int page) {

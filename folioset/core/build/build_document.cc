@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "folioset/core/build/capture_manifest.h"
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/links/dwg_link.h"
 #include "folioset/core/operation_error.h"
@@ -53,9 +54,7 @@ std::optional<std::string> StringOrNull(const text::JsonValue& object, const cha
 }
 
 Manifest ReadManifest(const std::string& path) {
-  std::string bytes = platform::ReadAllBytes(path);
-  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-  text::JsonValue root = text::ParseJson(bytes);
+  text::JsonValue root = ReadManifestJson(path);
   if (!root.IsObject()) Malformed(path, "オブジェクトではありません");
   Manifest manifest{StringOrNull(root, "dwg", path), StringOrNull(root, "dwgSha256", path), {}};
   const text::JsonValue& pages = Member(root, "pages", path);
@@ -93,6 +92,30 @@ void Merge(const std::vector<ManifestPage>& pages, const std::string& output) {
              "XDW_MergeXdwFilesW");
 }
 
+// One page of the merged document as the capture staged it.
+struct MergedPage {
+  const ManifestPage* From = nullptr;
+  bool OnePage = true;  // its staged document is this page alone
+};
+
+std::vector<MergedPage> PagesAsStaged(const std::vector<ManifestPage>& pages) {
+  std::vector<MergedPage> merged;
+  for (const ManifestPage& page : pages) {
+    Xdw::Document staged = Xdw::Document::Open(page.File, /*write=*/false);
+    const int count = Xdw::Info(staged.Get()).Pages;
+    for (int k = 0; k < count; ++k) merged.push_back({&page, count == 1});
+  }
+  return merged;
+}
+
+// A page of a staged document of several pages, alone, for the carry-over and
+// the cache, which take the pages one by one.
+std::string PageFile(Xdw::Handle doc, int page, const std::string& folder) {
+  const std::string file = platform::CombinePath(folder, "page" + std::to_string(page) + ".xdw");
+  Xdw::Check(Xdw::XDW_GetPageW(doc, page, Xdw::Wide(file).c_str(), nullptr), "XDW_GetPageW(p" + std::to_string(page) + ")");
+  return file;
+}
+
 }  // namespace
 
 BuildResult BuildDocument(const std::string& manifestPath, const std::string& work, const std::string& binder,
@@ -109,20 +132,24 @@ BuildResult BuildDocument(const std::string& manifestPath, const std::string& wo
   const int n = int(manifest.Pages.size());
   platform::WriteLine("■ " + platform::FileNameOf(manifest.Dwg.value_or("")) + "  ページ " + std::to_string(n) +
                       " 件を結合");
+  // A capture may stage a layout as no page or as several: every merged page
+  // keeps the layout of the staged document it came from.
+  const std::vector<MergedPage> expected = PagesAsStaged(manifest.Pages);
+  const int staged = int(expected.size());
   Merge(manifest.Pages, output);
 
   Xdw::Document doc = Xdw::Document::Open(output, /*write=*/true);
   const int m = Xdw::Info(doc.Get()).Pages;
   platform::WriteLine("  結合結果: " + std::to_string(m) + " ページ");
-  if (m != n) platform::WriteLine("  警告: ページ数が一致しません (期待 " + std::to_string(n) + ")");
+  if (m != staged) platform::WriteLine("  警告: ページ数が一致しません (期待 " + std::to_string(staged) + ")");
 
   const std::optional<std::string> unc = DwgLink::ToUnc(manifest.Dwg);
   const std::optional<std::string> rel = DwgLink::ToRelative(binder, manifest.Dwg);
   const std::string mode = DwgLink::Normalize(pathMode);
-  const int tagged = std::min(n, m);
+  const int tagged = std::min(staged, m);
   int turned = 0;
   for (int p = 1; p <= tagged; ++p) {
-    const ManifestPage& page = manifest.Pages[std::size_t(p - 1)];
+    const ManifestPage& page = *expected[std::size_t(p - 1)].From;
     const std::int32_t r = RotationOf(rotations, page.Layout, rotationKeys);
     if (r != 0) {
       Xdw::Check(Xdw::XDW_RotatePage(doc.Get(), p, r, nullptr), "XDW_RotatePage(p" + std::to_string(p) + ")");
@@ -136,10 +163,14 @@ BuildResult BuildDocument(const std::string& manifestPath, const std::string& wo
   Xdw::Check(Xdw::XDW_SaveDocument(doc.Get(), nullptr), "XDW_SaveDocument");
   platform::WriteLine("  出自属性を " + std::to_string(tagged) + " ページに書き込み" +
                       (turned >= 1 ? "、" + std::to_string(turned) + " ページに記憶された回転を適用" : ""));
-  doc.Close();
 
   BuildResult result{output, manifest.Dwg.value_or(""), {}};
-  for (const ManifestPage& page : manifest.Pages) result.Pages.push_back({page.Layout.value_or(""), page.File});
+  for (int p = 1; p <= staged; ++p) {
+    const MergedPage& page = expected[std::size_t(p - 1)];
+    const bool alone = page.OnePage || p > m;
+    result.Pages.push_back({page.From->Layout.value_or(""), alone ? page.From->File : PageFile(doc.Get(), p, folder)});
+  }
+  doc.Close();
   return result;
 }
 

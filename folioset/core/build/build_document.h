@@ -12,8 +12,10 @@ namespace folioset::Program {
 struct BuildResult {
   std::string Path;  // the merged document
   std::string Dwg;   // the manifest's "dwg"
-  // Every page of the manifest in "index" order, also when the merge gave
-  // another page count.
+  // Every staged page in "index" order, also when the merge gave another
+  // page count: a layout staged as several pages once per page (each page
+  // then as a document of its own in the build folder), one staged as no
+  // page not at all.
   std::vector<StagedPage> Pages;
   bool operator==(const BuildResult&) const = default;
 };
@@ -22,7 +24,7 @@ struct BuildResult {
 // builds of this process from 1), turns each page by its layout's entry in
 // `rotations` (looked up with `rotationKeys`; none for a page without a
 // layout) and stamps every page with its source tag, the relative drawing
-// path taken from `binder`. Prints the build's lines. Throws text::JsonError
+// path taken from `binder`, and the layout of the staged document it came from. Prints the build's lines. Throws text::JsonError
 // or OperationError for a manifest that does not read or lacks what it
 // needs, PlatformError(NotFound) "ページファイルがありません: " for a missing
 // page file, and the Xdw::Check error of a failing DocuWorks call; what was

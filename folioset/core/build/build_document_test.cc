@@ -140,19 +140,38 @@ TEST_F(BuildDocumentTest, RotationsByLayoutTurnOnlyTheirPages) {
   }
 }
 
-TEST_F(BuildDocumentTest, FewerMergedPagesThanListedAreWarnedAboutAndTheRestTagged) {
-  staged_.AddPage(1, "L1", "p1.xdw");
-  staged_.AddPage(2, "L2", "p2.xdw", /*pages=*/0);
-  staged_.AddPage(3, "L3", "p3.xdw");
-  Program::BuildResult built = Build(staged_.Write());
-  EXPECT_EQ(output_,
-            "■ A-101.dwg  ページ 3 件を結合\n  結合結果: 2 ページ\n  警告: ページ数が一致しません (期待 3)\n"
-            "  出自属性を 2 ページに書き込み\n");
-  EXPECT_EQ(built.Pages.size(), 3u);
-  xdwformat::Document doc = Read(built.Path);
-  ASSERT_EQ(doc.pages.size(), 2u);
-  EXPECT_EQ(Tag(doc.pages[0])->Find("layout")->AsString(), "L1");
-  EXPECT_EQ(Tag(doc.pages[1])->Find("layout")->AsString(), "L2");  // the pages as listed, not as merged
+// A capture may stage a layout as no page or as several: each merged page
+// carries the layout of the document it came from, and one staged without a
+// page is left out of the pages, so that the caller sees it lost.
+TEST_F(BuildDocumentTest, EveryMergedPageCarriesTheLayoutItWasStagedFor) {
+  struct Case {
+    const char* what;
+    int pagesOfL2;
+    std::vector<std::string> layouts;  // of the merged pages, and of BuildResult::Pages
+    std::string summary;
+  } cases[] = {
+      {"staged without a page", 0, {"L1", "L3"}, "  結合結果: 2 ページ\n  出自属性を 2 ページに書き込み\n"},
+      {"staged as two pages", 2, {"L1", "L2", "L2", "L3"}, "  結合結果: 4 ページ\n  出自属性を 4 ページに書き込み\n"},
+  };
+  for (const Case& c : cases) {
+    StagedCapture staged(temp_ / ("staging" + std::to_string(c.pagesOfL2)), dwg_);
+    staged.AddPage(1, "L1", "p1.xdw");
+    const std::string p2 = staged.AddPage(2, "L2", "p2.xdw", c.pagesOfL2);
+    staged.AddPage(3, "L3", "p3.xdw");
+    output_.clear();
+    Program::BuildResult built = Build(staged.Write());
+    EXPECT_EQ(output_, "■ A-101.dwg  ページ 3 件を結合\n" + c.summary) << c.what;
+    xdwformat::Document doc = Read(built.Path);
+    ASSERT_EQ(doc.pages.size(), c.layouts.size()) << c.what;
+    ASSERT_EQ(built.Pages.size(), c.layouts.size()) << c.what;
+    for (std::size_t p = 0; p < c.layouts.size(); ++p) {
+      EXPECT_EQ(Tag(doc.pages[p])->Find("layout")->AsString(), c.layouts[p]) << c.what << " " << p;
+      EXPECT_EQ(built.Pages[p].Layout, c.layouts[p]) << c.what << " " << p;
+      // Every listed page is a document of that one page.
+      EXPECT_EQ(Read(built.Pages[p].Path).pages.size(), 1u) << c.what << " " << p;
+      EXPECT_NE(built.Pages[p].Path, p2) << c.what << " " << p;
+    }
+  }
 }
 
 TEST_F(BuildDocumentTest, EveryBuildOfTheRunGetsTheNextFolderWhateverTheWorkFolder) {

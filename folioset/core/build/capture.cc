@@ -9,6 +9,7 @@
 #include "platform/folders.h"
 #include "platform/path.h"
 #include "platform/process.h"
+#include "text/json.h"
 
 namespace folioset::Program {
 
@@ -28,14 +29,37 @@ bool Refuses(const std::string& dwg, const std::optional<std::vector<std::string
     return true;
   }
   if (!layouts) return false;
-  for (const std::string& name : *layouts) {
-    if (IsSheetgrabOption(name) || name.find('|') != std::string::npos) {
-      platform::WriteLine("  レイアウト名「" + name +
-                          "」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷を始められません。");
-      return true;
-    }
+  if (std::optional<std::string> name = UnsafeLayoutName(*layouts)) {
+    platform::WriteLine("  レイアウト名「" + *name +
+                        "」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷を始められません。");
+    return true;
   }
   return false;
+}
+
+std::optional<std::string> LastLine(const std::string& text) {
+  std::size_t end = text.find_last_not_of("\r\n");
+  if (end == std::string::npos) return std::nullopt;
+  std::size_t start = text.find_last_of('\n', end);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+}
+
+std::optional<std::vector<std::string>> ListedLayouts(const std::string& line) {
+  text::JsonValue root;
+  try {
+    root = text::ParseJson(line);
+  } catch (const text::JsonError&) {
+    return std::nullopt;
+  }
+  const text::JsonValue* layouts = root.IsObject() ? root.Find("layouts") : nullptr;
+  if (!layouts || !layouts->IsArray()) return std::nullopt;
+  std::vector<std::string> names;
+  for (const text::JsonValue& layout : layouts->Items()) {
+    const text::JsonValue* name = layout.IsObject() ? layout.Find("name") : nullptr;
+    if (!name || !name->IsString()) return std::nullopt;
+    names.push_back(name->AsString());
+  }
+  return names;
 }
 
 std::vector<std::string> CaptureArguments(const std::string& dwg, const std::optional<std::vector<std::string>>& layouts,
@@ -69,18 +93,43 @@ std::string ResolveCapture(const std::vector<std::string>& args) {
 
 bool RunCapture(const std::string& capture, const std::string& dwg,
                 const std::optional<std::vector<std::string>>& layouts, const std::optional<std::string>& staging) {
+  return RunCaptureForExitCode(capture, dwg, layouts, staging) == 0;
+}
+
+std::optional<int> RunCaptureForExitCode(const std::string& capture, const std::string& dwg,
+                                         const std::optional<std::vector<std::string>>& layouts,
+                                         const std::optional<std::string>& staging) {
   if (!platform::FileExists(capture)) {
     platform::WriteLine("  Sheetgrab が見つかりません: " + capture);
-    return false;
+    return std::nullopt;
   }
-  if (Refuses(dwg, layouts)) return false;
+  if (Refuses(dwg, layouts)) return std::nullopt;
   platform::ProcessOptions options;
   options.program = capture;
   options.arguments = CaptureArguments(dwg, layouts, staging);
   // A command that is killed takes its print along, so that a rerun does not
   // race it for the printer's output.
   options.endsWithCaller = true;
-  return platform::Process::Start(options).WaitForExit() == 0;
+  return platform::Process::Start(options).WaitForExit();
+}
+
+std::optional<std::string> UnsafeLayoutName(const std::vector<std::string>& layouts) {
+  for (const std::string& name : layouts)
+    if (IsSheetgrabOption(name) || name.find('|') != std::string::npos) return name;
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> ScanLayouts(const std::string& capture, const std::string& dwg,
+                                                    const std::string& listing) {
+  if (!platform::FileExists(capture) || IsSheetgrabOption(dwg)) return std::nullopt;
+  platform::ProcessOptions options;
+  options.program = capture;
+  options.arguments = {dwg, "--scan-only"};
+  options.stdoutFile = listing;
+  if (platform::Process::Start(options).WaitForExit() != 0) return std::nullopt;
+  std::optional<std::string> line = LastLine(platform::ReadAllBytes(listing));
+  if (!line) return std::nullopt;
+  return ListedLayouts(*line);
 }
 
 }  // namespace folioset::Program

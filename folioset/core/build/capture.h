@@ -21,5 +21,20 @@ std::string ResolveCapture(const std::vector<std::string>& args);
 // not start throws PlatformError.
 bool RunCapture(const std::string& capture, const std::string& dwg,
                 const std::optional<std::vector<std::string>>& layouts, const std::optional<std::string>& staging);
+// The same run, giving the exit code; none when nothing was started.
+std::optional<int> RunCaptureForExitCode(const std::string& capture, const std::string& dwg,
+                                         const std::optional<std::vector<std::string>>& layouts,
+                                         const std::optional<std::string>& staging);
+
+// The first name that Sheetgrab would read as one of its options or split at
+// "|", so that it cannot be asked for; none when every name can.
+std::optional<std::string> UnsafeLayoutName(const std::vector<std::string>& layouts);
+
+// The names of the layouts Sheetgrab lists for the drawing ("--scan-only"),
+// its standard output kept in the file `listing`; none when that run does not
+// end with 0 or its last line is not a listing. Throws PlatformError when an
+// existing program does not start.
+std::optional<std::vector<std::string>> ScanLayouts(const std::string& capture, const std::string& dwg,
+                                                    const std::string& listing);
 
 }  // namespace folioset::Program

@@ -25,11 +25,9 @@ bool NamesDrawing(const std::string& recorded, const std::string& dwg) {
 // this drawing's. One that does not read is passed on, so that the build ends
 // with the reader's own error instead of being taken for a missing print.
 bool IsAnotherDrawings(const std::string& manifest, const std::string& dwg) {
-  std::string bytes = platform::ReadAllBytes(manifest);
-  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
   text::JsonValue root;
   try {
-    root = text::ParseJson(bytes);
+    root = ReadManifestJson(manifest);
   } catch (const text::JsonError&) {
     return false;
   }
@@ -55,6 +53,19 @@ std::optional<std::string> CaptureManifest(const std::string& staging, const std
   if (platform::FileExists(manifest) && !IsAnotherDrawings(manifest, dwg)) return manifest;
   platform::WriteLine("  マニフェストが見つかりません: " + manifest);
   return std::nullopt;
+}
+
+text::JsonValue ReadManifestJson(const std::string& manifest) {
+  std::string bytes = platform::ReadAllBytes(manifest);
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+  return text::ParseJson(bytes);
+}
+
+std::optional<std::string> ManifestDigest(const std::string& manifest) {
+  text::JsonValue root = ReadManifestJson(manifest);
+  const text::JsonValue* digest = root.IsObject() ? root.Find("dwgSha256") : nullptr;
+  if (!digest || !digest->IsString()) return std::nullopt;
+  return digest->AsString();
 }
 
 }  // namespace folioset::Program

@@ -2,14 +2,12 @@
 // The manifest a capture leaves in the staging folder, which every drawing of
 // a run shares: cleared before the capture, so that nothing an earlier print
 // left there can be taken for this drawing's, and taken afterwards only when
-// it names the drawing printed. "update", "diff", "create" and "add" use it:
-//
-//   Program::ClearCaptureManifest(staging, dwg);
-//   if (!Program::RunCapture(capture, dwg, layouts, staging)) { ...; return ExitCode::kNotCollected; }
-//   std::optional<std::string> manifest = Program::CaptureManifest(staging, dwg);
-//   if (!manifest) return ExitCode::kNotCollected;
+// it names the drawing printed. Program::PrintDrawing (print_drawing.h) does
+// both around the capture.
 #include <optional>
 #include <string>
+
+#include "text/json.h"
 
 namespace folioset::Program {
 
@@ -28,5 +26,13 @@ std::string ClearCaptureManifest(const std::string& staging, const std::string& 
 // "  マニフェストが見つかりません: " and the path, and gives none. Throws
 // PlatformError when the file is there and cannot be read.
 std::optional<std::string> CaptureManifest(const std::string& staging, const std::string& dwg);
+
+// The one reading of a manifest file: its bytes as JSON, a leading
+// byte-order mark skipped. Throws PlatformError and text::JsonError.
+text::JsonValue ReadManifestJson(const std::string& manifest);
+
+// The manifest's "dwgSha256" when it is a string, else none; what the print
+// says it was made from. Throws what ReadManifestJson throws.
+std::optional<std::string> ManifestDigest(const std::string& manifest);
 
 }  // namespace folioset::Program

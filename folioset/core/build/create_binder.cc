@@ -26,6 +26,12 @@ bool OpensAsBinder(const std::string& path) {
   }
 }
 
+bool TooShortToSet(const std::string& name) { return !name.empty() && !IsKeepableDocName(name); }
+
+bool FitsAFileName(const std::string& name) {
+  return name.find_first_of("\\/:*?\"<>|. ") == std::string::npos && static_cast<unsigned char>(name[0]) >= 0x20;
+}
+
 }  // namespace
 
 void EnsureReplaceableBinder(const std::string& binder) {
@@ -54,7 +60,8 @@ void CreateBinder(const std::string& binder, const std::vector<std::pair<std::st
     for (const auto& [document, dwg] : docs) {
       const std::string name = platform::StemOf(dwg);
       ++position;
-      Xdw::Check(Xdw::InsertDocument(handle.Get(), position, document), "XDW_InsertDocumentToBinder(" + name + ")");
+      Xdw::Check(Xdw::InsertDocument(handle.Get(), position, FileNamedAs(document, name)),
+                 "XDW_InsertDocumentToBinder(" + name + ")");
       SetDocName(handle.Get(), position, name, "XDW_SetDocumentNameInBinderW");
       platform::WriteLine("  バインダーに挿入: " + name);
     }
@@ -91,6 +98,16 @@ void SetDocName(Xdw::Handle binder, int position, const std::string& name, const
     platform::WriteLine("  ※ 文書名「" + name + "」は短すぎるため設定できません（DocuWorks は " +
                         std::to_string(kShortestDocName) + " 文字以上）。あとで名前を変更してください。");
   }
+}
+
+std::string FileNamedAs(const std::string& document, const std::string& name) {
+  // A document that is not there is left to the insert to report.
+  if (!TooShortToSet(name) || !FitsAFileName(name) || !platform::FileExists(document)) return document;
+  const std::string folder = platform::CombinePath(platform::ParentOf(document), platform::StemOf(document) + "_named");
+  platform::CreateDirectories(folder);
+  const std::string copy = platform::CombinePath(folder, name + ".xdw");
+  platform::CopyFileOverwrite(document, copy);
+  return copy;
 }
 
 }  // namespace folioset::Program

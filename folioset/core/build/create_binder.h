@@ -36,4 +36,11 @@ void SetDocName(Xdw::Handle binder, int position, const std::string& name, const
 // invalid argument, the Xdw::Check error of `label` on any other failure.
 bool SetDocNameUnlessRefused(Xdw::Handle binder, int position, const std::string& name, const std::string& label);
 
+// The file to insert so that the document comes out under `name` even when
+// SetDocName cannot set it: DocuWorks names an inserted document after its
+// file. For a name of one character that a file may carry, a copy
+// "<name>.xdw" in a folder of its own beside the document (made when
+// missing); for any other name the document itself. Throws PlatformError.
+std::string FileNamedAs(const std::string& document, const std::string& name);
+
 }  // namespace folioset::Program

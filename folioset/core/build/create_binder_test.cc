@@ -57,7 +57,8 @@ TEST_F(CreateBinderTest, ANewBinderHoldsTheDocumentsInOrderNamedAfterTheirDrawin
   ASSERT_EQ(binder.documents.size(), 2u);
   EXPECT_EQ(binder.documents[0].name, "A-101 平面図");
   EXPECT_EQ(binder.documents[0].pages.size(), 2u);
-  EXPECT_EQ(binder.documents[1].name, "d2");  // "B" stays unset: the stand-in named it after its file
+  // Too short to set, but inserted from a file of its name, which names it.
+  EXPECT_EQ(binder.documents[1].name, "B");
   EXPECT_FALSE(platform::Exists(binder_ + ".dbuk"));
 }
 

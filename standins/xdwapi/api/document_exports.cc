@@ -137,7 +137,10 @@ XDWAPI_EXPORT int XDW_MergeXdwFilesW(const XdwChar** inputs, int count, const Xd
     for (int i = 0; i < count; ++i) {
       xdwformat::Document part = LoadDocument(Utf8Of(inputs[i]));
       if (i == 0) merged.userAttributes = part.userAttributes;
-      for (xdwformat::Page& p : part.pages) merged.pages.push_back(std::move(p));
+      for (xdwformat::Page& p : part.pages) {
+        if (DropsPageAttributes()) p.userAttributes.clear();
+        merged.pages.push_back(std::move(p));
+      }
     }
     WriteNewFile(out, DocumentContent(std::move(merged)));
     return 0;

@@ -114,4 +114,6 @@ void TraceCall(const char* function, const std::string& arguments) {
 
 void Die() { std::_Exit(kDeathExitCode); }
 
+bool DropsPageAttributes() { return platform::GetEnv("QM_XDW_DROP_PAGE_ATTRIBUTES").value_or("") == "1"; }
+
 }  // namespace xdwapi

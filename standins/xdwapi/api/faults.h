@@ -30,4 +30,9 @@ Fault NextFault(const char* function, const std::string& arguments);
 
 [[noreturn]] void Die();
 
+// True when QM_XDW_DROP_PAGE_ATTRIBUTES is "1": XDW_GetPageW and
+// XDW_MergeXdwFilesW then leave the pages' user attributes behind, as a
+// DocuWorks that does not carry them would.
+bool DropsPageAttributes();
+
 }  // namespace xdwapi

@@ -2,6 +2,7 @@
 #include "standins/xdwapi/api/api_error.h"
 #include "standins/xdwapi/api/arguments.h"
 #include "standins/xdwapi/api/files.h"
+#include "standins/xdwapi/api/faults.h"
 #include "standins/xdwapi/api/guarded_call.h"
 #include "standins/xdwapi/api/page_turn.h"
 #include "standins/xdwapi/api/result_codes.h"
@@ -50,6 +51,7 @@ XDWAPI_EXPORT int XDW_GetPageW(XdwDocument handle, int page, const XdwChar* outp
   return GuardedCall("XDW_GetPageW", CallArguments(page), [&] {
     xdwformat::Document one;
     one.pages.push_back(SessionOf(handle).PageAt(page).page);
+    if (DropsPageAttributes()) one.pages.back().userAttributes.clear();
     WriteNewFile(Utf8Of(output), DocumentContent(std::move(one)));
     return 0;
   });
