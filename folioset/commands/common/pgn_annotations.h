@@ -4,13 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "folioset/core/tags/attribute_names.h"
 #include "folioset/core/xdw/types.h"
 
 namespace folioset::Program {
 
-inline constexpr char kPgnMark[] = "KORVEX_PGN";
-// The binder attribute that holds the last run's settings (PgnCfgJson).
-inline constexpr char kPgnCfgName[] = "KORVEX_PGN_CFG";
 inline constexpr std::uint8_t kPgnPageNumber = 1;
 inline constexpr std::uint8_t kPgnLastPage = 2;
 

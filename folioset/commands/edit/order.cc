@@ -8,6 +8,7 @@
 #include "folioset/commands/common/commands.h"
 #include "folioset/commands/common/edit_checks.h"
 #include "folioset/commands/common/pgn_annotations.h"
+#include "folioset/commands/common/replace_document.h"
 #include "folioset/commands/common/work_dir_owner.h"
 #include "folioset/core/build/create_binder.h"
 #include "folioset/core/build/verify.h"
@@ -125,7 +126,6 @@ int Order(const std::vector<std::string>& args) {
   }
   // A moved document comes back under the name it had; one whose name cannot
   // be read would come back under its work file's name.
-  std::vector<std::string> ansiPaths(copies.size());
   for (const Move& move : moves) {
     const std::size_t doc = std::size_t(move.Doc) - 1;
     if (names[doc].empty()) {
@@ -133,17 +133,14 @@ int Order(const std::vector<std::string>& args) {
                           " の名前を読み取れないため、並べ替えを中止しました（バインダーは変えていません）。");
       return ExitCode::kFailed;
     }
-    ansiPaths[doc] = Xdw::AnsiSafePath(copies[doc]);
+    Xdw::AnsiSafePath(copies[doc]);  // refused here, before the binder is written
   }
 
   {
     Xdw::Document handle = OpenBinderForWrite(binder);
     for (const Move& move : moves) {
       const std::size_t doc = std::size_t(move.Doc) - 1;
-      Xdw::Check(Xdw::XDW_DeleteDocumentInBinder(handle.Get(), move.From, nullptr), "XDW_DeleteDocumentInBinder");
-      Xdw::Check(Xdw::XDW_InsertDocumentToBinder(handle.Get(), move.To, ansiPaths[doc].c_str(), nullptr),
-                 "XDW_InsertDocumentToBinder");
-      SetDocName(handle.Get(), move.To, names[doc], "XDW_SetDocumentNameInBinderW");
+      ReplaceDocument(handle.Get(), move.From, move.To, {{copies[doc], names[doc]}}, "");
     }
     Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument");
   }

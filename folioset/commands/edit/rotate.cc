@@ -11,6 +11,7 @@
 #include "folioset/commands/common/edit_checks.h"
 #include "folioset/commands/common/page_tag_edit.h"
 #include "folioset/commands/common/pgn_annotations.h"
+#include "folioset/commands/common/replace_document.h"
 #include "folioset/commands/common/whole_number.h"
 #include "folioset/commands/common/work_dir_owner.h"
 #include "folioset/core/build/create_binder.h"
@@ -18,8 +19,10 @@
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/operation_error.h"
+#include "folioset/core/tags/attribute_names.h"
 #include "folioset/core/tags/binder_docs.h"
 #include "folioset/core/work_dir.h"
+#include "folioset/core/xdw/attributes.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
@@ -30,7 +33,6 @@
 namespace folioset::Program {
 namespace {
 
-constexpr char kSrcTag[] = "KORVEX_SRC";
 constexpr int kCarryEveryPage = 4;
 
 struct Box {
@@ -154,14 +156,14 @@ void CarryAnnotations(const std::string& oldPath, const std::string& newPath, co
 // The page's tag as an editable object; an empty one for a page without a tag,
 // nothing when the tag cannot be read.
 std::optional<text::JsonValue> EditableTag(Xdw::Handle h, int page) {
-  int size = Xdw::XDW_GetPageUserAttribute(h, page, kSrcTag, nullptr, 0, nullptr);
-  if (size <= 0) return text::JsonValue::Object();
-  std::optional<std::string> bytes = ReadTagBytes(h, page);
-  if (!bytes) return std::nullopt;
-  const std::string what = "p" + std::to_string(page) + " の " + kSrcTag + " が JSON のオブジェクトとして読めません";
+  Xdw::AttributeRead read = Xdw::ReadPageAttribute(h, page, kSrcTagAttribute);
+  if (read.Size <= 0) return text::JsonValue::Object();
+  if (read.Failed()) return std::nullopt;
+  const std::string what =
+      "p" + std::to_string(page) + " の " + kSrcTagAttribute + " が JSON のオブジェクトとして読めません";
   text::JsonValue tag;
   try {
-    tag = text::ParseJson(*bytes);
+    tag = text::ParseJson(read.Bytes);
   } catch (const text::JsonError& e) {
     throw OperationError(what + ": " + e.what());
   }
@@ -242,10 +244,7 @@ int Rotate(const std::vector<std::string>& args) {
 
   Xdw::Document handle(OpenBinderForWrite(binder));
   std::string name = ReadableName(handle.Get(), *n);
-  Xdw::Check(Xdw::XDW_DeleteDocumentInBinder(handle.Get(), *n, nullptr), "XDW_DeleteDocumentInBinder");
-  Xdw::Check(Xdw::InsertDocument(handle.Get(), *n, newPath), "XDW_InsertDocumentToBinder");
-  SetDocName(handle.Get(), *n, name, "XDW_SetDocumentNameInBinderW");
-  Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument(バインダー)");
+  ReplaceDocumentAndSave(handle.Get(), *n, {{newPath, name}}, "", "XDW_SaveDocument(バインダー)");
   handle.Close();
 
   platform::WriteLine("■ 文書" + std::to_string(*n) + " (" + platform::FileNameOf(doc->Dwg) + ") の回転を " +

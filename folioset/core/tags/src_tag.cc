@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "folioset/core/xdw/api.h"
+#include "folioset/core/xdw/attributes.h"
 
 namespace folioset::Program {
 namespace {
@@ -35,12 +35,10 @@ TagValues ReadTagBody(const text::JsonValue& root) {
 }
 
 TagValues ReadTagFull(Xdw::Handle handle, int page) {
-  int size = Xdw::XDW_GetPageUserAttribute(handle, page, kSrcTagAttribute, nullptr, 0, nullptr);
-  if (size <= 0) return {};
-  std::string bytes(std::size_t(size), '\0');
-  if (Xdw::XDW_GetPageUserAttribute(handle, page, kSrcTagAttribute, bytes.data(), size, nullptr) < 0) return {};
+  Xdw::AttributeRead read = Xdw::ReadPageAttribute(handle, page, kSrcTagAttribute);
+  if (!read.Present()) return {};
   try {
-    return ReadTagBody(text::ParseJson(bytes));
+    return ReadTagBody(text::ParseJson(read.Bytes));
   } catch (const text::JsonError&) {
     return {};
   }

@@ -7,13 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "folioset/core/tags/attribute_names.h"
 #include "folioset/core/xdw/types.h"
 #include "text/json.h"
 
 namespace folioset::Program {
-
-// The DocuWorks page attribute that holds the tag.
-inline constexpr const char* kSrcTagAttribute = "KORVEX_SRC";
 
 // Everything a tag records except its stamp ("stampedUtc" is never read).
 struct TagValues {
