@@ -78,10 +78,14 @@ std::vector<std::string> SweepFaults(const SweepSpec& spec) {
   auto state = spec.state ? spec.state : BytesOrMissing;
   std::string scratch = spec.scratch.empty() ? platform::ParentOf(spec.binder) : spec.scratch;
   std::string marker = spec.binder + ".dbuk-run";
+  std::string backup = spec.binder + ".dbuk";
   std::vector<std::string> problems;
 
   spec.setUp();
   std::string before = state(spec.binder);
+  const std::string keptBytes = BytesOrMissing(backup);
+  const std::string restored = spec.keptBackup ? state(backup) : before;
+  auto backupKept = [&] { return !spec.keptBackup || BytesOrMissing(backup) == keptBytes; };
   RunResult clean = RunCommand(spec.command, "", scratch);
   std::string after = state(spec.binder);
   if (!IsSuccess(spec, clean.exitCode)) {
@@ -89,10 +93,12 @@ std::vector<std::string> SweepFaults(const SweepSpec& spec) {
     return problems;
   }
   if (clean.calls.empty()) problems.push_back("the run made no DocuWorks call: nothing to sweep");
+  if (!backupKept()) problems.push_back("the run without faults changed the kept backup");
 
   std::map<std::string, int> seen;
   for (const std::string& function : clean.calls) {
     int n = ++seen[function];
+    if (spec.positions && !spec.positions(function, n)) continue;
     std::vector<std::string> actions = {"die", spec.failCode};
     if (function == "XDW_SaveDocument") actions.push_back("die-midway");
     for (const std::string& action : actions) {
@@ -105,8 +111,9 @@ std::vector<std::string> SweepFaults(const SweepSpec& spec) {
       RunResult run = RunCommand(spec.command, fault, scratch);
       std::string now = state(spec.binder);
       bool died = run.exitCode == kDied;
+      if (!backupKept()) problem("the run changed the kept backup", run);
       if (IsSuccess(spec, run.exitCode)) {
-        if (now != after && now != before) problem("a successful run left the binder neither as before nor as after", run);
+        if (now != after) problem("a run with a failed call ended with success short of the state after", run);
         if (platform::FileExists(marker)) problem("a successful run left its marker", run);
         continue;
       }
@@ -122,15 +129,23 @@ std::vector<std::string> SweepFaults(const SweepSpec& spec) {
         if (!IsSuccess(spec, again.exitCode) || state(spec.binder) != after)
           problem("the run after the death did not reach the state after success", again);
         if (platform::FileExists(marker)) problem("the run after the death left its marker", again);
+        if (!backupKept()) problem("the run after the death changed the kept backup", again);
       } else if (spec.restore) {
-        RunResult restored = RunCommand(*spec.restore, "", scratch);
-        if (restored.exitCode != 0 || state(spec.binder) != before)
-          problem("\"restore\" after the death did not bring back the state before", restored);
-        if (platform::FileExists(marker)) problem("\"restore\" after the death left the marker", restored);
+        RunResult restoring = RunCommand(*spec.restore, "", scratch);
+        if (restoring.exitCode != 0 || state(spec.binder) != restored)
+          problem("\"restore\" after the death did not bring back the state before", restoring);
+        if (platform::FileExists(marker)) problem("\"restore\" after the death left the marker", restoring);
+        if (!backupKept()) problem("\"restore\" after the death changed the kept backup", restoring);
       }
     }
   }
   return problems;
+}
+
+bool WritesAndFirstReads(const std::string& function, int n) {
+  for (const char* reading : {"XDW_Get", "XDW_Open", "XDW_Close"})
+    if (function.rfind(reading, 0) == 0) return n == 1;
+  return true;
 }
 
 std::string Joined(const std::vector<std::string>& lines) {

@@ -20,9 +20,11 @@
 // failing (spec.failCode). After each run the binder must be as before the
 // command or as after a successful run (so a command saves the binder once);
 // a run that failed without dying must have put the binder back and left no
-// marker that was not there before. Then recovery: a binder as
-// before is run again and must reach the state after success (a stale marker
-// and all), and any other state is put back by "restore" to the state before.
+// marker that was not there before, and one that ended with success must have
+// reached the state after. Then recovery: a binder as before is run again and
+// must reach the state after success (a stale marker and all), and any other
+// state is put back by "restore" to the state before (to the kept backup's
+// with spec.keptBackup).
 #include <functional>
 #include <optional>
 #include <string>
@@ -59,7 +61,16 @@ struct SweepSpec {
   // Commands that stamp times give a view without them.
   std::function<std::string(const std::string& binder)> state;
   std::string scratch;  // a folder for the output and trace files; the binder's folder when empty
+  // The command runs with "--keep-backup" over an older "<binder>.dbuk" that
+  // setUp writes: its bytes must come through every run unchanged.
+  bool keptBackup = false;
+  // The call positions swept (the export, its ordinal from 1); all when unset.
+  std::function<bool(const std::string& function, int n)> positions;
 };
+
+// Every call that writes at each position, every other call (opening, closing,
+// reading) at its first: a sweep short enough for slow targets.
+bool WritesAndFirstReads(const std::string& function, int n);
 
 // What was found wrong, one line each; empty when nothing was lost.
 std::vector<std::string> SweepFaults(const SweepSpec& spec);

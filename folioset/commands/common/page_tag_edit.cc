@@ -8,6 +8,7 @@ namespace folioset::Program {
 
 std::optional<std::string> ReadTagBytes(Xdw::Handle handle, int page) {
   Xdw::AttributeRead read = Xdw::ReadPageAttribute(handle, page, kSrcTagAttribute);
+  Xdw::Check(read.Result, "XDW_GetPageUserAttribute(p" + std::to_string(page) + ")");
   if (!read.Present()) return std::nullopt;
   return read.Bytes;
 }

@@ -9,13 +9,13 @@
 namespace folioset::Program {
 namespace {
 
-int MarkSize(Xdw::AnnHandle annotation) {
-  return Xdw::XDW_GetAnnotationUserAttribute(annotation, kPgnMark, nullptr, 0, nullptr);
-}
-
 }  // namespace
 
-bool HasPgnMark(Xdw::AnnHandle annotation) { return MarkSize(annotation) > 0; }
+bool HasPgnMark(Xdw::AnnHandle annotation, const std::string& label) {
+  int size = Xdw::XDW_GetAnnotationUserAttribute(annotation, kPgnMark, nullptr, 0, nullptr);
+  Xdw::Check(size, label);
+  return size > 0;
+}
 
 namespace {
 
@@ -36,6 +36,7 @@ std::vector<PgnAnnotation> Collect(Xdw::Handle handle, int page, bool checked) {
                "XDW_GetAnnotationInformation"))
       continue;
     Xdw::AttributeRead mark = Xdw::ReadAnnotationAttribute(entry.Info.Handle, kPgnMark);
+    if (checked) Xdw::Check(mark.Result, std::string("XDW_GetAnnotationUserAttribute") + at);
     if (mark.Size <= 0) continue;
     entry.Kind = mark.Present() && static_cast<std::uint8_t>(mark.Bytes[0]) == kPgnLastPage ? kPgnLastPage
                                                                                              : kPgnPageNumber;

@@ -116,16 +116,18 @@ int Order(const std::vector<std::string>& args) {
       platform::WriteLine("■ 並び順は変わっていません。");
       return ExitCode::kSuccess;
     }
-    hasPageNumbers = Xdw::XDW_GetUserAttribute(view.Get(), kPgnCfgName, nullptr, 0, nullptr) > 0;
+    int settings = Xdw::XDW_GetUserAttribute(view.Get(), kPgnCfgName, nullptr, 0, nullptr);
+    Xdw::Check(settings, "XDW_GetUserAttribute(頁振り設定)");
+    hasPageNumbers = settings > 0;
     for (int d = 1; d <= count; ++d) {
       copies.push_back(platform::CombinePath(work.Path(), "doc" + std::to_string(d) + ".xdw"));
       Xdw::Check(Xdw::XDW_GetDocumentFromBinderW(view.Get(), d, Xdw::Wide(copies.back()).c_str(), nullptr),
                  "XDW_GetDocumentFromBinderW");
-      names.push_back(Xdw::GetDocName(view.Get(), d));
+      names.push_back(Xdw::CheckedDocName(view.Get(), d, "XDW_GetDocumentNameInBinderW(" + std::to_string(d) + ")"));
     }
   }
-  // A moved document comes back under the name it had; one whose name cannot
-  // be read would come back under its work file's name.
+  // A moved document comes back under the name it had; one without a name
+  // would come back under its work file's name.
   for (const Move& move : moves) {
     const std::size_t doc = std::size_t(move.Doc) - 1;
     if (names[doc].empty()) {

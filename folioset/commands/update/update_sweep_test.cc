@@ -40,23 +40,16 @@ std::string WithoutStamps(const std::string& binder) {
 // - a death between two saves (a split, then each replacement) leaves the
 //   saves before it: the marker stays with the backup, and the sweep has
 //   checked that "restore" brings the state before back;
-// - a page's tag whose read fails counts as no tag: that document is left
-//   alone as one added by hand, and the run succeeds on that reading;
 // - a close that fails keeps the stand-in's handle, and with it the binder,
 //   until the process ends, so the rollback cannot copy over it and leaves
 //   the marker for "restore".
 bool Accepted(const std::string& problem) {
   auto has = [&](const char* text) { return problem.find(text) != std::string::npos; };
   if (has(": a death left the binder half-written")) return true;
-  bool absentRead = problem.rfind("XDW_GetPageUserAttribute:", 0) == 0;
-  if (absentRead && has("a successful run left the binder neither as before nor as after")) return true;
   return problem.rfind("XDW_CloseDocumentHandle:", 0) == 0 && has(":-") && has("(exit 1)");
 }
 
 TEST(UpdateSweep, NothingIsLostAtAnyCall) {
-#ifdef _WIN32
-  GTEST_SKIP() << "every run starts two programs under Wine: beyond the test time limit";
-#endif
   ::testsupport::TempFolder tmp;
   ::testsupport::UserFolders folders(tmp.Path());
   ::testsupport::CaptureScript script(tmp.Path());
@@ -87,6 +80,11 @@ TEST(UpdateSweep, NothingIsLostAtAnyCall) {
   spec.state = WithoutStamps;
   spec.scratch = tmp / "scratch";
   platform::CreateDirectories(spec.scratch);
+#ifdef _WIN32
+  // Every run starts two programs under Wine: the writes at every call, each
+  // kind of read once.
+  spec.positions = testsupport::WritesAndFirstReads;
+#endif
 
   std::vector<std::string> problems;
   std::vector<std::string> accepted;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "folioset/core/xdw/attributes.h"
+#include "folioset/core/xdw/xdw.h"
 
 namespace folioset::Program {
 namespace {
@@ -34,8 +35,9 @@ TagValues ReadTagBody(const text::JsonValue& root) {
   return tag;
 }
 
-TagValues ReadTagFull(Xdw::Handle handle, int page) {
-  Xdw::AttributeRead read = Xdw::ReadPageAttribute(handle, page, kSrcTagAttribute);
+namespace {
+
+TagValues TagOf(const Xdw::AttributeRead& read) {
   if (!read.Present()) return {};
   try {
     return ReadTagBody(text::ParseJson(read.Bytes));
@@ -44,9 +46,22 @@ TagValues ReadTagFull(Xdw::Handle handle, int page) {
   }
 }
 
-Tag ReadTag(Xdw::Handle handle, int page) {
-  TagValues full = ReadTagFull(handle, page);
-  return {full.Dwg, full.DwgSha256, full.Layout, full.Rotate};
+Tag Short(const TagValues& full) { return {full.Dwg, full.DwgSha256, full.Layout, full.Rotate}; }
+
+}  // namespace
+
+TagValues ReadTagFull(Xdw::Handle handle, int page) {
+  return TagOf(Xdw::ReadPageAttribute(handle, page, kSrcTagAttribute));
 }
+
+Tag ReadTag(Xdw::Handle handle, int page) { return Short(ReadTagFull(handle, page)); }
+
+TagValues ReadTagFullStrict(Xdw::Handle handle, int page) {
+  Xdw::AttributeRead read = Xdw::ReadPageAttribute(handle, page, kSrcTagAttribute);
+  Xdw::Check(read.Result, "XDW_GetPageUserAttribute(p" + std::to_string(page) + ")");
+  return TagOf(read);
+}
+
+Tag ReadTagStrict(Xdw::Handle handle, int page) { return Short(ReadTagFullStrict(handle, page)); }
 
 }  // namespace folioset::Program
