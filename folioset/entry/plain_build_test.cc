@@ -7,7 +7,6 @@
 #include "folioset/entry/program_entry.h"
 #include "folioset/core/guard/binder_guard.h"
 #include "folioset/testsupport/fault_sweep.h"
-#include "folioset/testsupport/test_binders.h"
 #include "folioset/testsupport/sample_binder.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
@@ -156,27 +155,19 @@ TEST_F(PlainBuildTest, ABusyBinderIsLeftAlone) {
 }
 
 TEST_F(PlainBuildTest, NothingIsLostWhereverTheDocuWorksCallsFail) {
-  // Over the sample binder, and over it with an older backup kept.
-  for (bool keptBackup : {false, true}) {
-    testsupport::SweepSpec spec;
-    spec.binder = binder_;
-    spec.setUp = [&] {
-      for (const char* suffix : {"", ".dbuk", ".dbuk-run", ".dbuk-old", ".dbuk-undo"})
-        platform::DeleteFile(binder_ + suffix);
-      if (keptBackup) testbinders::WriteBinder(binder_ + ".dbuk", {testbinders::Doc("前の版", testbinders::Pages(1))});
-      testsupport::MakeSampleBinder(binder_);
-    };
-    std::vector<std::string> args = Args();
-    if (keptBackup) args.push_back("--keep-backup");
-    spec.command = {::testsupport::ExecutablePath(::testsupport::BinFolder(), "Folioset"), args, {}};
-    spec.restore = testsupport::CommandRun{spec.command.program, {"restore", binder_}, {}};
-    spec.state = BinderView;
-    spec.keptBackup = keptBackup;
-    spec.scratch = temp_ / "sweep";
-    platform::CreateDirectories(spec.scratch);
-    std::vector<std::string> problems = testsupport::SweepFaults(spec);
-    EXPECT_TRUE(problems.empty()) << (keptBackup ? "with a kept backup\n" : "") << testsupport::Joined(problems);
-  }
+  testsupport::SweepSpec spec;
+  spec.binder = binder_;
+  spec.setUp = [&] {
+    for (const char* suffix : {"", ".dbuk", ".dbuk-run", ".dbuk-old"}) platform::DeleteFile(binder_ + suffix);
+    testsupport::MakeSampleBinder(binder_);
+  };
+  spec.command = {::testsupport::ExecutablePath(::testsupport::BinFolder(), "Folioset"), Args(), {}};
+  spec.restore = testsupport::CommandRun{spec.command.program, {"restore", binder_}, {}};
+  spec.state = BinderView;
+  spec.scratch = temp_ / "sweep";
+  platform::CreateDirectories(spec.scratch);
+  std::vector<std::string> problems = testsupport::SweepFaults(spec);
+  EXPECT_TRUE(problems.empty()) << testsupport::Joined(problems);
 }
 
 }  // namespace

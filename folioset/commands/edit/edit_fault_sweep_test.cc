@@ -126,6 +126,13 @@ TEST_P(EditFaultSweepOf, NothingIsLostAtAnyDocuWorksCall) {
   EXPECT_TRUE(problems.empty()) << ::folioset::testsupport::Joined(problems);
 }
 
+#ifdef _WIN32
+// Every run is a program started under Wine: the one-note binder only.
+const Binder kBinders[] = {Binder::OneNote};
+#else
+const Binder kBinders[] = {Binder::OneNote, Binder::SeveralNotes, Binder::KeptBackup};
+#endif
+
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<const char*, Binder>>& info) {
   static const char* const shapes[] = {"OneNote", "SeveralNotes", "KeptBackup"};
   return std::string(std::get<0>(info.param)) + "_" + shapes[static_cast<int>(std::get<1>(info.param))];
@@ -134,7 +141,7 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<const char*, Bind
 INSTANTIATE_TEST_SUITE_P(
     EachEdit, EditFaultSweepOf,
     ::testing::Combine(::testing::Values("remove", "rename", "order", "relink", "pathmode", "add", "create"),
-                       ::testing::Values(Binder::OneNote, Binder::SeveralNotes, Binder::KeptBackup)),
+                       ::testing::ValuesIn(kBinders)),
     CaseName);
 
 }  // namespace

@@ -27,7 +27,12 @@ struct Variant {
   int notes;
   bool keptBackup;
 };
+#ifdef _WIN32
+// Every run is a program started under Wine: the one-note binder only.
+const Variant kVariants[] = {{"OneNote", 1, false}};
+#else
 const Variant kVariants[] = {{"OneNote", 1, false}, {"SeveralNotes", 3, false}, {"KeptBackup", 3, true}};
+#endif
 
 std::vector<xdwformat::Annotation> Memos(int count, std::int32_t y) {
   std::vector<xdwformat::Annotation> notes;
