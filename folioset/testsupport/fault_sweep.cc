@@ -81,7 +81,7 @@ const char* Sentence(Finding finding) {
   switch (finding) {
     case Finding::CleanRunFailed: return "the run without faults did not succeed";
     case Finding::NoCalls: return "the run made no DocuWorks call: nothing to sweep";
-    case Finding::SuccessLeftOtherState: return "a successful run left the binder neither as before nor as after";
+    case Finding::SuccessLeftOtherState: return "a run with a failed call ended with success short of the state after";
     case Finding::SuccessLeftMarker: return "a successful run left its marker";
     case Finding::FailureNotPutBack: return "a failed run did not put the binder back";
     case Finding::FailureLeftMarker: return "a failed run left a marker";
@@ -94,6 +94,7 @@ const char* Sentence(Finding finding) {
     case Finding::DeathLostStateBefore: return "a death kept the state before in none of the binder, its backup and .dbuk-old";
     case Finding::MarkerToldNotWritten: return "the marker says the run never wrote, but the binder or its backup changed";
     case Finding::MarkerToldWritesDone: return "the marker says the writes were done, but the binder is not as after";
+    case Finding::KeptBackupChanged: return "the run changed the kept backup";
     case Finding::BackupHoldsNeither: return "the backup holds neither the state before nor the backup the run started with";
   }
   return "?";
@@ -136,6 +137,8 @@ std::vector<SweepProblem> SweepProblems(const SweepSpec& spec) {
 
   setUp();
   std::string before = state(spec.binder);
+  const std::string keptBytes = BytesOrMissing(backup);
+  auto backupKept = [&] { return !spec.keptBackup || BytesOrMissing(backup) == keptBytes; };
   RunResult clean = RunCommand(spec.command, "", scratch);
   std::string after = state(spec.binder);
   if (!IsSuccess(spec, clean.exitCode)) {
@@ -143,10 +146,12 @@ std::vector<SweepProblem> SweepProblems(const SweepSpec& spec) {
     return problems;
   }
   if (clean.calls.empty()) problems.push_back({Finding::NoCalls, std::nullopt, clean.exitCode, clean.output});
+  if (!backupKept()) problems.push_back({Finding::KeptBackupChanged, std::nullopt, clean.exitCode, clean.output});
 
   std::map<std::string, int> seen;
   for (const TracedCall& call : clean.calls) {
     int n = ++seen[call.function];
+    if (spec.positions && !spec.positions(call.function, n)) continue;
     std::vector<std::string> actions = {"die", spec.failCode};
     if (call.function == "XDW_SaveDocument") actions.push_back("die-midway");
     for (const std::string& action : actions) {
@@ -160,8 +165,9 @@ std::vector<SweepProblem> SweepProblems(const SweepSpec& spec) {
       RunResult run = RunCommand(spec.command, fault.Entry(), scratch);
       std::string now = state(spec.binder);
       bool died = run.exitCode == kDied;
+      if (!backupKept()) problem(Finding::KeptBackupChanged, run);
       if (IsSuccess(spec, run.exitCode)) {
-        if (now != after && now != before) problem(Finding::SuccessLeftOtherState, run);
+        if (now != after) problem(Finding::SuccessLeftOtherState, run);
         if (platform::FileExists(marker)) problem(Finding::SuccessLeftMarker, run);
         continue;
       }
@@ -188,6 +194,7 @@ std::vector<SweepProblem> SweepProblems(const SweepSpec& spec) {
         if (!IsSuccess(spec, again.exitCode) || state(spec.binder) != after)
           problem(Finding::RerunMissedSuccess, again);
         if (platform::FileExists(marker)) problem(Finding::RerunLeftMarker, again);
+        if (!backupKept()) problem(Finding::KeptBackupChanged, again);
       } else if (spec.restore) {
         // The restore point is the state before, or an older backup the run was told to keep.
         std::string point = state(backup);
@@ -196,10 +203,17 @@ std::vector<SweepProblem> SweepProblems(const SweepSpec& spec) {
         RunResult restored = RunCommand(*spec.restore, "", scratch);
         if (restored.exitCode != 0 || state(spec.binder) != point) problem(Finding::RestoreMissedBefore, restored);
         if (platform::FileExists(marker)) problem(Finding::RestoreLeftMarker, restored);
+        if (!backupKept()) problem(Finding::KeptBackupChanged, restored);
       }
     }
   }
   return problems;
+}
+
+bool WritesAndFirstReads(const std::string& function, int n) {
+  for (const char* reading : {"XDW_Get", "XDW_Open", "XDW_Close"})
+    if (function.rfind(reading, 0) == 0) return n == 1;
+  return true;
 }
 
 std::string Described(const SweepProblem& problem) {

@@ -28,7 +28,9 @@
 // a binder as before is run again and must reach the state after success (a
 // stale marker and all), and any other state is put back by "restore" to what
 // the backup holds, which must be the state before or the backup the run
-// started with.
+// started with. A run that ended with success must have reached the state
+// after; with spec.keptBackup the older backup must come through every run
+// byte for byte.
 #include <functional>
 #include <optional>
 #include <string>
@@ -73,7 +75,16 @@ struct SweepSpec {
   // Commands that stamp times give a view without them.
   std::function<std::string(const std::string& binder)> state;
   std::string scratch;  // a folder for the output and trace files; the binder's folder when empty
+  // The command runs with "--keep-backup" over an older "<binder>.dbuk" that
+  // setUp writes: its bytes must come through every run unchanged.
+  bool keptBackup = false;
+  // The call positions swept (the export, its ordinal from 1); all when unset.
+  std::function<bool(const std::string& function, int n)> positions;
 };
+
+// Every call that writes at each position, every other call (opening, closing,
+// reading) at its first: a sweep short enough for slow targets.
+bool WritesAndFirstReads(const std::string& function, int n);
 
 // The fault of one run: the `call`-th call of `function` (counted per
 // function, as QM_XDW_FAULTS counts), which the clean run made with
@@ -92,7 +103,7 @@ struct InjectedFault {
 enum class Finding {
   CleanRunFailed,         // the run without faults did not end in success
   NoCalls,                // the run without faults made no DocuWorks call
-  SuccessLeftOtherState,  // a successful run left the binder neither as before nor as after
+  SuccessLeftOtherState,  // a successful run left the binder other than as after
   SuccessLeftMarker,      // a successful run left its marker
   FailureNotPutBack,      // a failed run did not put the binder back
   FailureLeftMarker,      // a failed run left a marker that was not there before
@@ -106,6 +117,7 @@ enum class Finding {
   MarkerToldNotWritten,   // the marker says the run never wrote, but binder or backup changed
   MarkerToldWritesDone,   // the marker says the writes were done, but the binder is not as after
   BackupHoldsNeither,     // .dbuk holds neither the state before nor the backup at the start
+  KeptBackupChanged,      // with spec.keptBackup, a run changed the older backup
 };
 
 struct SweepProblem {

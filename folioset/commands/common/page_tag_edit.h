@@ -10,7 +10,9 @@
 
 namespace folioset::Program {
 
-// The stored bytes; none when the page has no tag or it cannot be read.
+// The stored bytes; none when the page has no tag. A read that fails is the
+// error of Xdw::Check with the label "XDW_GetPageUserAttribute(p" + page + ")":
+// an edit must not pass over a page it could not read.
 std::optional<std::string> ReadTagBytes(Xdw::Handle handle, int page);
 
 // Stores the bytes as the page's tag; the error of Xdw::Check with the label

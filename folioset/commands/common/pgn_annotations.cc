@@ -3,18 +3,19 @@
 #include <string>
 
 #include "folioset/core/xdw/api.h"
+#include "folioset/core/xdw/attributes.h"
 #include "folioset/core/xdw/xdw.h"
 
 namespace folioset::Program {
 namespace {
 
-int MarkSize(Xdw::AnnHandle annotation) {
-  return Xdw::XDW_GetAnnotationUserAttribute(annotation, kPgnMark, nullptr, 0, nullptr);
-}
-
 }  // namespace
 
-bool HasPgnMark(Xdw::AnnHandle annotation) { return MarkSize(annotation) > 0; }
+bool HasPgnMark(Xdw::AnnHandle annotation, const std::string& label) {
+  int size = Xdw::XDW_GetAnnotationUserAttribute(annotation, kPgnMark, nullptr, 0, nullptr);
+  Xdw::Check(size, label);
+  return size > 0;
+}
 
 namespace {
 
@@ -34,11 +35,11 @@ std::vector<PgnAnnotation> Collect(Xdw::Handle handle, int page, bool checked) {
     if (failed(Xdw::XDW_GetAnnotationInformation(handle, page, nullptr, index, &entry.Info, nullptr),
                "XDW_GetAnnotationInformation"))
       continue;
-    int size = MarkSize(entry.Info.Handle);
-    if (size <= 0) continue;
-    std::string value(static_cast<std::size_t>(size), '\0');
-    bool read = Xdw::XDW_GetAnnotationUserAttribute(entry.Info.Handle, kPgnMark, value.data(), size, nullptr) >= 0;
-    entry.Kind = read && static_cast<std::uint8_t>(value[0]) == kPgnLastPage ? kPgnLastPage : kPgnPageNumber;
+    Xdw::AttributeRead mark = Xdw::ReadAnnotationAttribute(entry.Info.Handle, kPgnMark);
+    if (checked) Xdw::Check(mark.Result, std::string("XDW_GetAnnotationUserAttribute") + at);
+    if (mark.Size <= 0) continue;
+    entry.Kind = mark.Present() && static_cast<std::uint8_t>(mark.Bytes[0]) == kPgnLastPage ? kPgnLastPage
+                                                                                             : kPgnPageNumber;
     found.push_back(entry);
   }
   return found;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <tuple>
 
 #include "folioset/testsupport/edit_test_fixture.h"
 #include "folioset/testsupport/fault_sweep.h"
@@ -58,21 +59,32 @@ class EditFaultSweep : public ::testing::Test {
   }
   std::string Dwg(const std::string& name) { return platform::CombinePath(temp / "dwg", name); }
 
-  void WriteSample() {
+  // One note a page, or several.
+  void WriteSample(bool severalNotes) {
+    auto notes = [&](std::vector<std::string> first, std::vector<std::string> more) {
+      if (severalNotes) first.insert(first.end(), more.begin(), more.end());
+      return first;
+    };
     edit_test::WriteBinder(binder, {
-        Doc{"平面図", {{Tag(Dwg("A.dwg"), "L1", "abs"), {"注記"}}}},
-        Doc{"手動", {{std::nullopt, {"手書き"}}}},
-        Doc{"断面図", {{Tag(Dwg("B.dwg"), "L1", "abs")}}},
+        Doc{"平面図", {{Tag(Dwg("A.dwg"), "L1", "abs"), notes({"注記"}, {"寸法", "凡例"})}}},
+        Doc{"手動", {{std::nullopt, notes({"手書き"}, {"追記"})}}},
+        Doc{"断面図", {{Tag(Dwg("B.dwg"), "L1", "abs"), notes({"通り芯"}, {"高さ"})},
+                       {Tag(Dwg("B.dwg"), "L1", "abs"), notes({"詳細"}, {"仕上げ"})}}},
     });
   }
 
-  std::vector<::folioset::testsupport::SweepProblem> Sweep(std::vector<std::string> args) {
+  // With `keptBackup` the run keeps an older backup ("--keep-backup").
+  std::vector<::folioset::testsupport::SweepProblem> Sweep(std::vector<std::string> args, bool severalNotes = false,
+                                                           bool keptBackup = false) {
     ::folioset::testsupport::SweepSpec spec;
     spec.binder = binder;
-    spec.setUp = [&] {
-      platform::DeleteFile(binder + ".dbuk");
-      WriteSample();
+    spec.setUp = [&, severalNotes, keptBackup] {
+      for (const char* side : {".dbuk", ".dbuk-old", ".dbuk-prev"}) platform::DeleteFile(binder + side);
+      if (keptBackup) edit_test::WriteBinder(binder + ".dbuk", {Doc{"前の版", {{std::nullopt, {"古い注記"}}}}});
+      WriteSample(severalNotes);
     };
+    spec.keptBackup = keptBackup;
+    if (keptBackup) args.push_back("--keep-backup");
     spec.command = {Folioset(), args, environment};
     spec.restore = ::folioset::testsupport::CommandRun{Folioset(), {"restore", binder}, environment};
     spec.state = ContentWithoutStamps;
@@ -87,16 +99,19 @@ class EditFaultSweep : public ::testing::Test {
   std::string capture = ::testsupport::ExecutablePath(::testsupport::StandinsFolder(), "capture");
 };
 
-class EditFaultSweepOf : public EditFaultSweep, public ::testing::WithParamInterface<const char*> {
+// How the binder meets the edit: one note a page, several, or several with an
+// older backup kept.
+enum class Binder { OneNote, SeveralNotes, KeptBackup };
+
+class EditFaultSweepOf : public EditFaultSweep,
+                         public ::testing::WithParamInterface<std::tuple<const char*, Binder>> {
  protected:
   std::vector<std::string> Arguments(const std::string& command) {
     if (command == "remove") return {"remove", binder, "2"};
     if (command == "rename") return {"rename", binder, "3", "新しい名前"};
     if (command == "order") return {"order", binder, "3,1,2"};
     if (command == "relink") return {"relink", binder, "1", Dwg("C.dwg")};
-    // One document for "pathmode": a tag that cannot be read counts as no tag,
-    // so with several documents a failed read would only leave one of them out.
-    if (command == "pathmode") return {"pathmode", binder, "rel", "1"};
+    if (command == "pathmode") return {"pathmode", binder, "rel", "1", "2", "3"};
     if (command == "add") return {"add", binder, Dwg("C.dwg"), "--capture", capture};
     const std::string list =
         temp.Write("list.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(Dwg("A.dwg")) + "\"},{\"dwg\":\"" +
@@ -106,12 +121,29 @@ class EditFaultSweepOf : public EditFaultSweep, public ::testing::WithParamInter
 };
 
 TEST_P(EditFaultSweepOf, NothingIsLostAtAnyDocuWorksCall) {
-  const std::vector<::folioset::testsupport::SweepProblem> problems = Sweep(Arguments(GetParam()));
+  const auto [command, shape] = GetParam();
+  const std::vector<::folioset::testsupport::SweepProblem> problems =
+      Sweep(Arguments(command), shape != Binder::OneNote, shape == Binder::KeptBackup);
   EXPECT_TRUE(problems.empty()) << ::folioset::testsupport::Described(problems);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachEdit, EditFaultSweepOf,
-                         ::testing::Values("remove", "rename", "order", "relink", "pathmode", "add", "create"));
+#ifdef _WIN32
+// Every run is a program started under Wine: the one-note binder only.
+const Binder kBinders[] = {Binder::OneNote};
+#else
+const Binder kBinders[] = {Binder::OneNote, Binder::SeveralNotes, Binder::KeptBackup};
+#endif
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<const char*, Binder>>& info) {
+  static const char* const shapes[] = {"OneNote", "SeveralNotes", "KeptBackup"};
+  return std::string(std::get<0>(info.param)) + "_" + shapes[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachEdit, EditFaultSweepOf,
+    ::testing::Combine(::testing::Values("remove", "rename", "order", "relink", "pathmode", "add", "create"),
+                       ::testing::ValuesIn(kBinders)),
+    CaseName);
 
 }  // namespace
 }  // namespace folioset

@@ -8,6 +8,7 @@
 #include "folioset/commands/common/commands.h"
 #include "folioset/commands/common/edit_checks.h"
 #include "folioset/commands/common/pgn_annotations.h"
+#include "folioset/commands/common/replace_document.h"
 #include "folioset/commands/common/work_dir_owner.h"
 #include "folioset/core/build/create_binder.h"
 #include "folioset/core/build/verify.h"
@@ -115,17 +116,18 @@ int Order(const std::vector<std::string>& args) {
       platform::WriteLine("■ 並び順は変わっていません。");
       return ExitCode::kSuccess;
     }
-    hasPageNumbers = Xdw::XDW_GetUserAttribute(view.Get(), kPgnCfgName, nullptr, 0, nullptr) > 0;
+    int settings = Xdw::XDW_GetUserAttribute(view.Get(), kPgnCfgName, nullptr, 0, nullptr);
+    Xdw::Check(settings, "XDW_GetUserAttribute(頁振り設定)");
+    hasPageNumbers = settings > 0;
     for (int d = 1; d <= count; ++d) {
       copies.push_back(platform::CombinePath(work.Path(), "doc" + std::to_string(d) + ".xdw"));
       Xdw::Check(Xdw::XDW_GetDocumentFromBinderW(view.Get(), d, Xdw::Wide(copies.back()).c_str(), nullptr),
                  "XDW_GetDocumentFromBinderW");
-      names.push_back(Xdw::GetDocName(view.Get(), d));
+      names.push_back(Xdw::CheckedDocName(view.Get(), d, "XDW_GetDocumentNameInBinderW(" + std::to_string(d) + ")"));
     }
   }
-  // A moved document comes back under the name it had; one whose name cannot
-  // be read would come back under its work file's name.
-  std::vector<std::string> ansiPaths(copies.size());
+  // A moved document comes back under the name it had; one without a name
+  // would come back under its work file's name.
   for (const Move& move : moves) {
     const std::size_t doc = std::size_t(move.Doc) - 1;
     if (names[doc].empty()) {
@@ -133,17 +135,14 @@ int Order(const std::vector<std::string>& args) {
                           " の名前を読み取れないため、並べ替えを中止しました（バインダーは変えていません）。");
       return ExitCode::kFailed;
     }
-    ansiPaths[doc] = Xdw::AnsiSafePath(FileNamedAs(copies[doc], names[doc]));
+    Xdw::AnsiSafePath(FileNamedAs(copies[doc], names[doc]));  // refused here, before the binder is written
   }
 
   {
     Xdw::Document handle = OpenBinderForWrite(binder);
     for (const Move& move : moves) {
       const std::size_t doc = std::size_t(move.Doc) - 1;
-      Xdw::Check(Xdw::XDW_DeleteDocumentInBinder(handle.Get(), move.From, nullptr), "XDW_DeleteDocumentInBinder");
-      Xdw::Check(Xdw::XDW_InsertDocumentToBinder(handle.Get(), move.To, ansiPaths[doc].c_str(), nullptr),
-                 "XDW_InsertDocumentToBinder");
-      SetDocName(handle.Get(), move.To, names[doc], "XDW_SetDocumentNameInBinderW");
+      ReplaceDocument(handle.Get(), move.From, move.To, {{copies[doc], names[doc]}}, "");
     }
     Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument");
   }

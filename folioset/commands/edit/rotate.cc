@@ -11,6 +11,7 @@
 #include "folioset/commands/common/edit_checks.h"
 #include "folioset/commands/common/page_tag_edit.h"
 #include "folioset/commands/common/pgn_annotations.h"
+#include "folioset/commands/common/replace_document.h"
 #include "folioset/commands/common/whole_number.h"
 #include "folioset/commands/common/work_dir_owner.h"
 #include "folioset/core/build/create_binder.h"
@@ -18,8 +19,10 @@
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/operation_error.h"
+#include "folioset/core/tags/attribute_names.h"
 #include "folioset/core/tags/binder_docs.h"
 #include "folioset/core/work_dir.h"
+#include "folioset/core/xdw/attributes.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
@@ -30,7 +33,6 @@
 namespace folioset::Program {
 namespace {
 
-constexpr char kSrcTag[] = "KORVEX_SRC";
 constexpr int kCarryEveryPage = 4;
 
 struct Box {
@@ -53,14 +55,23 @@ int Delta(std::int32_t wanted, std::int32_t recorded) {
 
 std::string Page(int page) { return "(p" + std::to_string(page) + ")"; }
 
-// The top-level annotations of a page whose information can be read.
-std::vector<Xdw::AnnInfo> ReadableAnnotations(Xdw::Handle handle, int page, int count) {
+// The top-level annotations of a page; a note that cannot be read stops the
+// command, since a turned page would lose it.
+std::vector<Xdw::AnnInfo> Annotations(Xdw::Handle handle, int page, int count) {
   std::vector<Xdw::AnnInfo> found;
   for (int index = 1; index <= count; ++index) {
     Xdw::AnnInfo info;
-    if (Xdw::XDW_GetAnnotationInformation(handle, page, nullptr, index, &info, nullptr) >= 0) found.push_back(info);
+    Xdw::Check(Xdw::XDW_GetAnnotationInformation(handle, page, nullptr, index, &info, nullptr),
+               "XDW_GetAnnotationInformation" + Page(page));
+    found.push_back(info);
   }
   return found;
+}
+
+Xdw::PageInfo PageInformation(Xdw::Handle handle, int page) {
+  Xdw::PageInfo info;
+  Xdw::Check(Xdw::XDW_GetPageInformation(handle, page, &info), "XDW_GetPageInformation" + Page(page));
+  return info;
 }
 
 void RemoveAll(Xdw::Handle handle, const std::vector<Xdw::AnnInfo>& annotations) {
@@ -72,11 +83,10 @@ std::vector<PageSnapshot> Snapshot(const std::string& path, int pages) {
   Xdw::Document document = Xdw::Document::Open(path, /*write=*/false);
   std::vector<PageSnapshot> snapshot;
   for (int i = 1; i <= pages; ++i) {
-    Xdw::PageInfo info;
-    Xdw::Check(Xdw::XDW_GetPageInformation(document.Get(), i, &info), "XDW_GetPageInformation" + Page(i));
+    Xdw::PageInfo info = PageInformation(document.Get(), i);
     PageSnapshot page{info.Width, info.Height, {}};
-    for (const Xdw::AnnInfo& a : ReadableAnnotations(document.Get(), i, info.Annotations))
-      page.Boxes.push_back({a, HasPgnMark(a.Handle)});
+    for (const Xdw::AnnInfo& a : Annotations(document.Get(), i, info.Annotations))
+      page.Boxes.push_back({a, HasPgnMark(a.Handle, "XDW_GetAnnotationUserAttribute" + Page(i))});
     snapshot.push_back(std::move(page));
   }
   return snapshot;
@@ -87,9 +97,8 @@ void TurnPages(const std::string& path, const std::vector<int>& deltas) {
   for (int i = 1; i <= static_cast<int>(deltas.size()); ++i) {
     int delta = deltas[static_cast<std::size_t>(i - 1)];
     if (delta == 0) continue;
-    Xdw::PageInfo info;
-    Xdw::Check(Xdw::XDW_GetPageInformation(document.Get(), i, &info), "XDW_GetPageInformation" + Page(i));
-    RemoveAll(document.Get(), ReadableAnnotations(document.Get(), i, info.Annotations));
+    Xdw::PageInfo info = PageInformation(document.Get(), i);
+    RemoveAll(document.Get(), Annotations(document.Get(), i, info.Annotations));
     Xdw::Check(Xdw::XDW_RotatePage(document.Get(), i, delta, nullptr), "XDW_RotatePage" + Page(i));
   }
   Xdw::Check(Xdw::XDW_SaveDocument(document.Get(), nullptr), "XDW_SaveDocument(回転)");
@@ -116,11 +125,7 @@ void CarryAnnotations(const std::string& oldPath, const std::string& newPath, co
   Xdw::Document document = Xdw::Document::Open(newPath, /*write=*/true);
   Xdw::Handle h = document.Get();
   std::int32_t pages = Xdw::Info(h).Pages;
-  for (int p = 1; p <= pages; ++p) {
-    Xdw::PageInfo info;
-    if (Xdw::XDW_GetPageInformation(h, p, &info) < 0) continue;
-    RemoveAll(h, ReadableAnnotations(h, p, info.Annotations));
-  }
+  for (int p = 1; p <= pages; ++p) RemoveAll(h, Annotations(h, p, PageInformation(h, p).Annotations));
   Xdw::Check(Xdw::XDW_SucceedAttributeW(h, Xdw::Wide(oldPath).c_str(), 0, kCarryEveryPage, nullptr),
              "XDW_SucceedAttributeW");
   std::int64_t moved = 0;
@@ -128,8 +133,7 @@ void CarryAnnotations(const std::string& oldPath, const std::string& newPath, co
     int delta = deltas[static_cast<std::size_t>(i - 1)];
     if (delta == 0) continue;
     const PageSnapshot& before = snapshot[static_cast<std::size_t>(i - 1)];
-    Xdw::PageInfo after;
-    if (Xdw::XDW_GetPageInformation(h, i, &after) < 0) continue;
+    Xdw::PageInfo after = PageInformation(h, i);
     if (after.Annotations != static_cast<std::int32_t>(before.Boxes.size())) {
       platform::WriteLine("  警告: p" + std::to_string(i) + " の注釈数が引き継ぎ前後で一致しません" + "（" +
                           std::to_string(before.Boxes.size()) + "→" + std::to_string(after.Annotations) +
@@ -138,7 +142,8 @@ void CarryAnnotations(const std::string& oldPath, const std::string& newPath, co
     }
     for (int k = 1; k <= after.Annotations; ++k) {
       Xdw::AnnInfo a;
-      if (Xdw::XDW_GetAnnotationInformation(h, i, nullptr, k, &a, nullptr) < 0) continue;
+      Xdw::Check(Xdw::XDW_GetAnnotationInformation(h, i, nullptr, k, &a, nullptr),
+                 "XDW_GetAnnotationInformation" + Page(i));
       std::optional<Corner> at = TurnedPlace(before.Boxes[static_cast<std::size_t>(k - 1)], before, after, a, delta);
       if (!at) continue;
       Xdw::Check(Xdw::XDW_SetAnnotationPosition(h, a.Handle, static_cast<int>(at->X), static_cast<int>(at->Y),
@@ -151,17 +156,18 @@ void CarryAnnotations(const std::string& oldPath, const std::string& newPath, co
   if (moved > 0) platform::WriteLine("  注釈 " + std::to_string(moved) + " 件の位置を回転後の座標に変換");
 }
 
-// The page's tag as an editable object; an empty one for a page without a tag,
-// nothing when the tag cannot be read.
-std::optional<text::JsonValue> EditableTag(Xdw::Handle h, int page) {
-  int size = Xdw::XDW_GetPageUserAttribute(h, page, kSrcTag, nullptr, 0, nullptr);
-  if (size <= 0) return text::JsonValue::Object();
-  std::optional<std::string> bytes = ReadTagBytes(h, page);
-  if (!bytes) return std::nullopt;
-  const std::string what = "p" + std::to_string(page) + " の " + kSrcTag + " が JSON のオブジェクトとして読めません";
+// The page's tag as an editable object; an empty one for a page without a tag.
+// A read that fails stops the command: the page would lose its drawing, or
+// keep its old angle.
+text::JsonValue EditableTag(Xdw::Handle h, int page) {
+  Xdw::AttributeRead read = Xdw::ReadPageAttribute(h, page, kSrcTagAttribute);
+  Xdw::Check(read.Result, "XDW_GetPageUserAttribute" + Page(page));
+  if (!read.Present()) return text::JsonValue::Object();
+  const std::string what =
+      "p" + std::to_string(page) + " の " + kSrcTagAttribute + " が JSON のオブジェクトとして読めません";
   text::JsonValue tag;
   try {
-    tag = text::ParseJson(*bytes);
+    tag = text::ParseJson(read.Bytes);
   } catch (const text::JsonError& e) {
     throw OperationError(what + ": " + e.what());
   }
@@ -172,17 +178,16 @@ std::optional<text::JsonValue> EditableTag(Xdw::Handle h, int page) {
 void RecordAngle(const std::string& path, int pages, std::int32_t deg) {
   Xdw::Document document = Xdw::Document::Open(path, /*write=*/true);
   for (int p = 1; p <= pages; ++p) {
-    std::optional<text::JsonValue> tag = EditableTag(document.Get(), p);
-    if (!tag) continue;
-    tag->Set("rotate", text::JsonValue::Int(deg));
-    WriteTagBytes(document.Get(), p, RelaxedJson(*tag));
+    text::JsonValue tag = EditableTag(document.Get(), p);
+    tag.Set("rotate", text::JsonValue::Int(deg));
+    WriteTagBytes(document.Get(), p, RelaxedJson(tag));
   }
   Xdw::Check(Xdw::XDW_SaveDocument(document.Get(), nullptr), "XDW_SaveDocument(属性)");
 }
 
 // A document put back without its name would be named after the work file.
 std::string ReadableName(Xdw::Handle binder, int n) {
-  std::string name = Xdw::GetDocName(binder, n);
+  std::string name = Xdw::CheckedDocName(binder, n, "XDW_GetDocumentNameInBinderW(" + std::to_string(n) + ")");
   if (name.empty()) throw OperationError("文書" + std::to_string(n) + " の名前を読み取れません。バインダーは変更していません。");
   return name;
 }
@@ -199,7 +204,7 @@ int Rotate(const std::vector<std::string>& args) {
   std::string binder = platform::FullPath(args[1]);
   if (ReportMissingBinder(binder)) return ExitCode::kFailed;
   EnsureNotLocked(binder);
-  std::vector<BinderDoc> docs = ReadBinderDocs(binder);
+  std::vector<BinderDoc> docs = ReadBinderDocsStrict(binder);
   const BinderDoc* doc = nullptr;
   for (const BinderDoc& d : docs)
     if (d.Index == *n && !doc) doc = &d;
@@ -242,10 +247,7 @@ int Rotate(const std::vector<std::string>& args) {
 
   Xdw::Document handle(OpenBinderForWrite(binder));
   std::string name = ReadableName(handle.Get(), *n);
-  Xdw::Check(Xdw::XDW_DeleteDocumentInBinder(handle.Get(), *n, nullptr), "XDW_DeleteDocumentInBinder");
-  Xdw::Check(Xdw::InsertDocument(handle.Get(), *n, FileNamedAs(newPath, name)), "XDW_InsertDocumentToBinder");
-  SetDocName(handle.Get(), *n, name, "XDW_SetDocumentNameInBinderW");
-  Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument(バインダー)");
+  ReplaceDocumentAndSave(handle.Get(), *n, {{newPath, name}}, "", "XDW_SaveDocument(バインダー)");
   WritesDone();
   handle.Close();
 

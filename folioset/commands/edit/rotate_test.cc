@@ -116,17 +116,18 @@ TEST_F(RotateTest, AnExtremeRecordedAngleTurnsByTheTrueDifference) {
   EXPECT_EQ(Attribute(DocOf(binder, 1).pages[0].userAttributes, "KORVEX_SRC"), Tag(90));
 }
 
-TEST_F(RotateTest, ACarryOverThatChangesTheCountLeavesThatPageAlone) {
+TEST_F(RotateTest, ASnapshotThatMissesANoteStopsBeforeTheBinderIsWritten) {
   std::string binder = Binder(Tag(0));
-  // The snapshot misses the first note, so the counts differ after the carry-over.
+  std::string before = xdwformat::ReadFileBytes(binder);
+  // Turned without it, the page would lose the note it could not read.
   platform::SetEnv("QM_XDW_FAULTS", "XDW_GetAnnotationInformation:1:-5");
-  Outcome run = Rotate({binder, "2", "90"});
-  ASSERT_EQ(run.code, 0) << run.out;
-  EXPECT_EQ(run.out,
-            "  警告: p1 の注釈数が引き継ぎ前後で一致しません（2→3）。位置変換をスキップします。\n"
-            "■ 文書2 (平面.dwg) の回転を 90° に設定しました（1 ページを回転）\n");
-  const xdwformat::Page page = DocOf(binder, 2).pages[0];
-  EXPECT_EQ((std::pair{page.annotations[0].x, page.annotations[0].y}), (std::pair{1000, 2000}));
+  try {
+    Rotate({binder, "2", "90"});
+    ADD_FAILURE() << "no error";
+  } catch (const OperationError& e) {
+    EXPECT_EQ(std::string(e.what()), "XDW_GetAnnotationInformation(p1) 失敗 rc=-5 (0xFFFFFFFB)");
+  }
+  EXPECT_EQ(xdwformat::ReadFileBytes(binder), before);
 }
 
 TEST_F(RotateTest, RefusalsAndFailuresLeaveTheBinderAsItWas) {
@@ -164,7 +165,7 @@ TEST_F(RotateTest, ErrorsBeforeTheReplacementWriteNothing) {
       {"[1,2]", "", "p1 の KORVEX_SRC が JSON のオブジェクトとして読めません。"},
       {"{\"rotate\":", "", "p1 の KORVEX_SRC が JSON のオブジェクトとして読めません: "},
       // A name that cannot be read would bring the document back as "rotate_new".
-      {Tag(0), "XDW_GetDocumentNameInBinderW(2):1:-5", "文書2 の名前を読み取れません。バインダーは変更していません。"},
+      {Tag(0), "XDW_GetDocumentNameInBinderW(2):1:-5", "XDW_GetDocumentNameInBinderW(2) 失敗 rc=-5 (0xFFFFFFFB)"},
       {Tag(0), "XDW_RotatePage:1:-5", "XDW_RotatePage(p1) 失敗 rc=-5 (0xFFFFFFFB)"},
       {Tag(0), "XDW_SaveDocument:3:-5", "XDW_SaveDocument(属性) 失敗 rc=-5 (0xFFFFFFFB)"},
   };

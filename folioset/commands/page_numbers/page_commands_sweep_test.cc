@@ -1,9 +1,14 @@
-// Every DocuWorks call of "pagenum" and "rotate" killed or failed in turn:
-// the binder is never lost or left half-written.
+// Every DocuWorks call of "pagenum", "pgnalign" and "rotate" killed or failed
+// in turn: the binder is never lost or left half-written, and a failed call
+// never ends with success short of the clean run's result.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "folioset/testsupport/test_binders.h"
 #include "folioset/testsupport/fault_sweep.h"
+#include "platform/filesystem.h"
 #include "testsupport/build_paths.h"
 #include "testsupport/temp_folder.h"
 
@@ -14,51 +19,94 @@ using namespace testbinders;
 
 std::string FoliosetPath() { return ::testsupport::ExecutablePath(::testsupport::BinFolder(), "Folioset"); }
 
-// A failed read that the commands pass over (a page or note that cannot be
-// read is left alone, an unreadable name counts as empty) gives a sound binder
-// that differs from the clean run's; every other outcome must be as before or
-// as after.
-bool PassedOverRead(const testsupport::SweepProblem& problem) {
-  return problem.finding == testsupport::Finding::SuccessLeftOtherState && problem.exitCode == 0 && problem.fault &&
-         problem.fault->function.rfind("XDW_Get", 0) == 0 && !problem.fault->Dies();
+// How the binder meets the command: one note beside the numbers (a page with
+// a single note once lost it), several, or several under "--keep-backup" with
+// an older backup beside the binder.
+struct Variant {
+  const char* name;
+  int notes;
+  bool keptBackup;
+};
+#ifdef _WIN32
+// Every run is a program started under Wine: the one-note binder only.
+const Variant kVariants[] = {{"OneNote", 1, false}};
+#else
+const Variant kVariants[] = {{"OneNote", 1, false}, {"SeveralNotes", 3, false}, {"KeptBackup", 3, true}};
+#endif
+
+std::vector<xdwformat::Annotation> Memos(int count, std::int32_t y) {
+  std::vector<xdwformat::Annotation> notes;
+  for (int i = 0; i < count; ++i) notes.push_back(Note(1000 + 500 * i, y + 1000 * i, "memo" + std::to_string(i + 1)));
+  return notes;
 }
 
-std::vector<testsupport::SweepProblem> Sweep(const std::string& binder, const std::function<void()>& setUp,
-                               const std::vector<std::string>& args) {
-  testsupport::SweepSpec spec;
-  spec.binder = binder;
-  spec.setUp = setUp;
-  spec.command = {FoliosetPath(), args, {}};
-  spec.restore = testsupport::CommandRun{FoliosetPath(), {"restore", binder}, {}};
-  std::vector<testsupport::SweepProblem> problems;
-  for (testsupport::SweepProblem& problem : testsupport::SweepProblems(spec))
-    if (!PassedOverRead(problem)) problems.push_back(std::move(problem));
-  return problems;
+std::vector<xdwformat::Annotation> With(std::vector<xdwformat::Annotation> notes,
+                                        const std::vector<xdwformat::Annotation>& more) {
+  notes.insert(notes.end(), more.begin(), more.end());
+  return notes;
 }
 
-TEST(PageCommandsSweep, PageNumOverSeveralDocumentsLosesNothing) {
+class PageCommandsSweep : public ::testing::TestWithParam<Variant> {
+ protected:
+  std::vector<testsupport::SweepProblem> Sweep(const std::function<void()>& write, std::vector<std::string> args) {
+    const Variant& v = GetParam();
+    if (v.keptBackup) args.push_back("--keep-backup");
+    testsupport::SweepSpec spec;
+    spec.binder = binder;
+    spec.setUp = [&] {
+      for (const char* side : {".dbuk", ".dbuk-run", ".dbuk-old", ".dbuk-prev"}) platform::DeleteFile(binder + side);
+      if (v.keptBackup) WriteBinder(binder + ".dbuk", {Doc("前の版", Pages(1))});
+      write();
+    };
+    spec.command = {FoliosetPath(), args, {}};
+    spec.restore = testsupport::CommandRun{FoliosetPath(), {"restore", binder}, {}};
+    spec.keptBackup = v.keptBackup;
+    return testsupport::SweepProblems(spec);
+  }
+  int Notes() const { return GetParam().notes; }
+
   ::testsupport::TempFolder folder;
   std::string binder = folder / "book.xbd";
-  auto setUp = [&] {
+};
+
+TEST_P(PageCommandsSweep, PageNumOverSeveralDocumentsLosesNothing) {
+  auto write = [&] {
     std::vector<xdwformat::Page> first = Pages(2);
-    first[1].annotations = {Note(100, 200, "2 / 9", std::string("\x01")), Note(50, 50, "memo")};
+    first[1].annotations = With({Note(100, 200, "2 / 9", std::string("\x01"))}, Memos(Notes(), 5000));
     WriteBinder(binder, {Doc("表紙", first), Doc("平面図", Pages(2)), Doc("立面図", Pages(1))});
   };
-  std::vector<testsupport::SweepProblem> problems = Sweep(binder, setUp, {"pagenum", binder, "--start-page", "2"});
+  std::vector<testsupport::SweepProblem> problems = Sweep(write, {"pagenum", binder, "--start-page", "2"});
   EXPECT_TRUE(problems.empty()) << testsupport::Described(problems);
 }
 
-TEST(PageCommandsSweep, RotateLosesNothing) {
-  ::testsupport::TempFolder folder;
-  std::string binder = folder / "book.xbd";
-  auto setUp = [&] {
-    xdwformat::Page page = Page(kA4Short, kA4Long, {Note(1000, 2000, "memo"), Note(9240, 27918, "2", std::string("\x01"))},
-                                R"({"dwg":"D:/a.dwg","rotate":0})");
-    WriteBinder(binder, {Doc("表紙", Pages(1)), Doc("平面図", {page, Page(kA4Short, kA4Long)})});
+TEST_P(PageCommandsSweep, PgnAlignLosesNothing) {
+  auto write = [&] {
+    auto numbers = [](const std::string& text) {
+      return std::vector<xdwformat::Annotation>{Note(9000, 28000, text, std::string("\x01")),
+                                                Note(12000, 28000, "3", std::string("\x02"))};
+    };
+    WriteBinder(binder, {Doc("平面図", {Page(kA4Short, kA4Long, With(numbers("1 / 3"), Memos(Notes(), 3000))),
+                                        Page(kA4Long, kA4Short, With(numbers("2 / 3"), Memos(Notes(), 3000)))}),
+                         Doc("立面図", {Page(kA4Short, kA4Long, numbers("3 / 3"))})});
   };
-  std::vector<testsupport::SweepProblem> problems = Sweep(binder, setUp, {"rotate", binder, "2", "90"});
+  std::vector<testsupport::SweepProblem> problems = Sweep(write, {"pgnalign", binder, "1"});
   EXPECT_TRUE(problems.empty()) << testsupport::Described(problems);
 }
+
+TEST_P(PageCommandsSweep, RotateLosesNothing) {
+  auto write = [&] {
+    std::vector<xdwformat::Annotation> notes = Memos(Notes(), 2000);
+    if (Notes() > 1) notes.push_back(Note(9240, 27918, "2", std::string("\x01")));
+    xdwformat::Page turned = Page(kA4Short, kA4Long, notes, R"({"dwg":"D:/a.dwg","rotate":0})");
+    xdwformat::Page kept = Page(kA4Long, kA4Short, Memos(Notes(), 4000), R"({"dwg":"D:/a.dwg","rotate":90})");
+    WriteBinder(binder, {Doc("表紙", Pages(1)), Doc("平面図", {turned, kept, Page(kA4Short, kA4Long)})});
+  };
+  std::vector<testsupport::SweepProblem> problems = Sweep(write, {"rotate", binder, "2", "90"});
+  EXPECT_TRUE(problems.empty()) << testsupport::Described(problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(Binders, PageCommandsSweep, ::testing::ValuesIn(kVariants),
+                         [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace folioset

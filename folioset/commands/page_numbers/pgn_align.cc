@@ -73,7 +73,7 @@ int PgnAlign(const std::vector<std::string>& args) {
       platform::WriteLine("頁は 1〜" + std::to_string(total) + " で指定してください。");
       return ExitCode::kFailed;
     }
-    std::vector<PgnAnnotation> refs = FindPgnAnnotations(reading.Get(), *ref);
+    std::vector<PgnAnnotation> refs = ReadPgnAnnotations(reading.Get(), *ref);
     if (refs.empty()) {
       platform::WriteLine(std::to_string(*ref) + " 頁に頁番号がありません。先に「頁を振る」を実行してください。");
       return ExitCode::kFailed;
@@ -87,13 +87,13 @@ int PgnAlign(const std::vector<std::string>& args) {
   std::int64_t skipped = 0;
   for (std::int32_t p = 1; p <= total; ++p) {
     if (p == *ref) continue;
-    std::vector<PgnAnnotation> list = FindPgnAnnotations(handle.Get(), p);
+    std::vector<PgnAnnotation> list = ReadPgnAnnotations(handle.Get(), p);
     if (list.empty()) {
       ++skipped;
       continue;
     }
     Xdw::PageInfo info;
-    if (Xdw::XDW_GetPageInformation(handle.Get(), p, &info) < 0) continue;
+    Xdw::Check(Xdw::XDW_GetPageInformation(handle.Get(), p, &info), "XDW_GetPageInformation(p" + std::to_string(p) + ")");
     for (const PgnAnnotation& a : list) {
       const std::optional<Fraction>& f = fractions[static_cast<std::size_t>(Slot(a))];
       std::optional<Corner> at = f ? AlignedCorner(*f, info, a.Info) : std::nullopt;

@@ -14,9 +14,11 @@
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/links/dwg_link.h"
 #include "folioset/core/operation_error.h"
+#include "folioset/core/tags/attribute_names.h"
 #include "folioset/core/tags/binder_docs.h"
 #include "folioset/core/tags/binder_shape.h"
 #include "folioset/core/xdw/document.h"
+#include "folioset/core/xdw/attributes.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
@@ -28,8 +30,6 @@ namespace folioset::Program {
 
 namespace {
 
-constexpr char kPgnCfgAttribute[] = "KORVEX_PGN_CFG";
-
 struct BinderReading {
   text::JsonValue PageNum;  // null when none is stored or it cannot be read
   bool PgnStale = false;
@@ -38,11 +38,9 @@ struct BinderReading {
 
 // The stored page-number settings as one JSON value; none when absent or unreadable.
 std::optional<text::JsonValue> ReadPgnCfg(Xdw::Handle binder) {
-  int size = Xdw::XDW_GetUserAttribute(binder, kPgnCfgAttribute, nullptr, 0, nullptr);
-  if (size <= 0) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (Xdw::XDW_GetUserAttribute(binder, kPgnCfgAttribute, bytes.data(), size, nullptr) < 0) return std::nullopt;
-  text::JsonValue settings = text::ParseJson(bytes);
+  Xdw::AttributeRead read = Xdw::ReadDocumentAttribute(binder, kPgnCfgName);
+  if (!read.Present()) return std::nullopt;
+  text::JsonValue settings = text::ParseJson(read.Bytes);
   if (!settings.IsObject()) throw text::JsonError("頁番号の設定 (KORVEX_PGN_CFG) が JSON オブジェクトではありません。", 0, 0);
   return settings;
 }

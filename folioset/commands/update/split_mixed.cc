@@ -5,11 +5,13 @@
 
 #include "folioset/commands/common/command_text.h"
 #include "folioset/commands/common/merge_files.h"
+#include "folioset/commands/common/replace_document.h"
 #include "folioset/core/build/create_binder.h"
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/tags/src_tag.h"
 #include "folioset/core/xdw/document.h"
+#include "folioset/core/xdw/attributes.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
 #include "platform/path.h"
@@ -18,7 +20,6 @@
 namespace folioset::Program {
 namespace {
 
-constexpr const char* kSrcTag = "KORVEX_SRC";
 
 struct Run {
   std::optional<std::string> Key;  // the drawing of its pages; none for hand-added ones
@@ -47,14 +48,13 @@ std::vector<Run> RunsOf(const std::vector<std::optional<std::string>>& keys) {
 // the page into one added by hand for good.
 std::optional<std::string> RawTag(Xdw::Handle doc, int page, bool tagged) {
   std::string label = "XDW_GetPageUserAttribute(分割 p" + std::to_string(page) + ")";
-  int length = Xdw::XDW_GetPageUserAttribute(doc, page, kSrcTag, nullptr, 0, nullptr);
-  if (length <= 0) {
-    if (tagged) Xdw::Check(length < 0 ? length : -1, label);
+  Xdw::AttributeRead read = Xdw::ReadPageAttribute(doc, page, kSrcTagAttribute);
+  if (read.Size <= 0) {
+    if (tagged) Xdw::Check(read.Size < 0 ? read.Size : -1, label);
     return std::nullopt;
   }
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  Xdw::Check(Xdw::XDW_GetPageUserAttribute(doc, page, kSrcTag, bytes.data(), length, nullptr), label);
-  return bytes;
+  Xdw::Check(read.Result, label);
+  return read.Bytes;
 }
 
 std::vector<std::string> RunNames(const std::vector<Run>& runs, const std::string& base, const std::string& dwg) {
@@ -100,7 +100,7 @@ void SplitMixedDocument(const std::string& binder, const BinderDoc& doc, const s
     Xdw::Document pages = Xdw::Document::Open(copy, /*write=*/false);
     int count = Xdw::Info(pages.Get()).Pages;
     for (int p = 1; p <= count; ++p) {
-      keys.push_back(ReadTag(pages.Get(), p).Dwg);
+      keys.push_back(ReadTagStrict(pages.Get(), p).Dwg);
       raw.push_back(RawTag(pages.Get(), p, /*tagged=*/keys.back().has_value()));
     }
   }
@@ -128,7 +128,7 @@ void SplitMixedDocument(const std::string& binder, const BinderDoc& doc, const s
       for (int j = 1; j <= run.Count; ++j) {
         const std::optional<std::string>& tag = raw[run.First + j - 1];
         if (!tag) continue;
-        Xdw::Check(Xdw::XDW_SetPageUserAttribute(merged.Get(), j, kSrcTag, tag->data(), static_cast<int>(tag->size()),
+        Xdw::Check(Xdw::XDW_SetPageUserAttribute(merged.Get(), j, kSrcTagAttribute, tag->data(), static_cast<int>(tag->size()),
                                                  nullptr),
                    "XDW_SetPageUserAttribute(分割 p" + std::to_string(j) + ")");
       }
@@ -140,14 +140,9 @@ void SplitMixedDocument(const std::string& binder, const BinderDoc& doc, const s
   std::vector<std::string> names = RunNames(runs, name->empty() ? platform::StemOf(doc.Dwg) : *name, doc.Dwg);
   {
     Xdw::Document target = OpenBinderForWrite(binder);
-    Xdw::Check(Xdw::XDW_DeleteDocumentInBinder(target.Get(), i, nullptr), "XDW_DeleteDocumentInBinder(分割)");
-    for (std::size_t k = 0; k < runFiles.size(); ++k) {
-      int position = i + static_cast<int>(k);
-      Xdw::Check(Xdw::InsertDocument(target.Get(), position, FileNamedAs(runFiles[k], names[k])),
-                 "XDW_InsertDocumentToBinder(分割)");
-      SetDocName(target.Get(), position, names[k], "XDW_SetDocumentNameInBinderW(分割)");
-    }
-    Xdw::Check(Xdw::XDW_SaveDocument(target.Get(), nullptr), "XDW_SaveDocument(分割)");
+    std::vector<NamedFile> files;
+    for (std::size_t k = 0; k < runFiles.size(); ++k) files.push_back({runFiles[k], names[k]});
+    ReplaceDocumentAndSave(target.Get(), i, files, "(分割)", "XDW_SaveDocument(分割)");
   }
 
   std::vector<std::string> labels;

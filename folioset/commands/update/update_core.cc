@@ -6,6 +6,7 @@
 #include "folioset/commands/common/command_text.h"
 #include "folioset/commands/update/split_mixed.h"
 #include "folioset/commands/common/print_request.h"
+#include "folioset/commands/common/replace_document.h"
 #include "folioset/commands/update/update.h"
 #include "folioset/commands/common/whole_number.h"
 #include "folioset/core/build/capture.h"
@@ -141,7 +142,7 @@ std::optional<std::string> SplitMixed(const std::string& binder, const std::stri
   for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
     if (it->HasForeignPages) SplitMixedDocument(binder, *it, folder);
   }
-  docs = ReadBinderDocs(binder);
+  docs = ReadBinderDocsStrict(binder);
   platform::WriteLine("  分割後の内部文書 " + std::to_string(docs.size()) + " 件");
   platform::WriteLine("");
   BuiltCache::DropAll(binder);
@@ -171,7 +172,7 @@ class UpdateRun {
       : binder_(binder), work_(workDir), options_(std::move(options)) {}
 
   int Run() {
-    std::vector<BinderDoc> docs = ReadBinderDocs(binder_);
+    std::vector<BinderDoc> docs = ReadBinderDocsStrict(binder_);
     platform::WriteLine("■ " + platform::FileNameOf(binder_) + "  内部文書 " + std::to_string(docs.size()) + " 件");
     platform::WriteLine("");
     std::vector<std::int32_t>& targets = options_.Targets;
@@ -306,10 +307,7 @@ class UpdateRun {
       std::optional<std::string> name = Xdw::ReadDocName(target.Get(), i);
       if (!name) throw OperationError("文書" + number + " の名前を読み取れないため、差し替えを中止しました。");
       if (name->empty()) name = platform::StemOf(doc.Dwg);
-      Xdw::Check(Xdw::XDW_DeleteDocumentInBinder(target.Get(), i, nullptr), "XDW_DeleteDocumentInBinder");
-      Xdw::Check(Xdw::InsertDocument(target.Get(), i, FileNamedAs(build.Path, *name)), "XDW_InsertDocumentToBinder");
-      SetDocName(target.Get(), i, *name, "XDW_SetDocumentNameInBinderW");
-      Xdw::Check(Xdw::XDW_SaveDocument(target.Get(), nullptr), "XDW_SaveDocument");
+      ReplaceDocumentAndSave(target.Get(), i, {{build.Path, *name}}, "", "XDW_SaveDocument");
       platform::WriteLine("  文書" + number + " を差し替えました");
       BuiltCache::Drop(binder_, i);
     }

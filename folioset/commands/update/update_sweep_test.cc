@@ -40,8 +40,6 @@ std::string WithoutStamps(const std::string& binder) {
 // - a death between two saves (a split, then each replacement) leaves the
 //   saves before it: the marker stays with the backup, and the sweep has
 //   checked that "restore" brings the state before back;
-// - a page's tag whose read fails counts as no tag: that document is left
-//   alone as one added by hand, and the run succeeds on that reading;
 // - a close that fails keeps the stand-in's handle, and with it the binder,
 //   until the process ends, so the rollback cannot copy over it and leaves
 //   the marker for "restore".
@@ -50,14 +48,10 @@ bool Accepted(const testsupport::SweepProblem& problem) {
   if (problem.finding == Finding::DeathHalfWritten) return true;
   if (!problem.fault) return false;
   const testsupport::InjectedFault& fault = *problem.fault;
-  if (fault.function == "XDW_GetPageUserAttribute" && problem.finding == Finding::SuccessLeftOtherState) return true;
   return fault.function == "XDW_CloseDocumentHandle" && !fault.Dies() && problem.exitCode == 1;
 }
 
 TEST(UpdateSweep, NothingIsLostAtAnyCall) {
-#ifdef _WIN32
-  GTEST_SKIP() << "every run starts two programs under Wine: beyond the test time limit";
-#endif
   ::testsupport::TempFolder tmp;
   ::testsupport::UserFolders folders(tmp.Path());
   ::testsupport::CaptureScript script(tmp.Path());
@@ -88,6 +82,11 @@ TEST(UpdateSweep, NothingIsLostAtAnyCall) {
   spec.state = WithoutStamps;
   spec.scratch = tmp / "scratch";
   platform::CreateDirectories(spec.scratch);
+#ifdef _WIN32
+  // Every run starts two programs under Wine: the writes at every call, each
+  // kind of read once.
+  spec.positions = testsupport::WritesAndFirstReads;
+#endif
 
   std::vector<testsupport::SweepProblem> problems;
   std::string accepted;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "folioset/core/tags/src_tag.h"
+#include "folioset/core/xdw/attributes.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
@@ -36,13 +37,11 @@ std::optional<Shown> ShownMembers(const std::string& bytes) {
 
 std::string PageLine(Xdw::Handle handle, int page) {
   const std::string head = "  p" + std::to_string(page) + ": ";
-  int size = Xdw::XDW_GetPageUserAttribute(handle, page, kSrcTagAttribute, nullptr, 0, nullptr);
-  if (size <= 0) return head + "属性なし (rc=" + std::to_string(size) + ")";
-  std::string bytes(std::size_t(size), '\0');
-  int rc = Xdw::XDW_GetPageUserAttribute(handle, page, kSrcTagAttribute, bytes.data(), size, nullptr);
-  if (rc < 0) return head + "読み出し失敗 rc=" + std::to_string(rc);
-  std::optional<Shown> shown = ShownMembers(bytes);
-  if (!shown) return head + "出自属性として読めません (" + std::to_string(size) + " バイト)";
+  Xdw::AttributeRead tag = Xdw::ReadPageAttribute(handle, page, kSrcTagAttribute);
+  if (tag.Size <= 0) return head + "属性なし (rc=" + std::to_string(tag.Size) + ")";
+  if (tag.Failed()) return head + "読み出し失敗 rc=" + std::to_string(tag.Result);
+  std::optional<Shown> shown = ShownMembers(tag.Bytes);
+  if (!shown) return head + "出自属性として読めません (" + std::to_string(tag.Size) + " バイト)";
   std::string line = head + platform::FileNameOf(shown->Dwg) + " / " + shown->Layout;
   Xdw::PageInfo info;
   if (Xdw::XDW_GetPageInformation(handle, page, &info) >= 0 && info.Annotations >= 1)

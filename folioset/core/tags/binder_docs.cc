@@ -36,9 +36,7 @@ struct Recorded {
   }
 };
 
-}  // namespace
-
-std::vector<BinderDoc> ReadBinderDocs(const std::string& binder) {
+std::vector<BinderDoc> ReadDocs(const std::string& binder, TagValues (*readTag)(Xdw::Handle, int)) {
   Xdw::Document handle = Xdw::Document::Open(binder, /*write=*/false);
   Xdw::DocInfo info = Xdw::Info(handle.Get());
   std::vector<BinderDoc> docs;
@@ -53,7 +51,7 @@ std::vector<BinderDoc> ReadBinderDocs(const std::string& binder) {
     doc.FirstGlobalPage = first;
     Recorded recorded;
     for (int page = first; page < first + docInfo.Pages; ++page) {
-      TagValues tag = ReadTagFull(handle.Get(), page);
+      TagValues tag = readTag(handle.Get(), page);
       recorded.Take(tag);
       doc.Layouts.push_back(tag.Layout.value_or(""));
       doc.Rotates.push_back(tag.Rotate);
@@ -72,5 +70,11 @@ std::vector<BinderDoc> ReadBinderDocs(const std::string& binder) {
   }
   return docs;
 }
+
+}  // namespace
+
+std::vector<BinderDoc> ReadBinderDocs(const std::string& binder) { return ReadDocs(binder, ReadTagFull); }
+
+std::vector<BinderDoc> ReadBinderDocsStrict(const std::string& binder) { return ReadDocs(binder, ReadTagFullStrict); }
 
 }  // namespace folioset::Program

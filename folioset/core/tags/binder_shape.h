@@ -13,5 +13,8 @@ namespace folioset::Program {
 // for a binder without documents. OperationError when the binder's own
 // information cannot be read.
 std::string BinderShape(Xdw::Handle binder);
+// The same for recording it: a count or name that cannot be read is the error
+// of Xdw::Check naming the call, never -1 or empty.
+std::string BinderShapeStrict(Xdw::Handle binder);
 
 }  // namespace folioset::Program

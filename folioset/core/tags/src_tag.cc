@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "folioset/core/xdw/api.h"
+#include "folioset/core/xdw/attributes.h"
+#include "folioset/core/xdw/xdw.h"
 
 namespace folioset::Program {
 namespace {
@@ -34,21 +35,33 @@ TagValues ReadTagBody(const text::JsonValue& root) {
   return tag;
 }
 
-TagValues ReadTagFull(Xdw::Handle handle, int page) {
-  int size = Xdw::XDW_GetPageUserAttribute(handle, page, kSrcTagAttribute, nullptr, 0, nullptr);
-  if (size <= 0) return {};
-  std::string bytes(std::size_t(size), '\0');
-  if (Xdw::XDW_GetPageUserAttribute(handle, page, kSrcTagAttribute, bytes.data(), size, nullptr) < 0) return {};
+namespace {
+
+TagValues TagOf(const Xdw::AttributeRead& read) {
+  if (!read.Present()) return {};
   try {
-    return ReadTagBody(text::ParseJson(bytes));
+    return ReadTagBody(text::ParseJson(read.Bytes));
   } catch (const text::JsonError&) {
     return {};
   }
 }
 
-Tag ReadTag(Xdw::Handle handle, int page) {
-  TagValues full = ReadTagFull(handle, page);
-  return {full.Dwg, full.DwgSha256, full.Layout, full.Rotate};
+Tag Short(const TagValues& full) { return {full.Dwg, full.DwgSha256, full.Layout, full.Rotate}; }
+
+}  // namespace
+
+TagValues ReadTagFull(Xdw::Handle handle, int page) {
+  return TagOf(Xdw::ReadPageAttribute(handle, page, kSrcTagAttribute));
 }
+
+Tag ReadTag(Xdw::Handle handle, int page) { return Short(ReadTagFull(handle, page)); }
+
+TagValues ReadTagFullStrict(Xdw::Handle handle, int page) {
+  Xdw::AttributeRead read = Xdw::ReadPageAttribute(handle, page, kSrcTagAttribute);
+  Xdw::Check(read.Result, "XDW_GetPageUserAttribute(p" + std::to_string(page) + ")");
+  return TagOf(read);
+}
+
+Tag ReadTagStrict(Xdw::Handle handle, int page) { return Short(ReadTagFullStrict(handle, page)); }
 
 }  // namespace folioset::Program

@@ -7,13 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "folioset/core/tags/attribute_names.h"
 #include "folioset/core/xdw/types.h"
 #include "text/json.h"
 
 namespace folioset::Program {
-
-// The DocuWorks page attribute that holds the tag.
-inline constexpr const char* kSrcTagAttribute = "KORVEX_SRC";
 
 // Everything a tag records except its stamp ("stampedUtc" is never read).
 struct TagValues {
@@ -42,6 +40,11 @@ struct Tag {
 // number. Never throws for what the page holds.
 TagValues ReadTagFull(Xdw::Handle handle, int page);
 Tag ReadTag(Xdw::Handle handle, int page);
+// The same for a command that writes what it read: a read that fails is the
+// error of Xdw::Check with the label "XDW_GetPageUserAttribute(p<page>)",
+// never no tag; what the page holds still never throws.
+TagValues ReadTagFullStrict(Xdw::Handle handle, int page);
+Tag ReadTagStrict(Xdw::Handle handle, int page);
 // The values from the root of a parsed tag; the all-default values when any
 // member has the wrong type or the root is not an object.
 TagValues ReadTagBody(const text::JsonValue& root);

@@ -54,17 +54,18 @@ bool IsSharingRefusal(int resultCode) {
   return static_cast<std::uint32_t>(resultCode) == 0x80070020u || static_cast<std::uint32_t>(resultCode) == 0x80070021u;
 }
 
-std::string GetDocName(Handle handle, int position) { return ReadDocName(handle, position).value_or(""); }
+namespace {
 
-std::optional<std::string> ReadDocName(Handle handle, int position) {
+// The name, or the failing call's code in `rc`.
+std::optional<std::string> NameOrCode(Handle handle, int position, int& rc) {
   int textType = 0;
-  int length = XDW_GetDocumentNameInBinderW(handle, position, /*buffer=*/nullptr, /*size=*/0, &textType, kCodePage932,
-                                            /*reserved=*/nullptr);
-  if (length < 0) return std::nullopt;
-  if (length == 0) return "";
+  rc = XDW_GetDocumentNameInBinderW(handle, position, /*buffer=*/nullptr, /*size=*/0, &textType, kCodePage932,
+                                    /*reserved=*/nullptr);
+  if (rc < 0) return std::nullopt;
+  if (rc == 0) return "";
+  const int length = rc;
   std::vector<Char> buffer(static_cast<std::size_t>(length) + 1, Char(0));
-  int rc = XDW_GetDocumentNameInBinderW(handle, position, buffer.data(), length + 1, &textType, kCodePage932,
-                                        nullptr);
+  rc = XDW_GetDocumentNameInBinderW(handle, position, buffer.data(), length + 1, &textType, kCodePage932, nullptr);
   if (rc < 0) return std::nullopt;
   std::u16string name;
   for (Char c : buffer) {
@@ -72,6 +73,22 @@ std::optional<std::string> ReadDocName(Handle handle, int position) {
     name += static_cast<char16_t>(c);
   }
   return text::Utf16ToUtf8(name);
+}
+
+}  // namespace
+
+std::string GetDocName(Handle handle, int position) { return ReadDocName(handle, position).value_or(""); }
+
+std::optional<std::string> ReadDocName(Handle handle, int position) {
+  int rc = 0;
+  return NameOrCode(handle, position, rc);
+}
+
+std::string CheckedDocName(Handle handle, int position, const std::string& label) {
+  int rc = 0;
+  std::optional<std::string> name = NameOrCode(handle, position, rc);
+  if (!name) Check(rc, label);
+  return *name;
 }
 
 bool FitsInAnsi(const std::string& text) { return !text.empty() && platform::ToAnsi(text).has_value(); }

@@ -28,6 +28,9 @@ std::string GetDocName(Handle handle, int position);
 // The same, but nothing when the read fails, so that a failed read is never
 // taken for a document without a name.
 std::optional<std::string> ReadDocName(Handle handle, int position);
+// The same for a command about to write: the error of Check under `label`
+// when the read fails.
+std::string CheckedDocName(Handle handle, int position, const std::string& label);
 // XDW_InsertDocumentToBinder with AnsiSafePath of the path; the result unchecked.
 int InsertDocument(Handle handle, int position, const std::string& path);
 // The path, or its short form, when it survives the ANSI code page exactly;
