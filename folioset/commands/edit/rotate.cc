@@ -12,7 +12,6 @@
 #include "folioset/commands/common/page_tag_edit.h"
 #include "folioset/commands/common/pgn_annotations.h"
 #include "folioset/commands/common/whole_number.h"
-#include "folioset/commands/common/work_dir_owner.h"
 #include "folioset/core/build/create_binder.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/guarded_run.h"
@@ -25,6 +24,7 @@
 #include "platform/console.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "shared/scoped_removal.h"
 #include "text/json.h"
 
 namespace folioset::Program {
@@ -222,7 +222,7 @@ int Rotate(const std::vector<std::string>& args) {
     Xdw::Document reading = Xdw::Document::Open(binder, /*write=*/false);
     ReadableName(reading.Get(), *n);
   }
-  WorkDirOwner work(NewWorkDir());
+  auto work = shared::ScopedRemoval::Folder(NewWorkDir());
   const std::string oldPath = platform::CombinePath(work.Path(), "rotate_old.xdw");
   const std::string newPath = platform::CombinePath(work.Path(), "rotate_new.xdw");
   {

@@ -12,6 +12,7 @@
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/system.h"
+#include "shared/scoped_removal.h"
 #include "text/json.h"
 
 namespace folioset {
@@ -30,41 +31,21 @@ constexpr std::size_t kMaxMarkerBytes = 64 * 1024;
 
 std::string NameOf(const std::string& path) { return platform::FileNameOf(path); }
 
-void DeleteQuietly(const std::string& path) noexcept {
-  try {
-    platform::DeleteFile(path);
-  } catch (const std::exception&) {
-  }
-}
-
-// `from` copied to `temp`; the copy's length. On failure the temporary is gone.
+// `from` copied to `temp`; the copy's length.
 std::int64_t CopyToTemp(const std::string& from, const std::string& temp) {
-  try {
-    platform::CopyFileOverwrite(from, temp);
-    return platform::FileSize(temp);
-  } catch (...) {
-    DeleteQuietly(temp);
-    throw;
-  }
-}
-
-void PutInPlace(const std::string& temp, const std::string& to) {
-  try {
-    platform::MoveReplace(temp, to);
-  } catch (...) {
-    DeleteQuietly(temp);
-    throw;
-  }
+  platform::CopyFileOverwrite(from, temp);
+  return platform::FileSize(temp);
 }
 
 // A whole copy that appears at `to` complete or not at all.
 void CopyWhole(const std::string& from, const std::string& to, const std::string& temp) {
+  auto pending = shared::ScopedRemoval::File(temp);
   std::int64_t length = CopyToTemp(from, temp);
   if (length != platform::FileSize(from)) {
-    DeleteQuietly(temp);
     throw platform::PlatformError(platform::ErrorKind::Other, "コピーが途中で切れました: " + to);
   }
-  PutInPlace(temp, to);
+  platform::MoveReplace(temp, to);
+  pending.Keep();
 }
 
 bool SameBytes(const std::string& a, const std::string& b) {
@@ -102,6 +83,7 @@ std::string BackupFailed(const std::string& backup, const std::exception& error)
 
 // The backup step's copy, with its two refusals: a failed copy, a short one.
 void MakeCopy(const std::string& binder, const std::string& to, const std::string& temp) {
+  auto pending = shared::ScopedRemoval::File(temp);
   std::int64_t copied = 0;
   try {
     copied = CopyToTemp(binder, temp);
@@ -110,15 +92,15 @@ void MakeCopy(const std::string& binder, const std::string& to, const std::strin
   }
   std::int64_t length = platform::FileSize(binder);
   if (copied != length) {
-    DeleteQuietly(temp);
     throw OperationError("更新前の控えが正しく作れませんでした（" + std::to_string(copied) + " / " +
                          std::to_string(length) + " バイト）。中止します。");
   }
   try {
-    PutInPlace(temp, to);
+    platform::MoveReplace(temp, to);
   } catch (const platform::PlatformError& e) {
     throw OperationError(BackupFailed(to, e));
   }
+  pending.Keep();
 }
 
 }  // namespace
@@ -280,7 +262,7 @@ void BinderGuard::RollBack() {
     platform::WriteLine("  ※ 前回の更新が完了していなかったため、戻した状態も不完全かもしれません。控え「" +
                         NameOf(BackupPath) + "」に戻すには「更新前に戻す」を実行してください。");
   }
-  if (!undoPath_.empty()) DeleteQuietly(undoPath_);
+  if (!undoPath_.empty()) shared::ScopedRemoval::File(undoPath_).Remove();
   ReleaseMarker(true);
 }
 
@@ -294,7 +276,7 @@ void BinderGuard::Dispose() {
     return;
   }
   if (committed_ || !touched_) {
-    if (!undoPath_.empty()) DeleteQuietly(undoPath_);
+    if (!undoPath_.empty()) shared::ScopedRemoval::File(undoPath_).Remove();
     ReleaseMarker(true);
     return;
   }
