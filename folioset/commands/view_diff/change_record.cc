@@ -67,14 +67,8 @@ std::string BuildEvidence(const std::vector<std::string>& pages, const std::stri
   const std::string path = platform::CombinePath(out, name);
   shared::ScopedRemoval::File(path).Remove();  // an earlier run's record of the same minute
 
-  std::vector<Xdw::WString> wide;
-  wide.reserve(pages.size());
-  for (const std::string& page : pages) wide.push_back(Xdw::Wide(page));
-  std::vector<const Xdw::Char*> inputs;
-  for (const Xdw::WString& w : wide) inputs.push_back(w.c_str());
   try {
-    Xdw::Check(Xdw::XDW_MergeXdwFilesW(inputs.data(), static_cast<int>(inputs.size()), Xdw::Wide(path).c_str(), nullptr),
-               "XDW_MergeXdwFilesW(エビデンス)");
+    Xdw::MergeFiles(pages, path, "XDW_MergeXdwFilesW(エビデンス)");
   } catch (const OperationError& e) {
     platform::WriteLine(std::string("  変更内容を残す文書は作れませんでした: ") + e.what());
     return "";
