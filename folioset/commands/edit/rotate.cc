@@ -9,7 +9,6 @@
 #include "folioset/commands/common/commands.h"
 #include "folioset/commands/common/page_geometry.h"
 #include "folioset/commands/common/edit_checks.h"
-#include "folioset/commands/common/page_tag_edit.h"
 #include "folioset/commands/common/pgn_annotations.h"
 #include "folioset/commands/common/whole_number.h"
 #include "folioset/core/build/create_binder.h"
@@ -18,6 +17,7 @@
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/tags/binder_docs.h"
+#include "folioset/core/tags/editable_tag.h"
 #include "folioset/core/work_dir.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
@@ -30,7 +30,6 @@
 namespace folioset::Program {
 namespace {
 
-constexpr char kSrcTag[] = "KORVEX_SRC";
 constexpr int kCarryEveryPage = 4;
 
 struct Box {
@@ -151,28 +150,10 @@ void CarryAnnotations(const std::string& oldPath, const std::string& newPath, co
   if (moved > 0) platform::WriteLine("  注釈 " + std::to_string(moved) + " 件の位置を回転後の座標に変換");
 }
 
-// The page's tag as an editable object; an empty one for a page without a tag,
-// nothing when the tag cannot be read.
-std::optional<text::JsonValue> EditableTag(Xdw::Handle h, int page) {
-  int size = Xdw::XDW_GetPageUserAttribute(h, page, kSrcTag, nullptr, 0, nullptr);
-  if (size <= 0) return text::JsonValue::Object();
-  std::optional<std::string> bytes = ReadTagBytes(h, page);
-  if (!bytes) return std::nullopt;
-  const std::string what = "p" + std::to_string(page) + " の " + kSrcTag + " が JSON のオブジェクトとして読めません";
-  text::JsonValue tag;
-  try {
-    tag = text::ParseJson(*bytes);
-  } catch (const text::JsonError& e) {
-    throw OperationError(what + ": " + e.what());
-  }
-  if (!tag.IsObject()) throw OperationError(what + "。");
-  return tag;
-}
-
 void RecordAngle(const std::string& path, int pages, std::int32_t deg) {
   Xdw::Document document = Xdw::Document::Open(path, /*write=*/true);
   for (int p = 1; p <= pages; ++p) {
-    std::optional<text::JsonValue> tag = EditableTag(document.Get(), p);
+    std::optional<text::JsonValue> tag = EditableTag(document.Get(), p, TagPolicy::ObjectOrEmpty);
     if (!tag) continue;
     tag->Set("rotate", text::JsonValue::Int(deg));
     WriteTagBytes(document.Get(), p, RelaxedJson(*tag));
