@@ -5,6 +5,7 @@
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/system.h"
+#include "shared/scoped_removal.h"
 #include "sheetgrab/app_json.h"
 #include "sheetgrab/manifest_json.h"
 #include "sheetgrab/sanitize.h"
@@ -40,17 +41,11 @@ std::string WriteManifest(const Config& config, const std::string& dwgPath, cons
     manifest.Pages.push_back(std::move(entry));
   }
   manifest.GeneratedUtc = platform::UtcNow();
-  try {
-    platform::WriteAllBytes(path, JsonIndented(manifest));
-  } catch (...) {
-    // A cut-off manifest, or the last run's listing files that were just
-    // replaced, must not be read as this capture.
-    try {
-      platform::DeleteFile(path);
-    } catch (...) {
-    }
-    throw;
-  }
+  // A cut-off manifest, or the last run's listing files that were just
+  // replaced, must not be read as this capture.
+  auto unfinished = shared::ScopedRemoval::File(path);
+  platform::WriteAllBytes(path, JsonIndented(manifest));
+  unfinished.Keep();
   return path;
 }
 

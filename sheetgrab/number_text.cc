@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string>
 
+#include "text/whole_number.h"
+
 namespace sheetgrab {
 
 namespace {
@@ -19,24 +21,7 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
-std::optional<std::int32_t> ReadInt32(std::string_view text) {
-  std::string_view s = Trim(text);
-  bool negative = false;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty()) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : s) {
-    if (!IsDigit(c)) return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > std::int64_t{INT32_MAX} + 1) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
-  return std::int32_t(value);
-}
+std::optional<std::int32_t> ReadInt32(std::string_view text) { return text::ParseInt32(Trim(text)); }
 
 std::optional<double> ReadDouble(std::string_view text) {
   std::string_view s = Trim(text);

@@ -8,16 +8,9 @@
 namespace testsupport {
 
 TempFolder::TempFolder()
-    : path_(platform::CombinePath(platform::CombinePath(platform::TempFolder(), "qm-tests"), platform::NewGuid())) {
+    : path_(platform::CombinePath(platform::CombinePath(platform::TempFolder(), "qm-tests"), platform::NewGuid())),
+      removal_(shared::ScopedRemoval::Folder(path_)) {
   platform::CreateDirectories(path_);
-}
-
-TempFolder::~TempFolder() {
-  try {
-    platform::DeleteTree(path_);
-  } catch (...) {
-    // A test that left a file open must not hide its own failure behind this.
-  }
 }
 
 std::string TempFolder::operator/(const std::string& name) const { return platform::CombinePath(path_, name); }

@@ -2,12 +2,13 @@
 // A fresh folder for one test, removed with everything in it afterwards.
 #include <string>
 
+#include "shared/scoped_removal.h"
+
 namespace testsupport {
 
 class TempFolder {
  public:
   TempFolder();
-  ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
@@ -19,6 +20,7 @@ class TempFolder {
 
  private:
   std::string path_;
+  shared::ScopedRemoval removal_;
 };
 
 }  // namespace testsupport

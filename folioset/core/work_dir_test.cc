@@ -6,28 +6,22 @@
 #include "platform/folders.h"
 #include "platform/path.h"
 #include "platform/system.h"
+#include "shared/scoped_removal.h"
 
 namespace folioset {
 namespace {
 
 std::string WorkRoot() { return platform::CombinePath(platform::TempFolder(), "Folioset"); }
 
-struct Cleanup {
-  std::vector<std::string> dirs;
-  ~Cleanup() {
-    for (const auto& d : dirs) try {
-        platform::DeleteTree(d);
-      } catch (...) {
-      }
-  }
-};
+// The folders a test made, removed when it ends.
+using Cleanup = std::vector<shared::ScopedRemoval>;
 
 TEST(WorkDir, EachRunGetsAFreshFolderOfItsOwn) {
   Cleanup cleanup;
   std::string first = Program::NewWorkDir();
-  cleanup.dirs.push_back(first);
+  cleanup.push_back(shared::ScopedRemoval::Folder(first));
   std::string second = Program::NewWorkDir();
-  cleanup.dirs.push_back(second);
+  cleanup.push_back(shared::ScopedRemoval::Folder(second));
   EXPECT_NE(first, second);
   for (const auto& dir : {first, second}) {
     EXPECT_TRUE(platform::DirectoryExists(dir));
@@ -41,7 +35,7 @@ TEST(WorkDir, EachRunGetsAFreshFolderOfItsOwn) {
 TEST(WorkDir, StagingFolderIsMadeOnceAndFoundAgain) {
   Cleanup cleanup;
   std::string work = Program::NewWorkDir();
-  cleanup.dirs.push_back(work);
+  cleanup.push_back(shared::ScopedRemoval::Folder(work));
   std::string staging = Program::StagingDir(work);
   EXPECT_EQ(staging, platform::CombinePath(work, "staging"));
   EXPECT_TRUE(platform::DirectoryExists(staging));
@@ -64,9 +58,9 @@ TEST(WorkDir, SweepTakesOnlyFoldersADayOld) {
     platform::CreateDirectories(dir);
     if (c.age) platform::SetLastWriteTimeUtc(dir, now - c.age);
     left.push_back(dir);
-    cleanup.dirs.push_back(dir);
+    cleanup.push_back(shared::ScopedRemoval::Folder(dir));
   }
-  cleanup.dirs.push_back(Program::NewWorkDir());
+  cleanup.push_back(shared::ScopedRemoval::Folder(Program::NewWorkDir()));
   for (std::size_t i = 0; i < left.size(); ++i)
     EXPECT_EQ(platform::DirectoryExists(left[i]), cases[i].kept) << cases[i].age;
 }

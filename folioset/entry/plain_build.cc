@@ -10,30 +10,9 @@
 #include "folioset/core/work_dir.h"
 #include "folioset/entry/usage.h"
 #include "platform/filesystem.h"
+#include "shared/scoped_removal.h"
 
 namespace folioset::Program {
-
-namespace {
-
-// Removes the work folder when the build ends, whatever the outcome.
-class WorkDirRemoval {
- public:
-  explicit WorkDirRemoval(std::string dir) : dir_(std::move(dir)) {}
-  ~WorkDirRemoval() {
-    try {
-      platform::DeleteTree(dir_);
-    } catch (...) {
-      // Left to the sweep of a later run.
-    }
-  }
-  WorkDirRemoval(const WorkDirRemoval&) = delete;
-  WorkDirRemoval& operator=(const WorkDirRemoval&) = delete;
-
- private:
-  std::string dir_;
-};
-
-}  // namespace
 
 int PlainBuild(const std::vector<std::string>& args) {
   // An option where the binder belongs is a slip of the order, never a file to make.
@@ -46,8 +25,8 @@ int PlainBuild(const std::vector<std::string>& args) {
   for (std::size_t i = 1; i < args.size(); ++i) manifests.push_back(platform::FullPath(args[i]));
   return Guarded(binder, "build", args, [&] {
     EnsureReplaceableBinder(binder);
-    const std::string work = NewWorkDir();
-    WorkDirRemoval removal(work);
+    const auto removal = shared::ScopedRemoval::Folder(NewWorkDir());
+    const std::string& work = removal.Path();
     std::vector<std::pair<std::string, std::string>> docs;
     for (const std::string& manifest : manifests) {
       BuildResult built = BuildDocument(manifest, work, binder, /*rotations=*/nullptr, "rel");

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "folioset/commands/common/commands.h"
-#include "folioset/commands/common/work_dir_owner.h"
 #include "folioset/core/build/build_document.h"
 #include "folioset/core/build/capture.h"
 #include "folioset/core/build/print_drawing.h"
@@ -26,6 +25,7 @@
 #include "platform/console.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "shared/scoped_removal.h"
 #include "text/json.h"
 
 namespace folioset::Program {
@@ -150,7 +150,7 @@ int Create(const std::vector<std::string>& args) {
   EnsureReplaceableBinder(binder);
 
   const std::string capture = ResolveCapture(args);
-  WorkDirOwner work(NewWorkDir());
+  auto work = shared::ScopedRemoval::Folder(NewWorkDir());
   const std::string staging = StagingDir(work.Path());
   std::vector<std::pair<std::string, std::string>> built;
   for (const ListedDrawing& drawing : drawings) {
@@ -197,7 +197,7 @@ int Add(const std::vector<std::string>& args) {
   }
 
   const std::string capture = ResolveCapture(args);
-  WorkDirOwner work(NewWorkDir());
+  auto work = shared::ScopedRemoval::Folder(NewWorkDir());
   const std::string staging = StagingDir(work.Path());
   platform::WriteLine("■ 追加: " + platform::FileNameOf(dwg) + LayoutsNote(names));
   std::optional<std::string> manifest = Capture(capture, dwg, names, staging);

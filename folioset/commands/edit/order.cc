@@ -9,7 +9,6 @@
 #include "folioset/commands/common/edit_checks.h"
 #include "folioset/commands/common/pgn_annotations.h"
 #include "folioset/commands/common/replace_document.h"
-#include "folioset/commands/common/work_dir_owner.h"
 #include "folioset/core/build/create_binder.h"
 #include "folioset/core/build/verify.h"
 #include "folioset/core/cache/built_cache.h"
@@ -21,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "shared/scoped_removal.h"
 #include "folioset/commands/common/whole_number.h"
 
 namespace folioset::Program {
@@ -97,7 +97,7 @@ int Order(const std::vector<std::string>& args) {
     platform::WriteLine("並び順は「3,1,2」のように文書番号をカンマで区切って指定してください。");
     return ExitCode::kFailed;
   }
-  WorkDirOwner work(NewWorkDir());
+  auto work = shared::ScopedRemoval::Folder(NewWorkDir());
 
   std::vector<std::string> copies;  // by document number - 1
   std::vector<std::string> names;

@@ -10,7 +10,6 @@
 
 #include "folioset/commands/common/commands.h"
 #include "folioset/commands/common/edit_checks.h"
-#include "folioset/commands/common/page_tag_edit.h"
 #include "folioset/core/cache/built_cache.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/guarded_run.h"
@@ -19,6 +18,7 @@
 #include "folioset/core/links/mode_label.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/tags/binder_docs.h"
+#include "folioset/core/tags/editable_tag.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
@@ -64,25 +64,13 @@ void SetOrRemove(text::JsonValue& tag, std::string_view member, const std::optio
     tag.Remove(member);
 }
 
-// A page's tag as an editable tree: nothing when the page has no tag, a null
-// tree when its bytes are not JSON.
-std::optional<text::JsonValue> TagTree(Xdw::Handle view, int page) {
-  std::optional<std::string> bytes = ReadTagBytes(view, page);
-  if (!bytes) return std::nullopt;
-  try {
-    return text::ParseJson(*bytes);
-  } catch (const text::JsonError&) {
-    return text::JsonValue();
-  }
-}
-
 // relink: every page whose tag names a drawing names the new one; a tag that
 // is not a JSON object stops the command.
 std::vector<TagWrite> RelinkedTags(Xdw::Handle view, const BinderDoc& doc, const std::string& dwg,
                                    const std::optional<std::string>& unc, const std::optional<std::string>& rel) {
   std::vector<TagWrite> writes;
   for (int page = doc.FirstGlobalPage; page < doc.FirstGlobalPage + doc.Pages; ++page) {
-    std::optional<text::JsonValue> tag = TagTree(view, page);
+    std::optional<text::JsonValue> tag = EditableTag(view, page, TagPolicy::AsStored);
     if (!tag) continue;
     if (!tag->IsObject()) throw NotAnObject(page);
     if (!NamesDrawing(*tag)) continue;
@@ -100,7 +88,7 @@ std::vector<TagWrite> RemodedTags(Xdw::Handle view, const BinderDoc& doc, const 
                                   const std::optional<std::string>& rel) {
   std::vector<TagWrite> writes;
   for (int page = doc.FirstGlobalPage; page < doc.FirstGlobalPage + doc.Pages; ++page) {
-    std::optional<text::JsonValue> tag = TagTree(view, page);
+    std::optional<text::JsonValue> tag = EditableTag(view, page, TagPolicy::AsStored);
     if (!tag || tag->IsNull()) continue;
     if (!tag->IsObject()) throw NotAnObject(page);
     if (!NamesDrawing(*tag)) continue;

@@ -9,11 +9,9 @@
 #include "folioset/commands/common/commands.h"
 #include "folioset/commands/common/page_geometry.h"
 #include "folioset/commands/common/edit_checks.h"
-#include "folioset/commands/common/page_tag_edit.h"
 #include "folioset/commands/common/pgn_annotations.h"
 #include "folioset/commands/common/replace_document.h"
 #include "folioset/commands/common/whole_number.h"
-#include "folioset/commands/common/work_dir_owner.h"
 #include "folioset/core/build/create_binder.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/guarded_run.h"
@@ -21,6 +19,7 @@
 #include "folioset/core/operation_error.h"
 #include "folioset/core/tags/attribute_names.h"
 #include "folioset/core/tags/binder_docs.h"
+#include "folioset/core/tags/editable_tag.h"
 #include "folioset/core/work_dir.h"
 #include "folioset/core/xdw/attributes.h"
 #include "folioset/core/xdw/document.h"
@@ -28,6 +27,7 @@
 #include "platform/console.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "shared/scoped_removal.h"
 #include "text/json.h"
 
 namespace folioset::Program {
@@ -156,29 +156,10 @@ void CarryAnnotations(const std::string& oldPath, const std::string& newPath, co
   if (moved > 0) platform::WriteLine("  注釈 " + std::to_string(moved) + " 件の位置を回転後の座標に変換");
 }
 
-// The page's tag as an editable object; an empty one for a page without a tag.
-// A read that fails stops the command: the page would lose its drawing, or
-// keep its old angle.
-text::JsonValue EditableTag(Xdw::Handle h, int page) {
-  Xdw::AttributeRead read = Xdw::ReadPageAttribute(h, page, kSrcTagAttribute);
-  Xdw::Check(read.Result, "XDW_GetPageUserAttribute" + Page(page));
-  if (!read.Present()) return text::JsonValue::Object();
-  const std::string what =
-      "p" + std::to_string(page) + " の " + kSrcTagAttribute + " が JSON のオブジェクトとして読めません";
-  text::JsonValue tag;
-  try {
-    tag = text::ParseJson(read.Bytes);
-  } catch (const text::JsonError& e) {
-    throw OperationError(what + ": " + e.what());
-  }
-  if (!tag.IsObject()) throw OperationError(what + "。");
-  return tag;
-}
-
 void RecordAngle(const std::string& path, int pages, std::int32_t deg) {
   Xdw::Document document = Xdw::Document::Open(path, /*write=*/true);
   for (int p = 1; p <= pages; ++p) {
-    text::JsonValue tag = EditableTag(document.Get(), p);
+    text::JsonValue tag = *EditableTag(document.Get(), p, TagPolicy::ObjectOrEmpty);
     tag.Set("rotate", text::JsonValue::Int(deg));
     WriteTagBytes(document.Get(), p, RelaxedJson(tag));
   }
@@ -227,7 +208,7 @@ int Rotate(const std::vector<std::string>& args) {
     Xdw::Document reading = Xdw::Document::Open(binder, /*write=*/false);
     ReadableName(reading.Get(), *n);
   }
-  WorkDirOwner work(NewWorkDir());
+  auto work = shared::ScopedRemoval::Folder(NewWorkDir());
   const std::string oldPath = platform::CombinePath(work.Path(), "rotate_old.xdw");
   const std::string newPath = platform::CombinePath(work.Path(), "rotate_new.xdw");
   {

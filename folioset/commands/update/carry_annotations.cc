@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "folioset/commands/common/command_text.h"
-#include "folioset/commands/common/merge_files.h"
 #include "folioset/core/tags/page_pairing.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
@@ -127,7 +126,7 @@ std::vector<std::string> CarryAnnotations(const std::string& oldDocument, const 
 
   if (!parts.empty()) {
     std::string aligned = platform::CombinePath(alignDir, "aligned.xdw");
-    MergeFiles(parts, aligned, "XDW_MergeXdwFilesW(整列)");
+    Xdw::MergeFiles(parts, aligned, "XDW_MergeXdwFilesW(整列)");
     Xdw::Document target = Xdw::Document::Open(newDocument, /*write=*/true);
     Xdw::Check(Xdw::XDW_SucceedAttributeW(target.Get(), Xdw::Wide(aligned).c_str(), 0, 4, nullptr),
                "XDW_SucceedAttributeW");

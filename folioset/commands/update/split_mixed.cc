@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "folioset/commands/common/command_text.h"
-#include "folioset/commands/common/merge_files.h"
 #include "folioset/commands/common/replace_document.h"
 #include "folioset/core/build/create_binder.h"
 #include "folioset/core/guard/guarded_run.h"
@@ -123,7 +122,7 @@ void SplitMixedDocument(const std::string& binder, const BinderDoc& doc, const s
         pageFiles.push_back(file);
       }
       std::string runFile = platform::CombinePath(folder, stem + ".xdw");
-      MergeFiles(pageFiles, runFile, "XDW_MergeXdwFilesW(分割)");
+      Xdw::MergeFiles(pageFiles, runFile, "XDW_MergeXdwFilesW(分割)");
       Xdw::Document merged = Xdw::Document::Open(runFile, /*write=*/true);
       for (int j = 1; j <= run.Count; ++j) {
         const std::optional<std::string>& tag = raw[run.First + j - 1];

@@ -5,8 +5,8 @@
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/work_dir.h"
 #include "platform/console.h"
-#include "platform/error.h"
 #include "platform/filesystem.h"
+#include "shared/scoped_removal.h"
 
 namespace folioset::Program {
 
@@ -17,18 +17,8 @@ int Update(const std::vector<std::string>& args) {
     return ExitCode::kFailed;
   }
   EnsureNotLocked(binder);
-  std::string work = NewWorkDir();
-  struct WorkFolder {
-    std::string path;
-    ~WorkFolder() {
-      try {
-        platform::DeleteTree(path);
-      } catch (const platform::PlatformError&) {
-        // Left to the sweep of a later run.
-      }
-    }
-  } owner{work};
-  return UpdateCore(args, binder, work);
+  const auto work = shared::ScopedRemoval::Folder(NewWorkDir());
+  return UpdateCore(args, binder, work.Path());
 }
 
 }  // namespace folioset::Program

@@ -8,9 +8,9 @@
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
-#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "shared/scoped_removal.h"
 
 namespace folioset::Program {
 
@@ -19,14 +19,6 @@ namespace {
 constexpr char kLegend[] = "　　黒＝同一オブジェクト／赤＝削除オブジェクト／青＝追加オブジェクト";
 constexpr int kHeadingX = 200;
 constexpr int kSecondLineBelow = 520;
-
-void DeleteQuietly(const std::string& path) {
-  try {
-    platform::DeleteFile(path);
-  } catch (const platform::PlatformError&) {
-    // A leftover file in the work folder goes with the folder.
-  }
-}
 
 }  // namespace
 
@@ -38,11 +30,12 @@ std::string MakeEvidencePage(Raster::ByteArray overlay, std::int32_t width, std:
   const std::string stem = "ev" + std::to_string(n);
   const std::string bmp = platform::CombinePath(work, stem + ".bmp");
   const std::string page = platform::CombinePath(work, stem + ".xdw");
+  auto picturePage = shared::ScopedRemoval::File(bmp);
   Raster::WriteBmp24(bmp, picture.Rgb, picture.Width, picture.Height, dpi);
 
   Xdw::CreateOption option;
   int created = Xdw::XDW_CreateXdwFromImageFileW(Xdw::Wide(bmp).c_str(), Xdw::Wide(page).c_str(), &option);
-  DeleteQuietly(bmp);
+  picturePage.Remove();
   Xdw::Check(created, "XDW_CreateXdwFromImageFileW");
 
   // The band's height in the page's units (1/100 mm), the headings just inside it.
@@ -73,16 +66,10 @@ std::string BuildEvidence(const std::vector<std::string>& pages, const std::stri
   if (pages.empty()) return "";
   const std::string name = "変更内容_" + platform::StemOf(dwg) + "_" + MinuteStamp(LocalNow()) + ".xdw";
   const std::string path = platform::CombinePath(out, name);
-  DeleteQuietly(path);
+  shared::ScopedRemoval::File(path).Remove();  // an earlier run's record of the same minute
 
-  std::vector<Xdw::WString> wide;
-  wide.reserve(pages.size());
-  for (const std::string& page : pages) wide.push_back(Xdw::Wide(page));
-  std::vector<const Xdw::Char*> inputs;
-  for (const Xdw::WString& w : wide) inputs.push_back(w.c_str());
   try {
-    Xdw::Check(Xdw::XDW_MergeXdwFilesW(inputs.data(), static_cast<int>(inputs.size()), Xdw::Wide(path).c_str(), nullptr),
-               "XDW_MergeXdwFilesW(エビデンス)");
+    Xdw::MergeFiles(pages, path, "XDW_MergeXdwFilesW(エビデンス)");
   } catch (const OperationError& e) {
     platform::WriteLine(std::string("  変更内容を残す文書は作れませんでした: ") + e.what());
     return "";

@@ -15,9 +15,9 @@
 #include "folioset/core/work_dir.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
-#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "shared/scoped_removal.h"
 
 namespace folioset::Program {
 
@@ -35,25 +35,6 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& args, std
   if (at == args.end() || at + 1 == args.end()) return std::nullopt;
   return *(at + 1);
 }
-
-// The work folder goes when the command ends, whatever happened in it.
-class WorkFolder {
- public:
-  WorkFolder() : path_(NewWorkDir()) {}
-  ~WorkFolder() {
-    try {
-      platform::DeleteTree(path_);
-    } catch (const platform::PlatformError&) {
-      // A later run sweeps what is left.
-    }
-  }
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 enum class Mode { View, Diff };
 
@@ -115,7 +96,7 @@ int Front(const std::vector<std::string>& args, Mode mode) {
   }
   if (int busy = CheckReadable(binder); busy != ExitCode::kSuccess) return busy;
 
-  WorkFolder work;
+  const auto work = shared::ScopedRemoval::Folder(NewWorkDir());
   return ReadGuarded(binder, [&] {
     return mode == Mode::View ? ViewCore(doc, binder, out, dpi, work.Path(), args)
                               : DiffCore(args, binder, doc, out, dpi, work.Path());

@@ -5,38 +5,18 @@
 #include "folioset/commands/view_diff/view_diff.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
-#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/system.h"
+#include "shared/scoped_removal.h"
+#include "text/compare.h"
 #include "text/white_space.h"
 
 namespace folioset::Program {
 
-namespace {
-
-class DeletedOnExit {
- public:
-  explicit DeletedOnExit(std::string path) : path_(std::move(path)) {}
-  ~DeletedOnExit() {
-    try {
-      platform::DeleteFile(path_);
-    } catch (const platform::PlatformError&) {
-      // Left for the work folder's own deletion.
-    }
-  }
-  DeletedOnExit(const DeletedOnExit&) = delete;
-  DeletedOnExit& operator=(const DeletedOnExit&) = delete;
-
- private:
-  std::string path_;
-};
-
-}  // namespace
-
 Raster::Ink RenderInk(Xdw::Handle handle, int page, const std::string& work, int dpi) {
   const std::string bmp = platform::CombinePath(work, "r" + platform::NewGuid() + ".bmp");
-  DeletedOnExit cleanup(bmp);
+  const auto cleanup = shared::ScopedRemoval::File(bmp);
   Xdw::RenderPageToBmp(handle, page, bmp, dpi, 2);
   return Raster::ReadBmpAsInk(bmp);
 }

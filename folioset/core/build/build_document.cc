@@ -84,12 +84,9 @@ std::int32_t RotationOf(const BuiltCache::IntMap* rotations, const std::optional
 }
 
 void Merge(const std::vector<ManifestPage>& pages, const std::string& output) {
-  std::vector<Xdw::WString> wide;
-  for (const ManifestPage& page : pages) wide.push_back(Xdw::Wide(page.File));
-  std::vector<const Xdw::Char*> inputs;
-  for (const Xdw::WString& w : wide) inputs.push_back(w.c_str());
-  Xdw::Check(Xdw::XDW_MergeXdwFilesW(inputs.data(), int(inputs.size()), Xdw::Wide(output).c_str(), nullptr),
-             "XDW_MergeXdwFilesW");
+  std::vector<std::string> files;
+  for (const ManifestPage& page : pages) files.push_back(page.File);
+  Xdw::MergeFiles(files, output, "XDW_MergeXdwFilesW");
 }
 
 // One page of the merged document as the capture staged it.

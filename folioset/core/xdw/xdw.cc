@@ -103,6 +103,14 @@ std::string AnsiSafePath(const std::string& path) {
       "  一時フォルダ (%TEMP%) の場所を、英数字だけのパスに変えてお試しください。");
 }
 
+void MergeFiles(const std::vector<std::string>& inputs, const std::string& output, const std::string& label) {
+  std::vector<WString> wide;
+  for (const std::string& input : inputs) wide.push_back(Wide(input));
+  std::vector<const Char*> pointers;
+  for (const WString& w : wide) pointers.push_back(w.c_str());
+  Check(XDW_MergeXdwFilesW(pointers.data(), static_cast<int>(pointers.size()), Wide(output).c_str(), nullptr), label);
+}
+
 int InsertDocument(Handle handle, int position, const std::string& path) {
   std::string ansi = *platform::ToAnsi(AnsiSafePath(path));
   return XDW_InsertDocumentToBinder(handle, position, ansi.c_str(), nullptr);

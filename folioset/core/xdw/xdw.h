@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "folioset/core/xdw/api.h"
 #include "folioset/core/xdw/types.h"
@@ -31,6 +32,8 @@ std::optional<std::string> ReadDocName(Handle handle, int position);
 // The same for a command about to write: the error of Check under `label`
 // when the read fails.
 std::string CheckedDocName(Handle handle, int position, const std::string& label);
+// XDW_MergeXdwFilesW of the files in order into `output`, checked under `label`.
+void MergeFiles(const std::vector<std::string>& inputs, const std::string& output, const std::string& label);
 // XDW_InsertDocumentToBinder with AnsiSafePath of the path; the result unchecked.
 int InsertDocument(Handle handle, int position, const std::string& path);
 // The path, or its short form, when it survives the ANSI code page exactly;
