@@ -112,7 +112,7 @@ TEST(CreateAddRefusals, RefuseBeforeAnyPrint) {
   const std::string lateMissing = list("late.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(dwg) +
                                                         "\"},{\"dwg\":\"no-such-folder/X.dwg\"}]");
   // A NUL names no file, even when the part before it does.
-  const std::string nul = list("nul.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(dwg) + "\\u0000x.dwg\"}]");
+  const std::string withNul = list("zero.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(dwg) + "\\u0000x.dwg\"}]");
   const std::string createUsage = "使い方: Folioset create <出力.xbd> --spec <spec.json> [--capture <exe>]\n";
   const std::string addUsage = "使い方: Folioset add <binder.xbd> <dwg> [--layouts \"a|b\"]\n";
   struct Case {
@@ -127,7 +127,7 @@ TEST(CreateAddRefusals, RefuseBeforeAnyPrint) {
       {{"create", binder, "--spec", "none.json"}, "spec が見つかりません: none.json\n"},
       {{"create", binder, "--spec", list("empty.json", " [ ] ")}, "spec に DWG がありません。\n"},
       {{"create", binder, "--spec", lateMissing}, "DWG がありません: " + missingDwg + "\n"},
-      {{"create", binder, "--spec", nul}, "DWG がありません: " + dwg + "␀x.dwg\n"},
+      {{"create", binder, "--spec", withNul}, "DWG がありません: " + dwg + "␀x.dwg\n"},
       {{"add", binder}, addUsage},
       {{"add", temp / "none.xbd", dwg}, "バインダーがありません: " + (temp / "none.xbd") + "\n"},
       {{"add", binder, "no-such-folder/X.dwg"}, "DWG がありません: " + missingDwg + "\n"},
