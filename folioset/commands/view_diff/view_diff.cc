@@ -15,6 +15,7 @@
 #include "folioset/core/work_dir.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
+#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "shared/scoped_removal.h"
