@@ -69,8 +69,9 @@ TEST_F(EditableTagTest, EachPolicyTakesMissingAndMalformedTagsItsOwnWay) {
 TEST_F(EditableTagTest, ATagThatCannotBeReadStopsTheEditUnderEitherPolicy) {
   // The size query, then the read of the bytes: an edit must not take a
   // failed read for a page without a tag.
-  for (const char* fault : {"XDW_GetPageUserAttribute:1:-5", "XDW_GetPageUserAttribute:2:-5"})
-    for (TagPolicy policy : {TagPolicy::AsStored, TagPolicy::ObjectOrEmpty}) {
+  // The faults alternate, so that each is a new value and counts afresh.
+  for (TagPolicy policy : {TagPolicy::AsStored, TagPolicy::ObjectOrEmpty})
+    for (const char* fault : {"XDW_GetPageUserAttribute:1:-5", "XDW_GetPageUserAttribute:2:-5"}) {
       platform::SetEnv("QM_XDW_FAULTS", fault);
       EXPECT_EQ(Read(1, policy), "refused: XDW_GetPageUserAttribute(p1) 失敗 rc=-5 (0xFFFFFFFB)")
           << fault << " " << int(policy);
