@@ -26,7 +26,11 @@ void ReportTooShort(const std::string& name) {
 // refuses ends the command before the backup replaces the older one.
 bool BinderTakesName(const std::string& binder, int number, const std::string& name) {
   Xdw::Document trial = Xdw::Document::Open(binder, /*write=*/true);
-  return SetDocNameUnlessRefused(trial.Get(), number, name, "XDW_SetDocumentNameInBinderW");
+  const bool takes = SetDocNameUnlessRefused(trial.Get(), number, name, "XDW_SetDocumentNameInBinderW");
+  // A handle that does not close keeps the binder held, so the write below
+  // would fail after the backup step: stop here instead.
+  Xdw::Check(Xdw::XDW_CloseDocumentHandle(trial.Release(), nullptr), "XDW_CloseDocumentHandle");
+  return takes;
 }
 
 }  // namespace
