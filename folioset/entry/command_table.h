@@ -13,7 +13,8 @@ struct Command {
   CommandHandler Handler;
 };
 
-// The fifteen commands; the ones that change a binder come wrapped by WithGuard.
+// Every command word with its handler; the ones that change a binder come
+// wrapped by WithGuard.
 const std::vector<Command>& CommandTable();
 // The command whose word equals `word` without regard to case, or none.
 const Command* FindCommand(const std::string& word);

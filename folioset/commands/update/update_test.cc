@@ -1,7 +1,8 @@
 // "update" over stand-in binders. The fresh prints come from the build cache
 // here (a build saved as the refused run before would have saved it), so the
 // replacement, the carry-over and the refusals run without printing; the
-// runs that print are in update_capture_test.cc.
+// runs that print go through the scripted capture (UpdateCaptureTest below)
+// or the real Sheetgrab (update_sheetgrab_test.cc).
 #include <gtest/gtest.h>
 
 #include "folioset/testsupport/annotated_fixture.h"

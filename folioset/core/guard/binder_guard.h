@@ -5,9 +5,9 @@
 // the command fails. Also the questions read-only commands ask about a binder:
 // is a command running on it, who runs it, when was its backup made.
 //
-// Shapes refined from the team's interfaces: Begin and Hold give an owning
-// pointer; TryGrabEx's answer is a small record; BackupTime gives a record;
-// Restore is a member of a guard that holds the marker (see Hold).
+// Begin and Hold give an owning pointer; TryGrabEx's answer is a small
+// record; BackupTime gives a record; Restore is a member of a guard that holds
+// the marker (see Hold).
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,5 +1,5 @@
 #pragma once
-// Folioset's way with the DocuWorks API: the bindings (xdw_api.h) and the
+// Folioset's way with the DocuWorks API: the bindings (api.h) and the
 // helpers that give every caller the same conventions and messages.
 #include <cstdint>
 #include <optional>
