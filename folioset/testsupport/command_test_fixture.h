@@ -12,6 +12,7 @@
 
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/tags/src_tag.h"
+#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
 #include "testsupport/build_paths.h"
@@ -102,7 +103,15 @@ class Holder {
     for (int i = 0; i < 400 && !platform::FileExists(ready); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     held_ = platform::FileExists(ready);
-    if (held_) platform::DeleteFile(ready);
+    // The holder may still be closing the ready file it has just written.
+    for (int i = 0; held_ && i < 100; ++i) {
+      try {
+        platform::DeleteFile(ready);
+        break;
+      } catch (const platform::PlatformError&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
   }
   ~Holder() {
     platform::WriteAllBytes(stop_, "");
