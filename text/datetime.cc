@@ -135,4 +135,18 @@ std::optional<Ticks> ParseIso(std::string_view s) {
   return utc;
 }
 
+std::string MinuteText(Ticks local) {
+  CivilTime c = ToCivil(local);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", c.year, c.month, c.day, c.hour, c.minute);
+  return buffer;
+}
+
+std::string MinuteStamp(Ticks local) {
+  CivilTime c = ToCivil(local);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d%02d%02d_%02d%02d", c.year, c.month, c.day, c.hour, c.minute);
+  return buffer;
+}
+
 }  // namespace text

@@ -25,6 +25,10 @@ Ticks FromCivil(const CivilTime& civil);
 
 // 2026-12-14T02:27:05.12Z; the fraction only when not zero, trailing zeros cut.
 std::string FormatIsoUtc(Ticks utc);
+// A wall-clock time to the minute for reports: "2025-03-01 14:05".
+std::string MinuteText(Ticks local);
+// The same for file names: "20250301_1405".
+std::string MinuteStamp(Ticks local);
 // ISO 8601 extended form; a trailing "Z" or offset is turned into UTC, a bare
 // time is taken as UTC. Nothing when the text is not such a date-time.
 std::optional<Ticks> ParseIso(std::string_view text);

@@ -103,5 +103,14 @@ TEST(ParseIso, RejectsAnythingElse) {
   for (const char* text : bad) EXPECT_EQ(ParseIso(text), std::nullopt) << text;
 }
 
+TEST(MinuteText, FormatsToTheMinute) {
+  Ticks t = FromCivil({2025, 3, 1, 14, 5, 59, 9'999'999});
+  EXPECT_EQ(MinuteText(t), "2025-03-01 14:05");
+  EXPECT_EQ(MinuteStamp(t), "20250301_1405");
+  Ticks early = FromCivil({987, 12, 31, 0, 0, 0, 0});
+  EXPECT_EQ(MinuteText(early), "0987-12-31 00:00");
+  EXPECT_EQ(MinuteStamp(early), "09871231_0000");
+}
+
 }  // namespace
 }  // namespace text

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "folioset/commands/common/commands.h"
-#include "folioset/commands/common/local_minute.h"
 #include "folioset/core/build/try_sha256.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/binder_guard.h"
@@ -24,6 +23,7 @@
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "text/compare.h"
+#include "text/datetime.h"
 #include "text/json.h"
 
 namespace folioset::Program {
@@ -166,7 +166,7 @@ int Status(const std::vector<std::string>& args) {
 
   if (BinderGuard::BackupStamp backup = BinderGuard::BackupTime(binder); backup.Exists) {
     status.HasBackup = true;
-    status.BackupAt = MinuteText(backup.LocalTime);
+    status.BackupAt = text::MinuteText(backup.LocalTime);
   }
   const std::optional<RunProgress> leftRun = LeftRun(binder);
   // Only a run that may have left the binder half-written is an unfinished update.

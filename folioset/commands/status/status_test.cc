@@ -2,7 +2,6 @@
 
 #include "folioset/testsupport/command_test_fixture.h"
 #include "folioset/commands/common/commands.h"
-#include "folioset/commands/common/local_minute.h"
 #include "folioset/entry/program_entry.h"
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/operation_error.h"
@@ -13,6 +12,7 @@
 #include "platform/system.h"
 #include "testsupport/temp_folder.h"
 #include "text/compare.h"
+#include "text/datetime.h"
 #include "text/json.h"
 
 namespace folioset {
@@ -191,7 +191,7 @@ TEST_F(StatusTest, StaleMarkerAndBackupAreReported) {
   platform::WriteAllBytes(binder + ".dbuk", "old");
   const text::Ticks at = text::FromCivil({2025, 3, 1, 5, 7, 30, 0});
   platform::SetLastWriteTimeUtc(binder + ".dbuk", at);
-  const std::string shown = Program::MinuteText(platform::ToLocalTime(at));
+  const std::string shown = text::MinuteText(platform::ToLocalTime(at));
 
   Outcome text = Status({"status", binder});
   EXPECT_EQ(text.out, "■ book.xbd  内部文書 1 件\n  [手動]   文書1 / 1ページ\n"

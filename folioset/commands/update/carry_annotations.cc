@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "folioset/commands/common/command_text.h"
+#include "text/joined.h"
 #include "folioset/core/tags/page_pairing.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
@@ -118,7 +118,7 @@ std::vector<std::string> CarryAnnotations(const std::string& oldDocument, const 
   if (!orphans.empty()) {
     if (!allowShrink) return orphans;
     platform::WriteLine("  ⚠ 文書" + std::to_string(docNumber) + " 注釈を引き継ぎませんでした: " +
-                        Joined(orphans, ", "));
+                        text::Joined(orphans, ", "));
     if (dropped && std::find(dropped->begin(), dropped->end(), docNumber) == dropped->end()) {
       dropped->push_back(docNumber);
     }

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "folioset/commands/common/command_text.h"
+#include "text/joined.h"
 #include "folioset/commands/common/replace_document.h"
 #include "folioset/core/build/create_binder.h"
 #include "folioset/core/guard/guarded_run.h"
@@ -147,7 +147,7 @@ void SplitMixedDocument(const std::string& binder, const BinderDoc& doc, const s
   std::vector<std::string> labels;
   for (const Run& run : runs) labels.push_back(RunLabel(run));
   platform::WriteLine("  [分割] 文書" + number + " (" + std::to_string(doc.Pages) + "頁) に手動頁が混ざっていたため " +
-                      std::to_string(runs.size()) + " 文書に分けました: " + Joined(labels, " / "));
+                      std::to_string(runs.size()) + " 文書に分けました: " + text::Joined(labels, " / "));
 }
 
 }  // namespace folioset::Program

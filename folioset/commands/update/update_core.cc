@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "folioset/commands/update/carry_annotations.h"
-#include "folioset/commands/common/command_text.h"
+#include "text/joined.h"
 #include "folioset/commands/update/split_mixed.h"
 #include "folioset/commands/common/print_request.h"
 #include "folioset/commands/common/replace_document.h"
@@ -65,7 +65,7 @@ struct Built {
 std::string DocList(const std::vector<std::int32_t>& numbers) {
   std::vector<std::string> parts;
   for (std::int32_t n : numbers) parts.push_back(std::to_string(n));
-  return "文書" + Joined(parts, ", 文書");
+  return "文書" + text::Joined(parts, ", 文書");
 }
 
 void AddOnce(std::vector<std::int32_t>& list, std::int32_t n) {
@@ -280,7 +280,7 @@ class UpdateRun {
         KeepBuilt(r, *built);
         return true;
       }
-      platform::WriteLine("  ⚠ 文書" + number + " レイアウトを落として更新します: " + Joined(lost, ", "));
+      platform::WriteLine("  ⚠ 文書" + number + " レイアウトを落として更新します: " + text::Joined(lost, ", "));
       platform::WriteLine("     指示によりこのまま更新します（そのページと、そこに付いていた注釈は無くなります）。");
       AddOnce(dropped_, i);
     }
@@ -294,7 +294,7 @@ class UpdateRun {
     std::vector<std::string> orphans = CarryAnnotations(oldCopy, build.Path, doc.Layouts, build.Pages, work_,
                                                         options_.AllowShrink, i, &dropped_);
     if (!orphans.empty()) {
-      platform::WriteLine("  ✘ 文書" + number + " 行き場のない注釈があります: " + Joined(orphans, ", "));
+      platform::WriteLine("  ✘ 文書" + number + " 行き場のない注釈があります: " + text::Joined(orphans, ", "));
       platform::WriteLine("     引き継ぐと無関係なページに重なるため、この文書は更新していません。");
       KeepBuilt(r, *built);
       AddOnce(refused_, i);
@@ -315,7 +315,7 @@ class UpdateRun {
   }
 
   void RefuseLost(std::int32_t i, const std::vector<std::string>& lost) {
-    platform::WriteLine("  ✘ 文書" + std::to_string(i) + " レイアウトが見つかりません: " + Joined(lost, ", "));
+    platform::WriteLine("  ✘ 文書" + std::to_string(i) + " レイアウトが見つかりません: " + text::Joined(lost, ", "));
     platform::WriteLine("     ページが減るため、この文書は更新していません。");
     AddOnce(refused_, i);
   }

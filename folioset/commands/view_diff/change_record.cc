@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "folioset/commands/common/local_minute.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/raster/raster.h"
 #include "folioset/core/xdw/document.h"
@@ -10,6 +9,8 @@
 #include "platform/console.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "platform/system.h"
+#include "text/datetime.h"
 #include "shared/scoped_removal.h"
 
 namespace folioset::Program {
@@ -44,7 +45,7 @@ std::string MakeEvidencePage(Raster::ByteArray overlay, std::int32_t width, std:
 
   Xdw::Document document = Xdw::Document::Open(page, /*write=*/true);
   const std::string firstLine =
-      platform::FileNameOf(dwg) + " ｜ " + layout + " ｜ " + MinuteText(LocalNow());
+      platform::FileNameOf(dwg) + " ｜ " + layout + " ｜ " + text::MinuteText(platform::ToLocalTime(platform::UtcNow()));
   AddHeadline(document.Get(), 1, kHeadingX, y, firstLine, 11, /*bold=*/true);
   AddHeadline(document.Get(), 1, kHeadingX, y + kSecondLineBelow, percentText + kLegend, 9, /*bold=*/false);
   Xdw::Check(Xdw::XDW_SaveDocument(document.Get(), nullptr), "XDW_SaveDocument(エビデンスの見出し)");
@@ -64,7 +65,7 @@ void AddHeadline(Xdw::Handle handle, int page, int x, int y, const std::string& 
 
 std::string BuildEvidence(const std::vector<std::string>& pages, const std::string& out, const std::string& dwg) {
   if (pages.empty()) return "";
-  const std::string name = "変更内容_" + platform::StemOf(dwg) + "_" + MinuteStamp(LocalNow()) + ".xdw";
+  const std::string name = "変更内容_" + platform::StemOf(dwg) + "_" + text::MinuteStamp(platform::ToLocalTime(platform::UtcNow())) + ".xdw";
   const std::string path = platform::CombinePath(out, name);
   shared::ScopedRemoval::File(path).Remove();  // an earlier run's record of the same minute
 

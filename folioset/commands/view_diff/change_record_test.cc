@@ -4,7 +4,6 @@
 
 #include <regex>
 
-#include "folioset/commands/common/local_minute.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/raster/raster.h"
 #include "folioset/core/xdw/document.h"
@@ -40,15 +39,6 @@ class ChangeRecordTest : public ::testing::Test {
   void TearDown() override { platform::SetEnv("QM_XDW_FAULTS", ""); }
   testsupport::TempFolder folder;
 };
-
-TEST(LocalMinuteTest, FormatsToTheMinute) {
-  text::Ticks t = text::FromCivil({2025, 3, 1, 14, 5, 59, 9'999'999});
-  EXPECT_EQ(Program::MinuteText(t), "2025-03-01 14:05");
-  EXPECT_EQ(Program::MinuteStamp(t), "20250301_1405");
-  text::Ticks early = text::FromCivil({987, 12, 31, 0, 0, 0, 0});
-  EXPECT_EQ(Program::MinuteText(early), "0987-12-31 00:00");
-  EXPECT_EQ(Program::MinuteStamp(early), "09871231_0000");
-}
 
 TEST_F(ChangeRecordTest, PageCarriesTheOverlayUnderABandWithTwoHeadings) {
   struct Case {
