@@ -29,17 +29,17 @@ class GuardProcessTest : public ::testing::Test {
   void Fresh(bool interrupted) {
     for (const char* suffix : {"", ".dbuk", ".dbuk-run", ".dbuk-old", ".dbuk-prev", ".dbuk-tmp"})
       platform::DeleteFile(binder + suffix);
-    testsupport::MakeSampleBinder(binder);
+    fixture::MakeSampleBinder(binder);
     if (!interrupted) return;
     platform::CopyFileOverwrite(binder, binder + ".dbuk");
     platform::WriteAllBytes(binder + ".dbuk-run", "");
   }
-  testsupport::SweepSpec Spec(std::vector<std::string> extra) {
-    testsupport::SweepSpec spec;
+  fixture::SweepSpec Spec(std::vector<std::string> extra) {
+    fixture::SweepSpec spec;
     spec.binder = binder;
     spec.command = {GuardedEdit(), {"edit", binder, "改訂版"}};
     for (std::string& a : extra) spec.command.arguments.push_back(std::move(a));
-    spec.restore = testsupport::CommandRun{GuardedEdit(), {"restore", binder}};
+    spec.restore = fixture::CommandRun{GuardedEdit(), {"restore", binder}};
     spec.scratch = folder.Path();
     return spec;
   }
@@ -58,10 +58,10 @@ TEST_F(GuardProcessTest, NoDocuWorksCallCanLoseTheBinder) {
       {"keeping the backup", false, {"--KEEP-backup"}},
   };
   for (const Case& c : cases) {
-    testsupport::SweepSpec spec = Spec(c.extra);
+    fixture::SweepSpec spec = Spec(c.extra);
     spec.setUp = [&] { Fresh(c.interrupted); };
-    std::vector<testsupport::SweepProblem> problems = testsupport::SweepProblems(spec);
-    EXPECT_TRUE(problems.empty()) << c.what << "\n" << testsupport::Described(problems);
+    std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(spec);
+    EXPECT_TRUE(problems.empty()) << c.what << "\n" << fixture::Described(problems);
   }
 }
 
@@ -69,43 +69,43 @@ TEST_F(GuardProcessTest, NoDocuWorksCallCanLoseTheBinder) {
 // copy lies between copying the backup beside and the swap, the listing after.
 TEST_F(GuardProcessTest, RestoreAlwaysLeavesABinder) {
   for (bool interrupted : {false, true}) {
-    testsupport::SweepSpec spec = Spec({});
+    fixture::SweepSpec spec = Spec({});
     spec.command = {GuardedEdit(), {"restore", binder}, {}};
     spec.restore.reset();
     spec.setUp = [&] {
       Fresh(interrupted);
       std::string before = platform::ReadAllBytes(binder);
-      testsupport::EditSampleBinder(binder, "戻される編集");
+      fixture::EditSampleBinder(binder, "戻される編集");
       platform::WriteAllBytes(binder + ".dbuk", before);
     };
-    std::vector<testsupport::SweepProblem> problems;
-    for (const testsupport::SweepProblem& p : testsupport::SweepProblems(spec)) {
+    std::vector<fixture::SweepProblem> problems;
+    for (const fixture::SweepProblem& p : fixture::SweepProblems(spec)) {
       // A listing that fails after the backup is back ends with its error,
       // the binder restored.
       std::size_t back = p.output.find("■ 更新前の状態に戻しました: book.xbd");
-      bool listing = p.finding == testsupport::Finding::FailureNotPutBack && back != std::string::npos &&
+      bool listing = p.finding == fixture::Finding::FailureNotPutBack && back != std::string::npos &&
                      p.output.find("■ 検証: book.xbd", back) != std::string::npos;
       if (!listing) problems.push_back(p);
     }
-    EXPECT_TRUE(problems.empty()) << interrupted << "\n" << testsupport::Described(problems);
+    EXPECT_TRUE(problems.empty()) << interrupted << "\n" << fixture::Described(problems);
   }
 }
 
 TEST_F(GuardProcessTest, SweepCatchesAnUnguardedCommandThatSavesTwice) {
-  testsupport::SweepSpec spec = Spec({"--unguarded"});
+  fixture::SweepSpec spec = Spec({"--unguarded"});
   spec.setUp = [&] { Fresh(false); };
-  std::vector<testsupport::SweepProblem> problems = testsupport::SweepProblems(spec);
-  auto found = [&](testsupport::Finding finding, const std::string& function, bool dies) {
-    return std::any_of(problems.begin(), problems.end(), [&](const testsupport::SweepProblem& p) {
+  std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(spec);
+  auto found = [&](fixture::Finding finding, const std::string& function, bool dies) {
+    return std::any_of(problems.begin(), problems.end(), [&](const fixture::SweepProblem& p) {
       return p.finding == finding && p.fault && p.fault->function == function && p.fault->Dies() == dies;
     });
   };
   // Saved twice without a guard: a failed rename in the second edit is not put
   // back, and a death at the second save leaves the first edit behind.
-  EXPECT_TRUE(found(testsupport::Finding::FailureNotPutBack, "XDW_SetDocumentNameInBinderW", false))
-      << testsupport::Described(problems);
-  EXPECT_TRUE(found(testsupport::Finding::DeathHalfWritten, "XDW_SaveDocument", true))
-      << testsupport::Described(problems);
+  EXPECT_TRUE(found(fixture::Finding::FailureNotPutBack, "XDW_SetDocumentNameInBinderW", false))
+      << fixture::Described(problems);
+  EXPECT_TRUE(found(fixture::Finding::DeathHalfWritten, "XDW_SaveDocument", true))
+      << fixture::Described(problems);
 }
 
 TEST_F(GuardProcessTest, TwoCommandsAtOnceOneRunsTheOtherIsBusy) {
@@ -134,8 +134,8 @@ TEST_F(GuardProcessTest, TwoCommandsAtOnceOneRunsTheOtherIsBusy) {
   EXPECT_NE(busy.find("  終わるまでお待ちください。"), std::string::npos) << busy;
 
   std::string expected = folder / "expected.xbd";
-  testsupport::MakeSampleBinder(expected);
-  testsupport::EditSampleBinder(expected, "先の処理");
+  fixture::MakeSampleBinder(expected);
+  fixture::EditSampleBinder(expected, "先の処理");
   EXPECT_EQ(platform::ReadAllBytes(binder), platform::ReadAllBytes(expected));
   EXPECT_FALSE(platform::FileExists(binder + ".dbuk-run"));
 }
@@ -189,8 +189,8 @@ TEST_F(GuardProcessTest, StatusPollingBesideWritesNeverFailsThem) {
     }
   });
   for (int round = 0; round < 10; ++round) {
-    testsupport::RunResult run =
-        testsupport::RunCommand({GuardedEdit(), {"edit", binder, "版" + std::to_string(round)}, {}}, "", folder.Path());
+    fixture::RunResult run =
+        fixture::RunCommand({GuardedEdit(), {"edit", binder, "版" + std::to_string(round)}, {}}, "", folder.Path());
     EXPECT_EQ(run.exitCode, ExitCode::kSuccess) << run.output;
   }
   done = true;
@@ -211,7 +211,7 @@ TEST_F(GuardProcessTest, ACommandRefusedAsBusyLeavesTheBinderAlone) {
   ASSERT_TRUE(platform::FileExists(ready));
   std::string scratch = folder / "second";
   platform::CreateDirectories(scratch);
-  testsupport::RunResult second = testsupport::RunCommand({GuardedEdit(), {"edit", binder, "後の処理"}, {}}, "", scratch);
+  fixture::RunResult second = fixture::RunCommand({GuardedEdit(), {"edit", binder, "後の処理"}, {}}, "", scratch);
   platform::WriteAllBytes(go, "");
   EXPECT_EQ(second.exitCode, ExitCode::kBusy) << second.output;
   EXPECT_TRUE(second.calls.empty()) << second.calls.size() << " calls, the first " << second.calls.front().function;
