@@ -43,8 +43,26 @@ class GuardProcessTest : public ::testing::Test {
     spec.scratch = folder.Path();
     return spec;
   }
+  // A guarded edit of its own process that holds once it has taken the guard,
+  // until the file `go` appears; wait for Ready() before relying on the hold.
+  ::testsupport::HelperProcess StartHeldEdit(const std::string& name, const std::string& output) {
+    platform::DeleteFile(ready);
+    platform::DeleteFile(go);
+    platform::ProcessOptions o;
+    o.program = GuardedEdit();
+    o.arguments = {"edit", binder, name, "--ready", ready, "--go", go};
+    o.stdoutFile = folder / output;
+    ::testsupport::HelperProcess edit(o);
+    for (int i = 0; i < 3000 && !Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return edit;
+  }
+  bool Ready() const { return platform::FileExists(ready); }
+  void Go() const { platform::WriteAllBytes(go, ""); }
+
   ::testsupport::TempFolder folder;
   std::string binder;
+  std::string ready = folder / "ready";
+  std::string go = folder / "go";
 };
 
 TEST_F(GuardProcessTest, NoDocuWorksCallCanLoseTheBinder) {
@@ -104,27 +122,20 @@ TEST_F(GuardProcessTest, SweepCatchesAnUnguardedCommandThatSavesTwice) {
   // back, and a death at the second save leaves the first edit behind.
   EXPECT_TRUE(found(fixture::Finding::FailureNotPutBack, "XDW_SetDocumentNameInBinderW", false))
       << fixture::Described(problems);
-  EXPECT_TRUE(found(fixture::Finding::DeathHalfWritten, "XDW_SaveDocument", true))
-      << fixture::Described(problems);
+  EXPECT_TRUE(found(fixture::Finding::DeathHalfWritten, "XDW_SaveDocument", true)) << fixture::Described(problems);
 }
 
 TEST_F(GuardProcessTest, TwoCommandsAtOnceOneRunsTheOtherIsBusy) {
   Fresh(false);
-  std::string ready = folder / "ready", go = folder / "go";
-  platform::ProcessOptions first;
-  first.program = GuardedEdit();
-  first.arguments = {"edit", binder, "先の処理", "--ready", ready, "--go", go};
-  first.stdoutFile = folder / "first.txt";
-  platform::ProcessOptions second = first;
+  ::testsupport::HelperProcess one = StartHeldEdit("先の処理", "first.txt");
+  ASSERT_TRUE(Ready());
+  platform::ProcessOptions second;
+  second.program = GuardedEdit();
   second.arguments = {"edit", binder, "後の処理"};
   second.stdoutFile = folder / "second.txt";
-
-  ::testsupport::HelperProcess one(first);
-  for (int i = 0; i < 3000 && !platform::FileExists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(platform::FileExists(ready));
   ::testsupport::HelperProcess two(second);
   EXPECT_EQ(two->WaitForExit(), ExitCode::kBusy);
-  platform::WriteAllBytes(go, "");
+  Go();
   EXPECT_EQ(one->WaitForExit(), ExitCode::kSuccess);
 
   std::string busy = platform::ReadAllBytes(folder / "second.txt");
@@ -145,16 +156,8 @@ TEST_F(GuardProcessTest, TwoCommandsAtOnceOneRunsTheOtherIsBusy) {
 TEST_F(GuardProcessTest, AReaderBesideAWriterNeverFailsIt) {
   for (int round = 0; round < 2; ++round) {
     Fresh(false);
-    std::string ready = folder / "ready", go = folder / "go";
-    platform::DeleteFile(ready);
-    platform::DeleteFile(go);
-    platform::ProcessOptions writer;
-    writer.program = GuardedEdit();
-    writer.arguments = {"edit", binder, "書き手", "--ready", ready, "--go", go};
-    writer.stdoutFile = folder / "writer.txt";
-    platform::Process edit = platform::Process::Start(writer);
-    for (int i = 0; i < 3000 && !platform::FileExists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(platform::FileExists(ready));
+    ::testsupport::HelperProcess edit = StartHeldEdit("書き手", "writer.txt");
+    ASSERT_TRUE(Ready());
 
     platform::Process reader = platform::Process::Start(
         {.program = ::testsupport::ExecutablePath(::testsupport::TestsFolder(), "hold_file"),
@@ -164,13 +167,13 @@ TEST_F(GuardProcessTest, AReaderBesideAWriterNeverFailsIt) {
     reader.ReadUtf16Lines([&](std::string line) { held = held || line == "held"; });
     for (int i = 0; i < 3000 && !held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(held);
-    platform::WriteAllBytes(go, "");
+    Go();
     // The first round lets go while the writer tests the binder, the second
     // while it may be saving.
     std::this_thread::sleep_for(std::chrono::milliseconds(round == 0 ? 300 : 30));
     reader.KillTree();
     reader.WaitForExit();
-    EXPECT_EQ(edit.WaitForExit(), ExitCode::kSuccess) << platform::ReadAllBytes(folder / "writer.txt");
+    EXPECT_EQ(edit->WaitForExit(), ExitCode::kSuccess) << platform::ReadAllBytes(folder / "writer.txt");
   }
 }
 
@@ -201,21 +204,15 @@ TEST_F(GuardProcessTest, StatusPollingBesideWritesNeverFailsThem) {
 // meet the running command's writes.
 TEST_F(GuardProcessTest, ACommandRefusedAsBusyLeavesTheBinderAlone) {
   Fresh(false);
-  std::string ready = folder / "ready", go = folder / "go";
-  platform::ProcessOptions first;
-  first.program = GuardedEdit();
-  first.arguments = {"edit", binder, "先の処理", "--ready", ready, "--go", go};
-  first.stdoutFile = folder / "first.txt";
-  platform::Process one = platform::Process::Start(first);
-  for (int i = 0; i < 3000 && !platform::FileExists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(platform::FileExists(ready));
+  ::testsupport::HelperProcess one = StartHeldEdit("先の処理", "first.txt");
+  ASSERT_TRUE(Ready());
   std::string scratch = folder / "second";
   platform::CreateDirectories(scratch);
   fixture::RunResult second = fixture::RunCommand({GuardedEdit(), {"edit", binder, "後の処理"}, {}}, "", scratch);
-  platform::WriteAllBytes(go, "");
+  Go();
   EXPECT_EQ(second.exitCode, ExitCode::kBusy) << second.output;
   EXPECT_TRUE(second.calls.empty()) << second.calls.size() << " calls, the first " << second.calls.front().function;
-  EXPECT_EQ(one.WaitForExit(), ExitCode::kSuccess);
+  EXPECT_EQ(one->WaitForExit(), ExitCode::kSuccess);
 }
 
 TEST_F(GuardProcessTest, TwoCommandsStartedTogetherNeverBothWrite) {
