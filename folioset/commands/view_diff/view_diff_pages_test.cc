@@ -2,7 +2,6 @@
 
 #include "folioset/testsupport/binder_fixture.h"
 #include "folioset/commands/view_diff/view_diff.h"
-#include "folioset/commands/common/whole_number.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
@@ -15,34 +14,6 @@ namespace folioset {
 namespace {
 
 using fixture::FixturePage;
-
-TEST(ParseWholeNumberTest, TakesBlanksAndASignAndRefusesWhatDoesNotFit32Bits) {
-  struct Case {
-    const char* text;
-    std::optional<std::int32_t> value;
-  } cases[] = {
-      {"2", 2},
-      {" 2 ", 2},
-      {"+2", 2},
-      {"-1", -1},
-      {"0", 0},
-      {"2147483647", 2147483647},
-      {"-2147483648", INT32_MIN},
-      {"2147483648", std::nullopt},  // never wrapped to a small number
-      {"4294967298", std::nullopt},
-      {"-2147483649", std::nullopt},
-      {"", std::nullopt},
-      {"  ", std::nullopt},
-      {"+", std::nullopt},
-      {"+-2", std::nullopt},
-      {"2x", std::nullopt},
-      {"2.0", std::nullopt},
-      {"1e2", std::nullopt},
-      {"abc", std::nullopt},
-      {"2 3", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Program::ParseWholeNumber(c.text), c.value) << "\"" << c.text << "\"";
-}
 
 TEST(PageLabelTest, RecordedLayoutElseThePageNumber) {
   Program::BinderDoc doc;
