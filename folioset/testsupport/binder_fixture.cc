@@ -42,7 +42,6 @@ xdwformat::Page Page(const FixturePage& spec) {
   page.strokes = spec.strokes;
   if (page.strokes.empty()) page.strokes.push_back(xdwformat::Line(0, 0, spec.width - 1, spec.height - 1));
   if (spec.tag) page.userAttributes.push_back({Program::kSrcTagAttribute, *spec.tag});
-  page.userAttributes.insert(page.userAttributes.end(), spec.attributes.begin(), spec.attributes.end());
   page.annotations = spec.annotations;
   std::int32_t y = 3000;
   for (const std::string& note : spec.notes) {

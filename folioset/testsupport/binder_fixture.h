@@ -17,7 +17,7 @@ inline constexpr std::int32_t kA3Long = 42000;
 
 using Text = std::optional<std::string>;
 
-// A page's source tag as a build writes it (stamped at the epoch: no reader
+// A page's source tag as a build writes it, stamped at tick 0 (no reader
 // looks at the stamp).
 struct Tag {
   Text dwg = std::nullopt;
@@ -39,13 +39,12 @@ std::string TagBytes(const Tag& tag);
 xdwformat::Annotation Note(std::int32_t x, std::int32_t y, const std::string& text, const Text& mark = std::nullopt);
 
 struct FixturePage {
-  Text tag = std::nullopt;         // the bytes of "KORVEX_SRC"; none: a page added by hand
+  Text tag = std::nullopt;              // the bytes of "KORVEX_SRC"; none: a page added by hand
   std::vector<std::string> notes = {};  // text notes, one below the other
   std::int32_t width = kA4Short;
   std::int32_t height = kA4Long;
   std::vector<xdwformat::Stroke> strokes = {};          // empty: one diagonal
   std::vector<xdwformat::Annotation> annotations = {};  // placed as they are, before the notes
-  std::vector<xdwformat::Attribute> attributes = {};    // further page attributes, after the tag
 };
 
 xdwformat::Page Page(const FixturePage& page);

@@ -43,7 +43,7 @@ namespace folioset::fixture {
 struct CommandRun {
   std::string program;
   std::vector<std::string> arguments;
-  std::vector<std::pair<std::string, std::string>> environment;
+  std::vector<std::pair<std::string, std::string>> environment = {};
 };
 
 // One DocuWorks call as the stand-in's trace gives it.

@@ -55,20 +55,16 @@ TEST_F(RelinkPathModeTest, RelinkRewritesOnlyTheLinkMembersOfEveryTaggedPage) {
   EXPECT_EQ(r.out,
             "  更新前の控えを作りました: b.xbd.dbuk\n"
             "■ 文書2 の図面を繋ぎ直しました（2 ページ）\n"
-            "  旧: " +
-                old +
-                "\n"
-                "  新: " +
-                Dwg("new.dwg") +
-                "\n"
-                "  ページ・注釈・頁番号・文書名・並び順は変えていません。\n"
-                "  状態が「変更」と出た場合は、中身が印刷したときと違う図面です（更新すれば追いつきます）。\n");
+            "  旧: " + old + "\n"
+            "  新: " + Dwg("new.dwg") + "\n"
+            "  ページ・注釈・頁番号・文書名・並び順は変えていません。\n"
+            "  状態が「変更」と出た場合は、中身が印刷したときと違う図面です（更新すれば追いつきます）。\n");
   const std::string rel = text::EscapeJsonString(platform::CombinePath("dwg", "new.dwg"));
   const xdwformat::Binder after = fixture::ReadBinder(binder);
   EXPECT_EQ(TagOf(after, 1, 0), "{\"dwg\":\"" + text::EscapeJsonString(Dwg("new.dwg")) +
                                     "\",\"layout\":\"平面\",\"dwgSha256\":\"AB\",\"rotate\":90,\"scale\":1.50,"
-                                    "\"stampedUtc\":\"2026-01-02T03:04:05Z\",\"dwgRel\":\"" +
-                                    rel + "\",\"pathMode\":\"abs\"}");
+                                    "\"stampedUtc\":\"2026-01-02T03:04:05Z\",\"dwgRel\":\"" + rel +
+                                    "\",\"pathMode\":\"abs\"}");
   // Another drawing's page follows too; a member it lacked comes at the end.
   EXPECT_EQ(TagOf(after, 1, 1), "{\"pathMode\":\"rel\",\"dwg\":\"" + text::EscapeJsonString(Dwg("new.dwg")) +
                                     "\",\"rotate\":2.5e1,\"dwgRel\":\"" + rel + "\"}");
@@ -108,12 +104,10 @@ TEST_F(RelinkPathModeTest, PathModeRewritesEachDocumentOnceInTheOrderGiven) {
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.out,
             "  文書2 B.dwg → バインダーからの相対パス（1 ページ）\n"
-            "  文書1 記録済みの相対パスをそのまま使います: " +
-                relA +
-                "\n"
-                "  文書1 A.dwg → バインダーからの相対パス（2 ページ）\n"
-                "  文書3 は管理外です（手動追加）。探し方の設定はありません。\n"
-                "■ 2 文書の保存パス管理を変えました（図面ファイルは動かしていません）\n");
+            "  文書1 記録済みの相対パスをそのまま使います: " + relA + "\n"
+            "  文書1 A.dwg → バインダーからの相対パス（2 ページ）\n"
+            "  文書3 は管理外です（手動追加）。探し方の設定はありません。\n"
+            "■ 2 文書の保存パス管理を変えました（図面ファイルは動かしていません）\n");
   xdwformat::Binder after = fixture::ReadBinder(binder);
   EXPECT_EQ(TagOf(after, 0, 0),
             TagBytes({.dwg = Dwg("A.dwg"), .layout = "L1", .digest = kAnyDigest, .rel = relA, .mode = "rel"}));

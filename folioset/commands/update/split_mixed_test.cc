@@ -39,7 +39,7 @@ class SplitMixedTest : public ::testing::Test {
     int n = 0;
     for (const std::string& source : sources) {
       FixturePage page{.notes = {"note" + std::to_string(++n)}, .width = kA3Long, .height = kA4Long};
-      if (!source.empty()) page.attributes.push_back({"KORVEX_SRC", Tag(source, "L" + std::to_string(n))});
+      if (!source.empty()) page.tag = Tag(source, "L" + std::to_string(n));
       pages.push_back(page);
     }
     return fixture::Doc(name, fixture::Pages(fixture::TellApart(pages)));
