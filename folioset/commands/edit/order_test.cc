@@ -19,17 +19,15 @@ class OrderTest : public ::testing::Test {
  protected:
   OrderTest() {
     platform::WriteAllBytes(temp / "A.dwg", "QMDWG 1\n");
+    auto printed = [&](const char* layout) {
+      return TagBytes({.dwg = temp / "A.dwg", .layout = layout, .digest = kAnyDigest, .mode = "rel"});
+    };
     // Names, page counts, tags and notes all differ, so any mix-up shows.
     docs = {
-        FixtureDoc{"平面図",
-                   {{TagBytes({.dwg = temp / "A.dwg", .layout = "L1", .digest = kAnyDigest, .mode = "rel"}), {"注記1"}},
-                    {TagBytes({.dwg = temp / "A.dwg", .layout = "L2", .digest = kAnyDigest, .mode = "rel"})}}},
+        FixtureDoc{"平面図", {{printed("L1"), {"注記1"}}, {printed("L2")}}},
         FixtureDoc{"手動追加", {{std::nullopt, {"手書き", "二つ目"}}}},
-        FixtureDoc{"立面図",
-                   {{TagBytes({.dwg = temp / "A.dwg", .layout = "L3", .digest = kAnyDigest, .mode = "rel"})},
-                    {std::nullopt},
-                    {TagBytes({.dwg = temp / "A.dwg", .layout = "L4", .digest = kAnyDigest, .mode = "rel"}), {"x"}}}},
-        FixtureDoc{"断面", {{TagBytes({.dwg = temp / "A.dwg", .layout = "L5", .digest = kAnyDigest, .mode = "rel"})}}},
+        FixtureDoc{"立面図", {{printed("L3")}, {std::nullopt}, {printed("L4"), {"x"}}}},
+        FixtureDoc{"断面", {{printed("L5")}}},
     };
   }
   std::vector<xdwformat::Document> Written(const std::vector<xdwformat::Attribute>& attributes = {}) {
