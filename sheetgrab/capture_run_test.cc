@@ -26,6 +26,7 @@
 #include "sheetgrab/import_ledger.h"
 #include "sheetgrab/shared_helpers.h"
 #include "testsupport/build_paths.h"
+#include "testsupport/capture_folders.h"
 #include "testsupport/clock_started_by_file.h"
 #include "testsupport/scaled_clock.h"
 #include "testsupport/sheetgrab_copy.h"
@@ -65,29 +66,12 @@ std::string LayoutText(const std::string& name, int tab, const std::string& devi
 
 class CaptureRunTest : public ::testing::Test {
  protected:
-  CaptureRunTest() : folders_(temp_.Path()), standin_(temp_.Path()) {
+  CaptureRunTest() : folders_(temp_.Path()), world_(temp_.Path()) {
     platform::AnswerPapersFromStandinList();
-    for (const std::string& f : {dwgDir_, watch_, plotters_, styles_}) platform::CreateDirectories(f);
-    platform::WriteAllBytes(platform::CombinePath(styles_, "mono.ctb"), "ctb");
-    standin_.Set("outputFolder", Str(watch_));
-    standin_.Set("plottersFolder", Str(plotters_));
-    standin_.Set("documentPrinter", Str(testsupport::DocumentPrinter()));
-    standin_.AddPrinter(testsupport::DocumentPrinter(), {{"A3", 297, 420}});
-    standin_.Save();
-
-    settings_.Set("accoreConsole", Str(testsupport::ExecutablePath(testsupport::StandinsFolder(), "accoreconsole")));
-    settings_.Set("plotStylesFolder", Str(styles_));
-    settings_.Set("plottersFolder", Str(plotters_));
-    JsonValue watch = JsonValue::Array();
-    watch.Push(Str(watch_));
-    settings_.Set("watchFolders", std::move(watch));
-    settings_.Set("stagingFolder", Str(staging_));
+    platform::CreateDirectories(dwgDir_);
     // Limits in real seconds: the stand-ins beside the run take real time.
-    settings_.Set("scanTimeoutSec", JsonValue::Int(clock_.Seconds(60)));
-    settings_.Set("plotTimeoutSec", JsonValue::Int(clock_.Seconds(60)));
-    settings_.Set("captureTimeoutSec", JsonValue::Int(clock_.Seconds(20)));
-    settings_.Set("stableMs", JsonValue::Int(0));
-    settings_.Set("plotRetries", JsonValue::Int(0));
+    settings_ = testsupport::SheetgrabSettings(
+        world_, staging_, {.scan = clock_.Seconds(60), .plot = clock_.Seconds(60), .capture = clock_.Seconds(20)});
     Drawing(LayoutText("Model", 0) + LayoutText("平面図", 1) + LayoutText("A/B:1", 2) + LayoutText("立面", 3));
   }
 
@@ -187,13 +171,14 @@ class CaptureRunTest : public ::testing::Test {
   shared::WaitClock* runClock_ = &clock_;
   testsupport::TempFolder temp_;
   testsupport::UserFolders folders_;
-  testsupport::StandinSettings standin_;
+  testsupport::CaptureFolders world_;
+  testsupport::StandinSettings& standin_ = world_.standin;
   std::string dwgDir_ = temp_ / "図面";
   std::string dwg_ = platform::CombinePath(dwgDir_, "A-101.dwg");
-  std::string watch_ = temp_ / "watch";
+  const std::string& watch_ = world_.watch;
   std::string staging_ = temp_ / "staging";
-  std::string plotters_ = temp_ / "plotters";
-  std::string styles_ = temp_ / "styles";
+  const std::string& plotters_ = world_.plotters;
+  const std::string& styles_ = world_.styles;
   std::string config_ = temp_ / "appsettings.json";
   JsonValue settings_ = JsonValue::Object();
   std::string output_;

@@ -5,14 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "testsupport/capture_folders.h"
 #include "testsupport/standin_settings.h"
 
 namespace testsupport {
-
-// "DocuWorks Printer" and a tag of this test binary's own: the printers that
-// tests install are machine-wide on Windows, and another test binary running
-// beside this one removes its own when it is done.
-const std::string& DocumentPrinter();
 
 class SheetgrabCopy {
  public:
@@ -24,17 +20,16 @@ class SheetgrabCopy {
   SheetgrabCopy(const std::string& folder, const std::string& staging);
 
   const std::string& Program() const { return program_; }
-  const std::string& Watch() const { return watch_; }
-  StandinSettings& Standin() { return standin_; }
+  const std::string& Watch() const { return folders_.watch; }
+  StandinSettings& Standin() { return folders_.standin; }
 
   // The signed-in user's own settings, which the copy would read instead of
   // those beside it, when there are any.
   static std::optional<std::string> UserSettingsInTheWay();
 
  private:
-  std::string watch_;
+  CaptureFolders folders_;
   std::string program_;
-  StandinSettings standin_;
 };
 
 }  // namespace testsupport

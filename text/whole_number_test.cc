@@ -18,6 +18,7 @@ TEST(ParseInt32, ReadsASignAndDigitsWithinThirtyTwoBits) {
       {"-2147483648", INT32_MIN},
       {"2147483648", std::nullopt},
       {"-2147483649", std::nullopt},
+      {"4294967298", std::nullopt},  // never wrapped to a small number
       {"99999999999999999999", std::nullopt},
       {"", std::nullopt},
       {"+", std::nullopt},
@@ -25,6 +26,7 @@ TEST(ParseInt32, ReadsASignAndDigitsWithinThirtyTwoBits) {
       {" 1", std::nullopt},  // trimming is the caller's
       {"1 ", std::nullopt},
       {"1.0", std::nullopt},
+      {"1e2", std::nullopt},
       {"0x10", std::nullopt},
       {"1,000", std::nullopt},
       {"１", std::nullopt},  // full-width digit

@@ -93,7 +93,7 @@ TEST_F(PlainBuildTest, ANewBinderFromEveryManifestInOrderAndTheListing) {
 }
 
 TEST_F(PlainBuildTest, AnExistingBinderIsBackedUpAndReplaced) {
-  testsupport::MakeSampleBinder(binder_);
+  fixture::MakeSampleBinder(binder_);
   const std::string before = platform::ReadAllBytes(binder_);
   EXPECT_EQ(Main(Args()), 0) << output_;
   EXPECT_EQ(platform::ReadAllBytes(binder_ + ".dbuk"), before);
@@ -101,7 +101,7 @@ TEST_F(PlainBuildTest, AnExistingBinderIsBackedUpAndReplaced) {
 }
 
 TEST_F(PlainBuildTest, AFirstManifestThatDoesNotReadLeavesTheBinderAsItWas) {
-  testsupport::MakeSampleBinder(binder_);
+  fixture::MakeSampleBinder(binder_);
   const std::string before = platform::ReadAllBytes(binder_);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{binder_, temp_ / "missing.manifest.json", manifests_[0]},
@@ -135,7 +135,7 @@ TEST_F(PlainBuildTest, AFailureAfterWritingPutsTheOldBinderBackOrDeletesTheNewOn
   EXPECT_FALSE(platform::Exists(binder_));
   EXPECT_FALSE(platform::Exists(binder_ + ".building"));
 
-  testsupport::MakeSampleBinder(binder_);
+  fixture::MakeSampleBinder(binder_);
   const std::string before = platform::ReadAllBytes(binder_);
   platform::SetEnv("QM_XDW_FAULTS", "XDW_InsertDocumentToBinder(2):1:-6");
   EXPECT_EQ(Main(Args()), 1);
@@ -158,7 +158,7 @@ TEST_F(PlainBuildTest, WhatLiesAtTheBinderPathAndIsNoBinderStaysUntouched) {
 }
 
 TEST_F(PlainBuildTest, ABusyBinderIsLeftAlone) {
-  testsupport::MakeSampleBinder(binder_);
+  fixture::MakeSampleBinder(binder_);
   const std::string before = platform::ReadAllBytes(binder_);
   BinderGuard::Grab other = BinderGuard::TryGrabEx(binder_ + ".dbuk-run", /*create=*/true);
   ASSERT_TRUE(other.Marker.IsOpen());
@@ -168,19 +168,19 @@ TEST_F(PlainBuildTest, ABusyBinderIsLeftAlone) {
 }
 
 TEST_F(PlainBuildTest, NothingIsLostWhereverTheDocuWorksCallsFail) {
-  testsupport::SweepSpec spec;
+  fixture::SweepSpec spec;
   spec.binder = binder_;
   spec.setUp = [&] {
     for (const char* suffix : {"", ".dbuk", ".dbuk-run", ".dbuk-old"}) platform::DeleteFile(binder_ + suffix);
-    testsupport::MakeSampleBinder(binder_);
+    fixture::MakeSampleBinder(binder_);
   };
   spec.command = {::testsupport::ExecutablePath(::testsupport::BinFolder(), "Folioset"), Args(), {}};
-  spec.restore = testsupport::CommandRun{spec.command.program, {"restore", binder_}, {}};
+  spec.restore = fixture::CommandRun{spec.command.program, {"restore", binder_}, {}};
   spec.state = BinderView;
   spec.scratch = temp_ / "sweep";
   platform::CreateDirectories(spec.scratch);
-  std::vector<testsupport::SweepProblem> problems = testsupport::SweepProblems(spec);
-  EXPECT_TRUE(problems.empty()) << testsupport::Described(problems);
+  std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(spec);
+  EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST(CommandTable, EveryWordInAnyCaseAndNothingElse) {
 
 TEST(WithGuard, RecordsTheTableWordWhateverCaseWasTypedAndTakesTheFullPath) {
   ::testsupport::TempFolder temp;
-  const std::string binder = testsupport::MakeSampleBinder(temp / "book.xbd");
+  const std::string binder = fixture::MakeSampleBinder(temp / "book.xbd");
   std::string recorded;
   Program::CommandHandler probe = [&](const std::vector<std::string>& args) {
     recorded = text::ParseJson(platform::ReadAllBytes(binder + ".dbuk-run")).Find("command")->AsString();

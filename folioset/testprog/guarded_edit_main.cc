@@ -49,8 +49,8 @@ int Run(const std::vector<std::string>& args) {
   std::string fail = Option(args, "--fail");
   int code = fail.empty() ? ExitCode::kSuccess : std::stoi(fail);
   if (std::find(args.begin(), args.end(), "--unguarded") != args.end()) {
-    testsupport::EditSampleBinder(binder, args[2]);
-    testsupport::EditSampleBinder(binder, args[2] + "・再");
+    fixture::EditSampleBinder(binder, args[2]);
+    fixture::EditSampleBinder(binder, args[2] + "・再");
     return code;
   }
   return Program::Guarded(binder, "edit", args, [&] {
@@ -59,7 +59,7 @@ int Run(const std::vector<std::string>& args) {
       platform::WriteAllBytes(ready, "");
       WaitFor(Option(args, "--go"));
     }
-    testsupport::EditSampleBinder(binder, args[2]);
+    fixture::EditSampleBinder(binder, args[2]);
     return code;
   });
 }

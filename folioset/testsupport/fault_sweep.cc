@@ -11,7 +11,7 @@
 #include "standins/xdwapi/format/file_io.h"
 #include "testsupport/helper_process.h"
 
-namespace folioset::testsupport {
+namespace folioset::fixture {
 namespace {
 
 constexpr int kDied = 99;  // the stand-in's exit code for an injected death
@@ -232,4 +232,4 @@ std::string Described(const std::vector<SweepProblem>& problems) {
   return text;
 }
 
-}  // namespace folioset::testsupport
+}  // namespace folioset::fixture

@@ -6,13 +6,13 @@
 // Use from a command's test (link qm_folioset_testsupport):
 //
 //   testsupport::TempFolder folder;
-//   testsupport::SweepSpec spec;
+//   fixture::SweepSpec spec;
 //   spec.binder = folder / "book.xbd";
 //   spec.setUp = [&] { /* write the binder (and any side files) as the run starts from */ };
 //   spec.command = {FoliosetPath(), {"rename", spec.binder, "1", "新しい名前"}};
-//   spec.restore = testsupport::CommandRun{FoliosetPath(), {"restore", spec.binder}};
-//   std::vector<testsupport::SweepProblem> problems = testsupport::SweepProblems(spec);
-//   EXPECT_TRUE(problems.empty()) << testsupport::Described(problems);
+//   spec.restore = fixture::CommandRun{FoliosetPath(), {"restore", spec.binder}};
+//   std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(spec);
+//   EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
 //
 // First a clean run lists the calls (QM_XDW_TRACE) and gives the state after
 // success. Then for every call position, from a fresh setUp, one run with the
@@ -37,13 +37,13 @@
 #include <utility>
 #include <vector>
 
-namespace folioset::testsupport {
+namespace folioset::fixture {
 
 // One start of a program: no shell, the test's environment plus `environment`.
 struct CommandRun {
   std::string program;
   std::vector<std::string> arguments;
-  std::vector<std::pair<std::string, std::string>> environment;
+  std::vector<std::pair<std::string, std::string>> environment = {};
 };
 
 // One DocuWorks call as the stand-in's trace gives it.
@@ -135,4 +135,4 @@ std::vector<SweepProblem> SweepProblems(const SweepSpec& spec);
 std::string Described(const SweepProblem& problem);
 std::string Described(const std::vector<SweepProblem>& problems);
 
-}  // namespace folioset::testsupport
+}  // namespace folioset::fixture

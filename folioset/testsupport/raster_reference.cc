@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace folioset::testsupport {
+namespace folioset::fixture {
 namespace {
 
 void Paint(Raster::ByteArray& rgb, std::size_t pixel, Raster::Colour colour) {
@@ -79,4 +79,4 @@ std::string OneShotPng(std::span<const std::uint8_t> pixels, std::int32_t width,
   return file;
 }
 
-}  // namespace folioset::testsupport
+}  // namespace folioset::fixture

@@ -8,7 +8,7 @@
 
 #include "folioset/core/raster/raster.h"
 
-namespace folioset::testsupport {
+namespace folioset::fixture {
 
 // Both masks grown with Raster::Dilate, then every pixel looked up in the
 // table of the comparison.
@@ -19,4 +19,4 @@ Raster::Compared CompareByGrownMasks(const Raster::Ink& oldInk, const Raster::In
 // Raster::WritePngCore.
 std::string OneShotPng(std::span<const std::uint8_t> pixels, std::int32_t width, std::int32_t height, int channels);
 
-}  // namespace folioset::testsupport
+}  // namespace folioset::fixture

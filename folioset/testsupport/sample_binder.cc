@@ -3,20 +3,15 @@
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/xdw/api.h"
 #include "folioset/core/xdw/xdw.h"
-#include "standins/xdwapi/format/file_io.h"
+#include "folioset/testsupport/binder_fixture.h"
 #include "standins/xdwapi/format/one_page.h"
 
-namespace folioset::testsupport {
+namespace folioset::fixture {
 
 std::string MakeSampleBinder(const std::string& path) {
-  xdwformat::Content c;
-  c.kind = xdwformat::Kind::Binder;
-  xdwformat::Page page = xdwformat::OnePageDocument(29700, 21000, {xdwformat::Line(0, 0, 29700, 21000)}).document.pages[0];
-  xdwformat::Document plan{"平面図", {page, page}, {}};
-  xdwformat::Document site{"配置図", {page}, {}};
-  c.binder.documents = {plan, site};
-  xdwformat::WriteFile(path, c);
-  return path;
+  const xdwformat::Page page = Page(
+      FixturePage{.width = kA4Long, .height = kA4Short, .strokes = {xdwformat::Line(0, 0, kA4Long, kA4Short)}});
+  return WriteBinder(path, {Doc("平面図", {page, page}), Doc("配置図", {page})});
 }
 
 void EditSampleBinder(const std::string& binder, const std::string& name) {
@@ -30,4 +25,4 @@ void EditSampleBinder(const std::string& binder, const std::string& name) {
   Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument");
 }
 
-}  // namespace folioset::testsupport
+}  // namespace folioset::fixture

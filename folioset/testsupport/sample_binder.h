@@ -4,7 +4,7 @@
 // makes its edits (check, open for writing, change, save).
 #include <string>
 
-namespace folioset::testsupport {
+namespace folioset::fixture {
 
 // Writes a binder of two documents ("平面図" of two pages, "配置図" of one),
 // replacing what is there, and returns its path.
@@ -15,4 +15,4 @@ std::string MakeSampleBinder(const std::string& path);
 // Throws the binding's OperationError on a failed call.
 void EditSampleBinder(const std::string& binder, const std::string& name);
 
-}  // namespace folioset::testsupport
+}  // namespace folioset::fixture

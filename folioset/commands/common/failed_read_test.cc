@@ -9,9 +9,8 @@
 
 #include "folioset/core/exit_code.h"
 #include "folioset/core/shared_helpers.h"
-#include "folioset/testsupport/annotated_fixture.h"
-#include "folioset/testsupport/edit_test_fixture.h"
-#include "folioset/testsupport/test_binders.h"
+#include "folioset/testsupport/binder_fixture.h"
+#include "folioset/testsupport/command_run.h"
 #include "platform/filesystem.h"
 #include "platform/system.h"
 #include "testsupport/capture_script.h"
@@ -20,7 +19,7 @@
 namespace folioset {
 namespace {
 
-using namespace testbinders;
+using namespace fixture;
 
 constexpr char kOneNoteTurned[] = R"({"dwg":"D:/a.dwg","rotate":0})";
 constexpr char kAlreadyTurned[] = R"({"dwg":"D:/a.dwg","rotate":90})";
@@ -65,8 +64,10 @@ std::vector<std::string> Rotate(Folder& f) { return {"rotate", f.binder, "2", "9
 
 // Two documents printed from drawings, for "pathmode" over both.
 void TwoDrawings(Folder& f) {
-  edit_test::WriteBinder(f.binder, {edit_test::Doc{"平面図", {{edit_test::Tag(f.Dwg("A.dwg", "a"), "L1", "abs")}}},
-                                    edit_test::Doc{"断面図", {{edit_test::Tag(f.Dwg("B.dwg", "b"), "L1", "abs")}}}});
+  auto printed = [](const std::string& dwg) {
+    return Page(FixturePage{.tag = TagBytes({.dwg = dwg, .layout = "L1", .digest = kAnyDigest, .mode = "abs"})});
+  };
+  WriteBinder(f.binder, {Doc("平面図", {printed(f.Dwg("A.dwg", "a"))}), Doc("断面図", {printed(f.Dwg("B.dwg", "b"))})});
 }
 
 // A document whose drawing changed since it was printed.
@@ -74,8 +75,8 @@ void ChangedDrawing(Folder& f) {
   std::string dwg = f.Dwg("plan.dwg", "v1");
   std::string printed = Program::Sha256(dwg);
   platform::WriteAllBytes(dwg, "QMDWG 1\n# changed\n");
-  annotated::FixturePage page({"a1"}, 42000, 29700, {{"KORVEX_SRC", annotated::SourceTag(dwg, "A", printed)}});
-  annotated::WriteBinder(f.binder, {annotated::MakeDocument({page}, "平面図")});
+  FixturePage page{.tag = TagBytes({dwg, "A", printed}), .notes = {"a1"}, .width = kA3Long, .height = kA4Long};
+  WriteBinder(f.binder, {Doc("平面図", Pages(TellApart({page})))});
 }
 
 const Case kCases[] = {
@@ -129,11 +130,10 @@ TEST_P(FailedReadOf, StopsTheCommandWithTheBinderAsItWas) {
   const std::string before = platform::ReadAllBytes(folder.binder);
   const std::vector<std::string> args = c.args(folder);
   platform::SetEnv("QM_XDW_FAULTS", c.faults);
-  edit_test::Result run = edit_test::Run(args);
+  Outcome run = RunMain(args);
   platform::SetEnv("QM_XDW_FAULTS", "");
-  EXPECT_EQ(run.Code, ExitCode::kFailed) << run.Output;
-  EXPECT_NE(run.Output.find(std::string("エラー: ") + c.label + " 失敗 rc=-5 (0xFFFFFFFB)"), std::string::npos)
-      << run.Output;
+  EXPECT_EQ(run.code, ExitCode::kFailed) << run.out;
+  EXPECT_NE(run.out.find(std::string("エラー: ") + c.label + " 失敗 rc=-5 (0xFFFFFFFB)"), std::string::npos) << run.out;
   EXPECT_TRUE(platform::ReadAllBytes(folder.binder) == before) << "the binder changed";
 }
 

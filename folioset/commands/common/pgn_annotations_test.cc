@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "folioset/testsupport/test_binders.h"
+#include "folioset/testsupport/binder_fixture.h"
 #include "folioset/core/xdw/document.h"
 #include "platform/system.h"
 #include "testsupport/temp_folder.h"
@@ -10,7 +10,7 @@
 namespace folioset {
 namespace {
 
-using namespace testbinders;
+using namespace fixture;
 
 class PgnAnnotationsTest : public ::testing::Test {
  protected:

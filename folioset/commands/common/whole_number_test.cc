@@ -7,30 +7,19 @@
 namespace folioset {
 namespace {
 
-TEST(WholeNumber, ParsesSignsAndWhiteSpaceWithinThirtyTwoBits) {
+// The number itself is read by text::ParseInt32 and tested there; what the
+// command line adds is the white space trimmed around it, never inside it.
+TEST(WholeNumber, TrimsWhiteSpaceAroundTheNumberOnly) {
   struct Case {
     const char* text;
     std::optional<std::int32_t> value;
   } cases[] = {
-      {"7", 7},
       {" 12\t", 12},
-      {"+3", 3},
-      {"-4", -4},
-      {"007", 7},
       {"\xE3\x80\x80" "5", 5},  // an ideographic space before it
-      {"2147483647", INT32_MAX},
-      {"-2147483648", INT32_MIN},
-      {"2147483648", std::nullopt},
-      {"-2147483649", std::nullopt},
-      {"99999999999999999999", std::nullopt},
-      {"", std::nullopt},
+      {" -4 ", -4},
       {" ", std::nullopt},
-      {"+", std::nullopt},
       {"1 2", std::nullopt},
-      {"1.0", std::nullopt},
-      {"0x10", std::nullopt},
-      {"--1", std::nullopt},
-      {"１", std::nullopt},  // full-width digit
+      {"+ 3", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(Program::ParseWholeNumber(c.text), c.value) << c.text;
 }

@@ -2,7 +2,10 @@
 // Sheetgrab with its settings beside it, the console and printer stand-ins.
 #include <gtest/gtest.h>
 
-#include "folioset/testsupport/edit_test_fixture.h"
+#include "folioset/testsupport/binder_fixture.h"
+#include "folioset/testsupport/command_run.h"
+#include "folioset/core/json/app_json.h"
+#include "text/json_writer.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/system.h"
@@ -15,6 +18,11 @@
 
 namespace folioset {
 namespace {
+
+using fixture::FixtureDoc;
+
+using fixture::kAnyDigest;
+using fixture::TagBytes;
 
 using text::JsonValue;
 
@@ -54,7 +62,7 @@ class CaptureChainTest : public ::testing::Test {
   static std::vector<std::string> Layouts(const xdwformat::Document& doc) {
     std::vector<std::string> layouts;
     for (const xdwformat::Page& page : doc.pages) {
-      std::optional<std::string> tag = testbinders::Attribute(page.userAttributes, "KORVEX_SRC");
+      std::optional<std::string> tag = fixture::Attribute(page.userAttributes, "KORVEX_SRC");
       layouts.push_back(tag ? text::ParseJson(*tag).Find("layout")->AsString() : "(no tag)");
     }
     return layouts;
@@ -71,22 +79,22 @@ class CaptureChainTest : public ::testing::Test {
 TEST_F(CaptureChainTest, CreatePrintsEachListedDrawingIntoADocumentOfItsOwn) {
   const std::string a = Drawing(temp / "dwg/平面.dwg", {"一階", "二階"});
   const std::string b = Drawing(temp / "other/断面.dwg", {"東", "西", "南"});
-  const std::string list = temp.Write(
-      "list.json", "\xEF\xBB\xBF[{\"dwg\":\"" + edit_test::JsonEscaped(a) + "\",\"extra\":1},{\"dwg\":\"" +
-                       edit_test::JsonEscaped(b) + "\",\"layouts\":[\"西\",\"東\"]}]");
-  edit_test::Result r = edit_test::Run({"create", binder, "--spec", list, "--capture", capture});
-  ASSERT_EQ(r.Code, 0) << r.Output;
-  EXPECT_NE(r.Output.find("\n--- 平面.dwg（全レイアウト） ---\n"), std::string::npos) << r.Output;
-  EXPECT_NE(r.Output.find("\n--- 断面.dwg  レイアウト: 西, 東 ---\n"), std::string::npos) << r.Output;
-  EXPECT_NE(r.Output.find("\n■ バインダーを作成しました: " + binder + "\n"), std::string::npos) << r.Output;
+  const std::string list =
+      temp.Write("list.json", "\xEF\xBB\xBF[{\"dwg\":\"" + text::EscapeJsonString(a) + "\",\"extra\":1},{\"dwg\":\"" +
+                                  text::EscapeJsonString(b) + "\",\"layouts\":[\"西\",\"東\"]}]");
+  fixture::Outcome r = fixture::RunMain({"create", binder, "--spec", list, "--capture", capture});
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("\n--- 平面.dwg（全レイアウト） ---\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n--- 断面.dwg  レイアウト: 西, 東 ---\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n■ バインダーを作成しました: " + binder + "\n"), std::string::npos) << r.out;
 
-  xdwformat::Binder made = testbinders::ReadBinder(binder);
+  xdwformat::Binder made = fixture::ReadBinder(binder);
   ASSERT_EQ(made.documents.size(), 2u);
   EXPECT_EQ(made.documents[0].name, "平面");
   EXPECT_EQ(made.documents[1].name, "断面");
   EXPECT_EQ(Layouts(made.documents[0]), (std::vector<std::string>{"一階", "二階"}));
   EXPECT_EQ(Layouts(made.documents[1]), (std::vector<std::string>{"東", "西"}));  // the drawing's tab order
-  text::JsonValue tag = text::ParseJson(*testbinders::Attribute(made.documents[1].pages[0].userAttributes, "KORVEX_SRC"));
+  text::JsonValue tag = text::ParseJson(*fixture::Attribute(made.documents[1].pages[0].userAttributes, "KORVEX_SRC"));
   EXPECT_EQ(tag.Find("pathMode")->AsString(), "rel");
   EXPECT_EQ(tag.Find("dwgRel")->AsString(), platform::CombinePath("other", "断面.dwg"));
   EXPECT_EQ(platform::ListDirectory(temp / "tmp/Folioset").size(), 0u);  // the work folder went
@@ -103,16 +111,16 @@ namespace {
 TEST(CreateAddRefusals, RefuseBeforeAnyPrint) {
   testsupport::TempFolder temp;
   const std::string binder = temp / "b.xbd";
-  edit_test::WriteBinder(binder, {edit_test::Doc{"文書", {{std::nullopt}}}});
+  fixture::WriteBinder(binder, fixture::Docs({FixtureDoc{"文書", {{std::nullopt}}}}));
   platform::WriteAllBytes(binder + ".dbuk", "older backup");
   const std::string dwg = temp.Write("A.dwg", "QMDWG 1\n");
   const std::string missingDwg = platform::FullPath("no-such-folder/X.dwg");  // relative to the current folder
   auto list = [&](const std::string& name, const std::string& text) { return temp.Write(name, text); };
-  const std::string good = list("good.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(dwg) + "\"}]");
-  const std::string lateMissing = list("late.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(dwg) +
-                                                        "\"},{\"dwg\":\"no-such-folder/X.dwg\"}]");
+  const std::string good = list("good.json", "[{\"dwg\":\"" + text::EscapeJsonString(dwg) + "\"}]");
+  const std::string lateMissing =
+      list("late.json", "[{\"dwg\":\"" + text::EscapeJsonString(dwg) + "\"},{\"dwg\":\"no-such-folder/X.dwg\"}]");
   // A NUL names no file, even when the part before it does.
-  const std::string withNul = list("zero.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(dwg) + "\\u0000x.dwg\"}]");
+  const std::string withNul = list("zero.json", "[{\"dwg\":\"" + text::EscapeJsonString(dwg) + "\\u0000x.dwg\"}]");
   const std::string createUsage = "使い方: Folioset create <出力.xbd> --spec <spec.json> [--capture <exe>]\n";
   const std::string addUsage = "使い方: Folioset add <binder.xbd> <dwg> [--layouts \"a|b\"]\n";
   struct Case {
@@ -132,14 +140,14 @@ TEST(CreateAddRefusals, RefuseBeforeAnyPrint) {
       {{"add", temp / "none.xbd", dwg}, "バインダーがありません: " + (temp / "none.xbd") + "\n"},
       {{"add", binder, "no-such-folder/X.dwg"}, "DWG がありません: " + missingDwg + "\n"},
   };
-  const std::string before = edit_test::Bytes(binder);
+  const std::string before = platform::ReadAllBytes(binder);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());
-    edit_test::Result r = edit_test::Run(c.args);
-    EXPECT_EQ(r.Output, c.output);
-    EXPECT_EQ(r.Code, 1);
-    EXPECT_EQ(edit_test::Bytes(binder), before);
-    EXPECT_EQ(edit_test::Bytes(binder + ".dbuk"), "older backup");
+    fixture::Outcome r = fixture::RunMain(c.args);
+    EXPECT_EQ(r.out, c.output);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(platform::ReadAllBytes(binder), before);
+    EXPECT_EQ(platform::ReadAllBytes(binder + ".dbuk"), "older backup");
   }
 }
 
@@ -147,7 +155,7 @@ TEST(CreateAddRefusals, RefuseBeforeAnyPrint) {
 TEST(CreateAddRefusals, InvalidListsAreErrors) {
   testsupport::TempFolder temp;
   const std::string binder = temp / "new.xbd";
-  const std::string dwg = edit_test::JsonEscaped(temp.Write("A.dwg", "QMDWG 1\n"));
+  const std::string dwg = text::EscapeJsonString(temp.Write("A.dwg", "QMDWG 1\n"));
   const std::pair<const char*, std::string> cases[] = {
       {"not JSON", "[{\"dwg\":\"" + dwg + "\"},]"},
       {"a comment", "[/* x */{\"dwg\":\"" + dwg + "\"}]"},
@@ -162,10 +170,10 @@ TEST(CreateAddRefusals, InvalidListsAreErrors) {
   };
   for (const auto& [what, text] : cases) {
     SCOPED_TRACE(what);
-    edit_test::Result r = edit_test::Run({"create", binder, "--spec", temp.Write("list.json", text)});
-    EXPECT_EQ(r.Code, 1);
-    EXPECT_EQ(r.Output.rfind("エラー: spec ", 0), 0u) << r.Output;
-    EXPECT_EQ(r.Output.find('\n'), r.Output.size() - 1) << r.Output;  // one line, nothing printed before
+    fixture::Outcome r = fixture::RunMain({"create", binder, "--spec", temp.Write("list.json", text)});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out.rfind("エラー: spec ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;  // one line, nothing printed before
     EXPECT_FALSE(platform::Exists(binder));
   }
 }
@@ -198,13 +206,13 @@ class ScriptedCaptureTest : public ::testing::Test {
     platform::WriteAllBytes(path, "QMDWG 1\nlayout A\ntab 1\nlayout B\ntab 2\n");
     return path;
   }
-  edit_test::Result Add(const std::string& dwg, std::vector<std::string> extra = {}) {
+  fixture::Outcome Add(const std::string& dwg, std::vector<std::string> extra = {}) {
     std::vector<std::string> args{"add", binder, dwg, "--capture", capture};
     args.insert(args.end(), extra.begin(), extra.end());
-    return edit_test::Run(args);
+    return fixture::RunMain(args);
   }
   static std::string ModeOf(const xdwformat::Document& doc) {
-    return text::ParseJson(*testbinders::Attribute(doc.pages[0].userAttributes, "KORVEX_SRC")).Find("pathMode")->AsString();
+    return text::ParseJson(*fixture::Attribute(doc.pages[0].userAttributes, "KORVEX_SRC")).Find("pathMode")->AsString();
   }
 
   testsupport::TempFolder temp;
@@ -216,11 +224,12 @@ class ScriptedCaptureTest : public ::testing::Test {
 
 TEST_F(ScriptedCaptureTest, AddRecordsTheDrawingTheWayMostDocumentsDo) {
   const std::string known = Dwg("dwg/known.dwg");
-  using edit_test::Doc;
-  auto tagged = [&](const std::string& mode) { return Doc{"図面" + mode, {{edit_test::Tag(known, "A", mode)}}}; };
-  const Doc hand{"手動", {{std::nullopt}}};
+  auto tagged = [&](const std::string& mode) {
+    return FixtureDoc{"図面" + mode, {{TagBytes({.dwg = known, .layout = "A", .digest = kAnyDigest, .mode = mode})}}};
+  };
+  const FixtureDoc hand{"手動", {{std::nullopt}}};
   struct Case {
-    std::vector<Doc> docs;
+    std::vector<FixtureDoc> docs;
     std::string mode;
     std::string label;
   } cases[] = {
@@ -232,14 +241,14 @@ TEST_F(ScriptedCaptureTest, AddRecordsTheDrawingTheWayMostDocumentsDo) {
   const std::string dwg = Dwg("new/追加図.dwg");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode + " from " + std::to_string(c.docs.size()) + " documents");
-    edit_test::WriteBinder(binder, c.docs);
-    edit_test::Result r = Add(dwg);
-    ASSERT_EQ(r.Code, 0) << r.Output;
+    fixture::WriteBinder(binder, fixture::Docs(c.docs));
+    fixture::Outcome r = Add(dwg);
+    ASSERT_EQ(r.code, 0) << r.out;
     const std::string n = std::to_string(c.docs.size() + 1);
-    EXPECT_NE(r.Output.find("■ 追加: 追加図.dwg（全レイアウト）\n"), std::string::npos) << r.Output;
-    EXPECT_NE(r.Output.find("  保存パス管理: " + c.label + "\n"), std::string::npos) << r.Output;
-    EXPECT_NE(r.Output.find("  文書" + n + " として追加しました（2 ページ）\n"), std::string::npos) << r.Output;
-    xdwformat::Binder after = testbinders::ReadBinder(binder);
+    EXPECT_NE(r.out.find("■ 追加: 追加図.dwg（全レイアウト）\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  保存パス管理: " + c.label + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  文書" + n + " として追加しました（2 ページ）\n"), std::string::npos) << r.out;
+    xdwformat::Binder after = fixture::ReadBinder(binder);
     ASSERT_EQ(after.documents.size(), c.docs.size() + 1);
     EXPECT_EQ(after.documents.back().name, "追加図");
     EXPECT_EQ(after.documents.back().pages.size(), 2u);
@@ -248,16 +257,16 @@ TEST_F(ScriptedCaptureTest, AddRecordsTheDrawingTheWayMostDocumentsDo) {
 }
 
 TEST_F(ScriptedCaptureTest, AddPassesTheLayoutNamesWithoutEmptyParts) {
-  edit_test::WriteBinder(binder, {edit_test::Doc{"手動", {{std::nullopt}}}});
+  fixture::WriteBinder(binder, fixture::Docs({FixtureDoc{"手動", {{std::nullopt}}}}));
   const std::string dwg = Dwg("X.dwg");
-  edit_test::Result r = Add(dwg, {"--layouts", "B||A|"});
-  ASSERT_EQ(r.Code, 0) << r.Output;
-  EXPECT_NE(r.Output.find("■ 追加: X.dwg  レイアウト: B, A\n"), std::string::npos) << r.Output;
+  fixture::Outcome r = Add(dwg, {"--layouts", "B||A|"});
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("■ 追加: X.dwg  レイアウト: B, A\n"), std::string::npos) << r.out;
   // A one-letter stem cannot be a document name: it is added unnamed, with the warning.
-  EXPECT_NE(r.Output.find("  ※ 文書名「X」は短すぎるため設定できません"), std::string::npos) << r.Output;
+  EXPECT_NE(r.out.find("  ※ 文書名「X」は短すぎるため設定できません"), std::string::npos) << r.out;
   r = Add(dwg, {"--layouts", "||"});
-  ASSERT_EQ(r.Code, 0) << r.Output;
-  EXPECT_NE(r.Output.find("■ 追加: X.dwg  レイアウト: \n"), std::string::npos) << r.Output;
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("■ 追加: X.dwg  レイアウト: \n"), std::string::npos) << r.out;
   // What Sheetgrab was given, one argument each: the names joined, or none at all.
   const std::string log = platform::ReadAllBytes(temp / "capture.log");
   const JsonValue first = text::ParseJson(log.substr(0, log.find('\n')));
@@ -276,31 +285,31 @@ TEST_F(ScriptedCaptureTest, AddPassesTheLayoutNamesWithoutEmptyParts) {
 // about, and the command keeps what it wrote.
 TEST_F(ScriptedCaptureTest, DrawingStemsAreMeasuredAsDocuWorksMeasuresThem) {
   const std::string dwg = Dwg("𠮷.dwg");
-  const std::string list = temp.Write("list.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(dwg) + "\"}]");
-  edit_test::Result r = edit_test::Run({"create", binder, "--spec", list, "--capture", capture});
-  ASSERT_EQ(r.Code, 0) << r.Output;
-  EXPECT_EQ(testbinders::ReadBinder(binder).documents.at(0).name, "𠮷");
+  const std::string list = temp.Write("list.json", "[{\"dwg\":\"" + text::EscapeJsonString(dwg) + "\"}]");
+  fixture::Outcome r = fixture::RunMain({"create", binder, "--spec", list, "--capture", capture});
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(fixture::ReadBinder(binder).documents.at(0).name, "𠮷");
   r = Add(dwg);
-  ASSERT_EQ(r.Code, 0) << r.Output;
-  EXPECT_EQ(r.Output.find("短すぎる"), std::string::npos) << r.Output;
-  EXPECT_EQ(testbinders::ReadBinder(binder).documents.at(1).name, "𠮷");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out.find("短すぎる"), std::string::npos) << r.out;
+  EXPECT_EQ(fixture::ReadBinder(binder).documents.at(1).name, "𠮷");
 
   const std::string other = Dwg("平面図.dwg");
   std::string faults = "XDW_SetDocumentNameInBinderW:1:-2147024809";  // invalid argument
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"add", binder, other, "--capture", capture},
         std::vector<std::string>{"create", binder, "--spec",
-                                 temp.Write("other.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(other) + "\"}]"),
+                                 temp.Write("other.json", "[{\"dwg\":\"" + text::EscapeJsonString(other) + "\"}]"),
                                  "--capture", capture}}) {
     SCOPED_TRACE(args[0]);
     faults += ";";  // a new value, so that the stand-in counts the calls afresh
     platform::SetEnv("QM_XDW_FAULTS", faults);
-    r = edit_test::Run(args);
+    r = fixture::RunMain(args);
     platform::SetEnv("QM_XDW_FAULTS", "");
-    ASSERT_EQ(r.Code, 0) << r.Output;
-    EXPECT_NE(r.Output.find("  ※ 文書名「平面図」は短すぎるため設定できません"), std::string::npos) << r.Output;
-    EXPECT_EQ(r.Output.find("■ 失敗"), std::string::npos) << r.Output;
-    EXPECT_EQ(testbinders::ReadBinder(binder).documents.back().pages.size(), 2u);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("  ※ 文書名「平面図」は短すぎるため設定できません"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("■ 失敗"), std::string::npos) << r.out;
+    EXPECT_EQ(fixture::ReadBinder(binder).documents.back().pages.size(), 2u);
   }
 }
 
@@ -308,9 +317,10 @@ TEST_F(ScriptedCaptureTest, DrawingStemsAreMeasuredAsDocuWorksMeasuresThem) {
 // written: no roll-back line, the binder and the older backup as they were.
 TEST_F(ScriptedCaptureTest, UncollectedPrintsLeaveTheBinderAlone) {
   const std::string dwg = Dwg("A1.dwg");
-  const std::string list = temp.Write("list.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(Dwg("A1.dwg")) +
-                                                       "\"},{\"dwg\":\"" + edit_test::JsonEscaped(Dwg("sub/A1.dwg")) +
-                                                       "\"},{\"dwg\":\"" + edit_test::JsonEscaped(Dwg("C3.dwg")) + "\"}]");
+  const std::string list =
+      temp.Write("list.json", "[{\"dwg\":\"" + text::EscapeJsonString(Dwg("A1.dwg")) + "\"},{\"dwg\":\"" +
+                                  text::EscapeJsonString(Dwg("sub/A1.dwg")) + "\"},{\"dwg\":\"" +
+                                  text::EscapeJsonString(Dwg("C3.dwg")) + "\"}]");
   struct Case {
     const char* what;
     JsonValue settings;
@@ -323,18 +333,18 @@ TEST_F(ScriptedCaptureTest, UncollectedPrintsLeaveTheBinderAlone) {
     SCOPED_TRACE(c.what);
     settings.Set(c.settings.IsNumber() ? "exitCode" : "manifestDwg", c.settings);
     Save();
-    edit_test::WriteBinder(binder, {edit_test::Doc{"文書", {{std::nullopt}}}});
+    fixture::WriteBinder(binder, fixture::Docs({FixtureDoc{"文書", {{std::nullopt}}}}));
     platform::WriteAllBytes(binder + ".dbuk", "older backup");
-    const std::string before = edit_test::Bytes(binder);
+    const std::string before = platform::ReadAllBytes(binder);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"add", binder, dwg, "--capture", capture},
           std::vector<std::string>{"create", binder, "--spec", list, "--capture", capture}}) {
-      edit_test::Result r = edit_test::Run(args);
-      EXPECT_EQ(r.Code, 2) << r.Output;
-      EXPECT_NE(r.Output.find(c.line), std::string::npos) << r.Output;
-      EXPECT_EQ(r.Output.find("■ 失敗"), std::string::npos) << r.Output;
-      EXPECT_EQ(edit_test::Bytes(binder), before);
-      EXPECT_EQ(edit_test::Bytes(binder + ".dbuk"), "older backup");
+      fixture::Outcome r = fixture::RunMain(args);
+      EXPECT_EQ(r.code, 2) << r.out;
+      EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find("■ 失敗"), std::string::npos) << r.out;
+      EXPECT_EQ(platform::ReadAllBytes(binder), before);
+      EXPECT_EQ(platform::ReadAllBytes(binder + ".dbuk"), "older backup");
     }
     settings.Remove("exitCode");
     settings.Remove("manifestDwg");
@@ -343,13 +353,13 @@ TEST_F(ScriptedCaptureTest, UncollectedPrintsLeaveTheBinderAlone) {
 
 TEST_F(ScriptedCaptureTest, CreateReplacesABinderButNoOtherFile) {
   // Two drawings of one file name in different folders: two documents of that name.
-  const std::string list = temp.Write("list.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(Dwg("a/同名.dwg")) +
-                                                       "\"},{\"dwg\":\"" + edit_test::JsonEscaped(Dwg("b/同名.dwg")) +
-                                                       "\",\"layouts\":[\"B\"]}]");
-  edit_test::WriteBinder(binder, {edit_test::Doc{"古い", {{std::nullopt}}}});
-  edit_test::Result r = edit_test::Run({"create", binder, "--spec", list, "--capture", capture});
-  ASSERT_EQ(r.Code, 0) << r.Output;
-  xdwformat::Binder made = testbinders::ReadBinder(binder);
+  const std::string list =
+      temp.Write("list.json", "[{\"dwg\":\"" + text::EscapeJsonString(Dwg("a/同名.dwg")) + "\"},{\"dwg\":\"" +
+                                  text::EscapeJsonString(Dwg("b/同名.dwg")) + "\",\"layouts\":[\"B\"]}]");
+  fixture::WriteBinder(binder, fixture::Docs({FixtureDoc{"古い", {{std::nullopt}}}}));
+  fixture::Outcome r = fixture::RunMain({"create", binder, "--spec", list, "--capture", capture});
+  ASSERT_EQ(r.code, 0) << r.out;
+  xdwformat::Binder made = fixture::ReadBinder(binder);
   ASSERT_EQ(made.documents.size(), 2u);
   EXPECT_EQ(made.documents[0].name, "同名");
   EXPECT_EQ(made.documents[1].name, "同名");
@@ -360,10 +370,10 @@ TEST_F(ScriptedCaptureTest, CreateReplacesABinderButNoOtherFile) {
 
   // Neither the list nor a drawing is ever taken for the binder to replace.
   for (const std::string& target : {list, temp / "a/同名.dwg"}) {
-    const std::string before = edit_test::Bytes(target);
-    r = edit_test::Run({"create", target, "--spec", list, "--capture", capture});
-    EXPECT_EQ(r.Code, 1) << r.Output;
-    EXPECT_EQ(edit_test::Bytes(target), before);
+    const std::string before = platform::ReadAllBytes(target);
+    r = fixture::RunMain({"create", target, "--spec", list, "--capture", capture});
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_EQ(platform::ReadAllBytes(target), before);
   }
 }
 

@@ -5,7 +5,10 @@
 #include <regex>
 #include <tuple>
 
-#include "folioset/testsupport/edit_test_fixture.h"
+#include "folioset/testsupport/binder_fixture.h"
+#include "folioset/testsupport/command_run.h"
+#include "standins/xdwapi/format/file_io.h"
+#include "text/json_writer.h"
 #include "folioset/testsupport/fault_sweep.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
@@ -16,8 +19,9 @@
 namespace folioset {
 namespace {
 
-using edit_test::Doc;
-using edit_test::Tag;
+using fixture::FixtureDoc;
+using fixture::kAnyDigest;
+using fixture::TagBytes;
 
 std::string Folioset() { return ::testsupport::ExecutablePath(::testsupport::BinFolder(), "Folioset"); }
 
@@ -65,32 +69,39 @@ class EditFaultSweep : public ::testing::Test {
       if (severalNotes) first.insert(first.end(), more.begin(), more.end());
       return first;
     };
-    edit_test::WriteBinder(binder, {
-        Doc{"平面図", {{Tag(Dwg("A.dwg"), "L1", "abs"), notes({"注記"}, {"寸法", "凡例"})}}},
-        Doc{"手動", {{std::nullopt, notes({"手書き"}, {"追記"})}}},
-        Doc{"断面図", {{Tag(Dwg("B.dwg"), "L1", "abs"), notes({"通り芯"}, {"高さ"})},
-                       {Tag(Dwg("B.dwg"), "L1", "abs"), notes({"詳細"}, {"仕上げ"})}}},
-    });
+    fixture::WriteBinder(
+        binder, fixture::Docs({
+                    FixtureDoc{"平面図",
+                               {{TagBytes({.dwg = Dwg("A.dwg"), .layout = "L1", .digest = kAnyDigest, .mode = "abs"}),
+                                 notes({"注記"}, {"寸法", "凡例"})}}},
+                    FixtureDoc{"手動", {{std::nullopt, notes({"手書き"}, {"追記"})}}},
+                    FixtureDoc{"断面図",
+                               {{TagBytes({.dwg = Dwg("B.dwg"), .layout = "L1", .digest = kAnyDigest, .mode = "abs"}),
+                                 notes({"通り芯"}, {"高さ"})},
+                                {TagBytes({.dwg = Dwg("B.dwg"), .layout = "L1", .digest = kAnyDigest, .mode = "abs"}),
+                                 notes({"詳細"}, {"仕上げ"})}}},
+                }));
   }
 
   // With `keptBackup` the run keeps an older backup ("--keep-backup").
-  std::vector<::folioset::testsupport::SweepProblem> Sweep(std::vector<std::string> args, bool severalNotes = false,
-                                                           bool keptBackup = false) {
-    ::folioset::testsupport::SweepSpec spec;
+  std::vector<fixture::SweepProblem> Sweep(std::vector<std::string> args, bool severalNotes = false,
+                                           bool keptBackup = false) {
+    fixture::SweepSpec spec;
     spec.binder = binder;
     spec.setUp = [&, severalNotes, keptBackup] {
       for (const char* side : {".dbuk", ".dbuk-old", ".dbuk-prev"}) platform::DeleteFile(binder + side);
-      if (keptBackup) edit_test::WriteBinder(binder + ".dbuk", {Doc{"前の版", {{std::nullopt, {"古い注記"}}}}});
+      if (keptBackup)
+        fixture::WriteBinder(binder + ".dbuk", fixture::Docs({FixtureDoc{"前の版", {{std::nullopt, {"古い注記"}}}}}));
       WriteSample(severalNotes);
     };
     spec.keptBackup = keptBackup;
     if (keptBackup) args.push_back("--keep-backup");
     spec.command = {Folioset(), args, environment};
-    spec.restore = ::folioset::testsupport::CommandRun{Folioset(), {"restore", binder}, environment};
+    spec.restore = fixture::CommandRun{Folioset(), {"restore", binder}, environment};
     spec.state = ContentWithoutStamps;
     spec.scratch = temp / "scratch";
     platform::CreateDirectories(spec.scratch);
-    return ::folioset::testsupport::SweepProblems(spec);
+    return fixture::SweepProblems(spec);
   }
 
   ::testsupport::TempFolder temp;
@@ -114,17 +125,17 @@ class EditFaultSweepOf : public EditFaultSweep,
     if (command == "pathmode") return {"pathmode", binder, "rel", "1", "2", "3"};
     if (command == "add") return {"add", binder, Dwg("C.dwg"), "--capture", capture};
     const std::string list =
-        temp.Write("list.json", "[{\"dwg\":\"" + edit_test::JsonEscaped(Dwg("A.dwg")) + "\"},{\"dwg\":\"" +
-                                    edit_test::JsonEscaped(Dwg("C.dwg")) + "\"}]");
+        temp.Write("list.json", "[{\"dwg\":\"" + text::EscapeJsonString(Dwg("A.dwg")) + "\"},{\"dwg\":\"" +
+                                    text::EscapeJsonString(Dwg("C.dwg")) + "\"}]");
     return {"create", binder, "--spec", list, "--capture", capture};  // over the binder, which "restore" brings back
   }
 };
 
 TEST_P(EditFaultSweepOf, NothingIsLostAtAnyDocuWorksCall) {
   const auto [command, shape] = GetParam();
-  const std::vector<::folioset::testsupport::SweepProblem> problems =
+  const std::vector<fixture::SweepProblem> problems =
       Sweep(Arguments(command), shape != Binder::OneNote, shape == Binder::KeptBackup);
-  EXPECT_TRUE(problems.empty()) << ::folioset::testsupport::Described(problems);
+  EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
 }
 
 #ifdef _WIN32

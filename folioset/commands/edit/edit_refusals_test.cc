@@ -3,7 +3,8 @@
 // refusal must never pass the write-open, which would replace the backup).
 #include <gtest/gtest.h>
 
-#include "folioset/testsupport/edit_test_fixture.h"
+#include "folioset/testsupport/binder_fixture.h"
+#include "folioset/testsupport/command_run.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "testsupport/temp_folder.h"
@@ -11,8 +12,9 @@
 namespace folioset {
 namespace {
 
-using edit_test::Doc;
-using edit_test::Tag;
+using fixture::FixtureDoc;
+using fixture::kAnyDigest;
+using fixture::TagBytes;
 
 class EditRefusals : public ::testing::Test {
  protected:
@@ -21,12 +23,20 @@ class EditRefusals : public ::testing::Test {
     platform::WriteAllBytes(temp / "dwg/A.dwg", "QMDWG 1\n");
     platform::WriteAllBytes(temp / "dwg/B.dwg", "QMDWG 1\n");
     platform::WriteAllBytes(temp / "new.dwg", "QMDWG 1\n");
-    edit_test::WriteBinder(binder, {
-        Doc{"平面図", {{Tag(temp / "dwg/A.dwg", "L1")}, {"[1]"}}},  // a tag that is no object
-        Doc{"手動", {{std::nullopt}}},                              // added by hand
-        Doc{"立面図", {{Tag(temp / "dwg/B.dwg", "L1")}}},
-    });
-    edit_test::WriteBinder(single, {Doc{"平面図", {{Tag(temp / "dwg/A.dwg", "L1")}}}});
+    fixture::WriteBinder(
+        binder,
+        fixture::Docs({
+            FixtureDoc{"平面図",
+                       {{TagBytes({.dwg = temp / "dwg/A.dwg", .layout = "L1", .digest = kAnyDigest, .mode = "rel"})},
+                        {"[1]"}}},                 // a tag that is no object
+            FixtureDoc{"手動", {{std::nullopt}}},  // added by hand
+            FixtureDoc{"立面図",
+                       {{TagBytes({.dwg = temp / "dwg/B.dwg", .layout = "L1", .digest = kAnyDigest, .mode = "rel"})}}},
+        }));
+    fixture::WriteBinder(
+        single, fixture::Docs({FixtureDoc{
+                    "平面図",
+                    {{TagBytes({.dwg = temp / "dwg/A.dwg", .layout = "L1", .digest = kAnyDigest, .mode = "rel"})}}}}));
     for (const std::string& b : {binder, single}) platform::WriteAllBytes(b + ".dbuk", "older backup");
   }
 
@@ -87,19 +97,19 @@ TEST_F(EditRefusals, RefuseWithTheirMessageAndTouchNothing) {
        "  文書2 は管理外です（手動追加）。探し方の設定はありません。\n変更した文書はありません。\n"},
       {{"pathmode", B, "same", "3", "1"}, "エラー: p2 の出自属性 (KORVEX_SRC) が JSON のオブジェクトではありません。\n"},
   };
-  const std::string before = edit_test::Bytes(binder);
-  const std::string singleBefore = edit_test::Bytes(single);
+  const std::string before = platform::ReadAllBytes(binder);
+  const std::string singleBefore = platform::ReadAllBytes(single);
   for (const Case& c : cases) {
     std::string typed;
     for (const std::string& a : c.args) typed += a + " ";
     SCOPED_TRACE(typed);
-    edit_test::Result r = edit_test::Run(c.args);
-    EXPECT_EQ(r.Output, c.output);
-    EXPECT_EQ(r.Code, c.code);
-    EXPECT_EQ(edit_test::Bytes(binder), before);
-    EXPECT_EQ(edit_test::Bytes(single), singleBefore);
+    fixture::Outcome r = fixture::RunMain(c.args);
+    EXPECT_EQ(r.out, c.output);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(platform::ReadAllBytes(binder), before);
+    EXPECT_EQ(platform::ReadAllBytes(single), singleBefore);
     for (const std::string& b : {binder, single}) {
-      EXPECT_EQ(edit_test::Bytes(b + ".dbuk"), "older backup");
+      EXPECT_EQ(platform::ReadAllBytes(b + ".dbuk"), "older backup");
       EXPECT_FALSE(platform::Exists(b + ".dbuk-run"));
     }
   }

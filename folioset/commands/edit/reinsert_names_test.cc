@@ -2,15 +2,17 @@
 // its name, also one of a single character that DocuWorks will not set.
 #include <gtest/gtest.h>
 
-#include "folioset/testsupport/edit_test_fixture.h"
+#include "folioset/testsupport/binder_fixture.h"
+#include "folioset/testsupport/command_run.h"
 #include "platform/filesystem.h"
 #include "testsupport/temp_folder.h"
 
 namespace folioset {
 namespace {
 
-using edit_test::Doc;
-using edit_test::Tag;
+using fixture::FixtureDoc;
+using fixture::kAnyDigest;
+using fixture::TagBytes;
 
 TEST(ReinsertNamesTest, AOneCharacterNameSurvivesOrderAndRotate) {
   testsupport::TempFolder temp;
@@ -24,11 +26,17 @@ TEST(ReinsertNamesTest, AOneCharacterNameSurvivesOrderAndRotate) {
       {{"rotate", binder, "2", "90"}, {"平面図", "S"}},
   };
   for (const Case& c : cases) {
-    edit_test::WriteBinder(binder, {Doc{"平面図", {{Tag(temp / "A.dwg", "L1")}}}, Doc{"S", {{Tag(temp / "A.dwg", "L2")}}}});
-    edit_test::Result r = edit_test::Run(c.args);
-    ASSERT_EQ(r.Code, 0) << c.args[0] << "\n" << r.Output;
+    fixture::WriteBinder(
+        binder,
+        fixture::Docs(
+            {FixtureDoc{"平面図",
+                        {{TagBytes({.dwg = temp / "A.dwg", .layout = "L1", .digest = kAnyDigest, .mode = "rel"})}}},
+             FixtureDoc{"S",
+                        {{TagBytes({.dwg = temp / "A.dwg", .layout = "L2", .digest = kAnyDigest, .mode = "rel"})}}}}));
+    fixture::Outcome r = fixture::RunMain(c.args);
+    ASSERT_EQ(r.code, 0) << c.args[0] << "\n" << r.out;
     std::vector<std::string> names;
-    for (const auto& d : testbinders::ReadBinder(binder).documents) names.push_back(d.name);
+    for (const auto& d : fixture::ReadBinder(binder).documents) names.push_back(d.name);
     EXPECT_EQ(names, c.names) << c.args[0];
   }
 }

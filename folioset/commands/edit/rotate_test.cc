@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "folioset/commands/common/commands.h"
-#include "folioset/testsupport/test_binders.h"
+#include "folioset/testsupport/binder_fixture.h"
+#include "folioset/testsupport/command_run.h"
 #include "folioset/core/operation_error.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
 #include "platform/system.h"
+#include "standins/xdwapi/format/file_io.h"
 #include "testsupport/temp_folder.h"
 
 namespace folioset {
 namespace {
 
-using namespace testbinders;
+using namespace fixture;
 
 std::string Tag(int rotate) { return R"({"dwg":"D:/図面/平面.dwg","rotate":)" + std::to_string(rotate) + R"(,"x":1.50})"; }
 
@@ -30,7 +32,7 @@ class RotateTest : public ::testing::Test {
   }
   Outcome Rotate(std::vector<std::string> args) {
     args.insert(args.begin(), "rotate");
-    return RunCommand(Program::Rotate, args);
+    return RunHandler(Program::Rotate, args);
   }
   static xdwformat::Document DocOf(const std::string& binder, int n) {
     return ReadBinder(binder).documents[static_cast<std::size_t>(n - 1)];

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "folioset/testsupport/test_binders.h"
+#include "folioset/testsupport/binder_fixture.h"
 #include "folioset/testsupport/fault_sweep.h"
 #include "platform/filesystem.h"
 #include "testsupport/build_paths.h"
@@ -15,7 +15,7 @@
 namespace folioset {
 namespace {
 
-using namespace testbinders;
+using namespace fixture;
 
 std::string FoliosetPath() { return ::testsupport::ExecutablePath(::testsupport::BinFolder(), "Folioset"); }
 
@@ -48,10 +48,10 @@ std::vector<xdwformat::Annotation> With(std::vector<xdwformat::Annotation> notes
 
 class PageCommandsSweep : public ::testing::TestWithParam<Variant> {
  protected:
-  std::vector<testsupport::SweepProblem> Sweep(const std::function<void()>& write, std::vector<std::string> args) {
+  std::vector<fixture::SweepProblem> Sweep(const std::function<void()>& write, std::vector<std::string> args) {
     const Variant& v = GetParam();
     if (v.keptBackup) args.push_back("--keep-backup");
-    testsupport::SweepSpec spec;
+    fixture::SweepSpec spec;
     spec.binder = binder;
     spec.setUp = [&] {
       for (const char* side : {".dbuk", ".dbuk-run", ".dbuk-old", ".dbuk-prev"}) platform::DeleteFile(binder + side);
@@ -59,9 +59,9 @@ class PageCommandsSweep : public ::testing::TestWithParam<Variant> {
       write();
     };
     spec.command = {FoliosetPath(), args, {}};
-    spec.restore = testsupport::CommandRun{FoliosetPath(), {"restore", binder}, {}};
+    spec.restore = fixture::CommandRun{FoliosetPath(), {"restore", binder}, {}};
     spec.keptBackup = v.keptBackup;
-    return testsupport::SweepProblems(spec);
+    return fixture::SweepProblems(spec);
   }
   int Notes() const { return GetParam().notes; }
 
@@ -75,8 +75,8 @@ TEST_P(PageCommandsSweep, PageNumOverSeveralDocumentsLosesNothing) {
     first[1].annotations = With({Note(100, 200, "2 / 9", std::string("\x01"))}, Memos(Notes(), 5000));
     WriteBinder(binder, {Doc("表紙", first), Doc("平面図", Pages(2)), Doc("立面図", Pages(1))});
   };
-  std::vector<testsupport::SweepProblem> problems = Sweep(write, {"pagenum", binder, "--start-page", "2"});
-  EXPECT_TRUE(problems.empty()) << testsupport::Described(problems);
+  std::vector<fixture::SweepProblem> problems = Sweep(write, {"pagenum", binder, "--start-page", "2"});
+  EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
 }
 
 TEST_P(PageCommandsSweep, PgnAlignLosesNothing) {
@@ -89,8 +89,8 @@ TEST_P(PageCommandsSweep, PgnAlignLosesNothing) {
                                         Page(kA4Long, kA4Short, With(numbers("2 / 3"), Memos(Notes(), 3000)))}),
                          Doc("立面図", {Page(kA4Short, kA4Long, numbers("3 / 3"))})});
   };
-  std::vector<testsupport::SweepProblem> problems = Sweep(write, {"pgnalign", binder, "1"});
-  EXPECT_TRUE(problems.empty()) << testsupport::Described(problems);
+  std::vector<fixture::SweepProblem> problems = Sweep(write, {"pgnalign", binder, "1"});
+  EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
 }
 
 TEST_P(PageCommandsSweep, RotateLosesNothing) {
@@ -101,8 +101,8 @@ TEST_P(PageCommandsSweep, RotateLosesNothing) {
     xdwformat::Page kept = Page(kA4Long, kA4Short, Memos(Notes(), 4000), R"({"dwg":"D:/a.dwg","rotate":90})");
     WriteBinder(binder, {Doc("表紙", Pages(1)), Doc("平面図", {turned, kept, Page(kA4Short, kA4Long)})});
   };
-  std::vector<testsupport::SweepProblem> problems = Sweep(write, {"rotate", binder, "2", "90"});
-  EXPECT_TRUE(problems.empty()) << testsupport::Described(problems);
+  std::vector<fixture::SweepProblem> problems = Sweep(write, {"rotate", binder, "2", "90"});
+  EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
 }
 
 INSTANTIATE_TEST_SUITE_P(Binders, PageCommandsSweep, ::testing::ValuesIn(kVariants),

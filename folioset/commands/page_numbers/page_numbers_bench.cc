@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "folioset/commands/common/commands.h"
-#include "folioset/testsupport/test_binders.h"
+#include "folioset/testsupport/binder_fixture.h"
 #include "platform/console.h"
 #include "testsupport/temp_folder.h"
 
 namespace {
 
-using namespace folioset::testbinders;
+using namespace folioset::fixture;
 
 constexpr int kPagesEach = 20;
 constexpr int kRounds = 7;

@@ -1,21 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "folioset/commands/common/commands.h"
-#include "folioset/testsupport/test_binders.h"
-#include "folioset/core/guard/guarded_run.h"
+#include "folioset/testsupport/binder_fixture.h"
+#include "folioset/testsupport/command_run.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/tags/binder_shape.h"
 #include "folioset/core/xdw/document.h"
 #include "platform/ansi.h"
-#include "platform/console.h"
 #include "platform/filesystem.h"
 #include "platform/system.h"
+#include "standins/xdwapi/format/file_io.h"
 #include "testsupport/temp_folder.h"
 
 namespace folioset {
 namespace {
 
-using namespace testbinders;
+using namespace fixture;
 
 // Where the default preset puts the notes on an A4 portrait page.
 constexpr int kBcX = 9240, kBcY = 27918, kLastX = 9240 + 1500;
@@ -33,7 +33,7 @@ class PageNumTest : public ::testing::Test {
   Outcome PageNum(const std::string& binder, std::vector<std::string> options = {}) {
     std::vector<std::string> args{"pagenum", binder};
     args.insert(args.end(), options.begin(), options.end());
-    return RunCommand(Program::PageNum, args);
+    return RunHandler(Program::PageNum, args);
   }
   // The numbered notes of binder page `page` (1-based).
   static std::vector<xdwformat::Annotation> Notes(const std::string& binder, int page) {
@@ -242,10 +242,7 @@ TEST_F(PageNumTest, RefusalsLeaveTheBinderAsItWas) {
 
 TEST_F(PageNumTest, UnderTheGuardARefusalMakesNoBackupAndASuccessDoes) {
   std::string binder = Twelve();
-  auto guarded = [&](std::vector<std::string> args) {
-    platform::ConsoleCapture console;
-    return Program::Guarded(binder, "pagenum", args, [&] { return Program::PageNum(args); });
-  };
+  auto guarded = [&](const std::vector<std::string>& args) { return RunGuarded(binder, Program::PageNum, args).code; };
   for (const std::vector<std::string>& refused :
        {std::vector<std::string>{"pagenum", binder, "--start-page", "13"},
         std::vector<std::string>{"pagenum", binder, "--size", "214748365"}}) {

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "folioset/commands/common/commands.h"
-#include "folioset/testsupport/test_binders.h"
-#include "folioset/core/guard/guarded_run.h"
+#include "folioset/testsupport/binder_fixture.h"
+#include "folioset/testsupport/command_run.h"
 #include "platform/filesystem.h"
-#include "platform/console.h"
 #include "platform/system.h"
+#include "standins/xdwapi/format/file_io.h"
 #include "testsupport/temp_folder.h"
 
 namespace folioset {
 namespace {
 
-using namespace testbinders;
+using namespace fixture;
 
 const std::string kOne("\x01"), kTwo("\x02");
 
@@ -20,7 +20,7 @@ class PgnAlignTest : public ::testing::Test {
   void TearDown() override { platform::SetEnv("QM_XDW_FAULTS", ""); }
   Outcome Align(std::vector<std::string> args) {
     args.insert(args.begin(), "pgnalign");
-    return RunCommand(Program::PgnAlign, args);
+    return RunHandler(Program::PgnAlign, args);
   }
   static std::pair<int, int> At(const std::string& binder, int page, int note) {
     std::vector<xdwformat::Page> pages = AllPages(ReadBinder(binder));
@@ -91,9 +91,7 @@ TEST_F(PgnAlignTest, RefusalsComeBeforeAnyWrite) {
   }
   // Under the guard the refusals come before its backup step.
   for (const char* ref : {"3", "2"}) {
-    std::vector<std::string> args{"pgnalign", binder, ref};
-    platform::ConsoleCapture console;
-    EXPECT_EQ(Program::Guarded(binder, "pgnalign", args, [&] { return Program::PgnAlign(args); }), 1);
+    EXPECT_EQ(RunGuarded(binder, Program::PgnAlign, {"pgnalign", binder, ref}).code, 1);
     EXPECT_FALSE(platform::FileExists(binder + ".dbuk")) << ref;
   }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "folioset/testsupport/command_test_fixture.h"
+#include "folioset/testsupport/binder_fixture.h"
+#include "folioset/testsupport/command_run.h"
+#include "folioset/testsupport/file_holder.h"
 #include "folioset/commands/common/commands.h"
 #include "folioset/entry/program_entry.h"
 #include "folioset/core/json/app_json.h"
@@ -18,22 +20,10 @@
 namespace folioset {
 namespace {
 
-using testfixture::FixtureDoc;
-using testfixture::FixturePage;
-using testfixture::Tag;
+using fixture::FixturePage;
+using fixture::Outcome;
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-};
-
-Outcome Status(const std::vector<std::string>& args) {
-  platform::ConsoleCapture console;
-  Outcome run;
-  run.code = Program::Status(args);
-  run.out = console.Text();
-  return run;
-}
+Outcome Status(const std::vector<std::string>& args) { return fixture::RunHandler(Program::Status, args); }
 
 // The one line of JSON, parsed; fails the test unless the output is exactly one line.
 text::JsonValue JsonOf(const Outcome& run) {
@@ -52,7 +42,7 @@ class StatusTest : public ::testing::Test {
   FixturePage Page(const std::string& dwg, const std::string& layout, std::optional<std::string> digest,
                    int rotate = 0) {
     FixturePage page;
-    page.tag = Tag{dwg, layout, digest, rotate};
+    page.tag = fixture::TagBytes({dwg, layout, digest, rotate});
     return page;
   }
   void WriteMarker(const std::string& command) {
@@ -73,16 +63,16 @@ TEST_F(StatusTest, EveryStateWordInTheReportAndTheJson) {
   std::string lower = text::ToLowerOrdinal(Program::Sha256(same));
 
   FixturePage hand;
-  testfixture::WriteBinder(binder, {
-                                       {"hand", {hand}},
-                                       {"mixed", {Page(gone, "L1", "AB"), hand}},
-                                       {"gone", {Page(gone, "L1", "AB")}},
-                                       {"inuse", {Page(inUse, "L1", Program::Sha256(inUse))}},
-                                       {"same", {Page(same, "配置1", lower, 90), Page(same, "配置2", lower)}},
-                                       {"changed", {Page(changed, "L1", Program::Sha256(same))}},
-                                       {"nodigest", {Page(undigested, "L1", std::nullopt)}},
-                                   });
-  testfixture::Holder holder(inUse, "none");
+  fixture::WriteBinder(binder, fixture::Docs({
+                                   {"hand", {hand}},
+                                   {"mixed", {Page(gone, "L1", "AB"), hand}},
+                                   {"gone", {Page(gone, "L1", "AB")}},
+                                   {"inuse", {Page(inUse, "L1", Program::Sha256(inUse))}},
+                                   {"same", {Page(same, "配置1", lower, 90), Page(same, "配置2", lower)}},
+                                   {"changed", {Page(changed, "L1", Program::Sha256(same))}},
+                                   {"nodigest", {Page(undigested, "L1", std::nullopt)}},
+                               }));
+  fixture::Holder holder(inUse, "none");
   ASSERT_TRUE(holder.Held());
 
   Outcome text = Status({"status", binder});
@@ -137,7 +127,7 @@ TEST_F(StatusTest, MissingBinderIsReportedWithItsFullPathWithOrWithoutJson) {
     EXPECT_EQ(run.out, "バインダーがありません: " + missing + "\n");
   }
   // The binder is always the second argument.
-  testfixture::WriteBinder(binder, {});
+  fixture::WriteBinder(binder, {});
   Outcome run = Status({"status", "--json", binder});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, "バインダーがありません: " + platform::FullPath("--json") + "\n");
@@ -165,7 +155,7 @@ TEST_F(StatusTest, StoredPageNumberSettingsAreCarriedAndTheirShapeCompared) {
     SCOPED_TRACE(c.what);
     std::vector<xdwformat::Attribute> attributes;
     if (c.stored) attributes.push_back({"KORVEX_PGN_CFG", *c.stored});
-    testfixture::WriteBinder(binder, {{"平面図面", {hand, hand}}, {"配置", {hand}}}, attributes);
+    fixture::WriteBinder(binder, fixture::Docs({{"平面図面", {hand, hand}}, {"配置", {hand}}}), attributes);
     Outcome run = Status({"status", binder, "--json"});
     ASSERT_EQ(run.code, 0);
     text::JsonValue root = JsonOf(run);
@@ -177,7 +167,7 @@ TEST_F(StatusTest, StoredPageNumberSettingsAreCarriedAndTheirShapeCompared) {
   }
   for (const char* broken : {"{\"shape\":", "[1,2]"}) {
     SCOPED_TRACE(broken);
-    testfixture::WriteBinder(binder, {{"平面図面", {hand}}}, {{"KORVEX_PGN_CFG", broken}});
+    fixture::WriteBinder(binder, fixture::Docs({{"平面図面", {hand}}}), {{"KORVEX_PGN_CFG", broken}});
     platform::ConsoleCapture console;
     EXPECT_THROW(Program::Status({"status", binder, "--json"}), text::JsonError);
     EXPECT_EQ(console.Text(), "");
@@ -186,7 +176,7 @@ TEST_F(StatusTest, StoredPageNumberSettingsAreCarriedAndTheirShapeCompared) {
 
 TEST_F(StatusTest, StaleMarkerAndBackupAreReported) {
   FixturePage hand;
-  testfixture::WriteBinder(binder, {{"hand", {hand}}});
+  fixture::WriteBinder(binder, fixture::Docs({{"hand", {hand}}}));
   WriteMarker("update");
   platform::WriteAllBytes(binder + ".dbuk", "old");
   const text::Ticks at = text::FromCivil({2025, 3, 1, 5, 7, 30, 0});
@@ -207,7 +197,7 @@ TEST_F(StatusTest, StaleMarkerAndBackupAreReported) {
 
 TEST_F(StatusTest, StaleMarkerSaysHowFarTheRunThatLeftItGot) {
   FixturePage hand;
-  testfixture::WriteBinder(binder, {{"hand", {hand}}});
+  fixture::WriteBinder(binder, fixture::Docs({{"hand", {hand}}}));
   struct Case {
     const char* what;
     std::string progress;  // the marker's members after "user"
@@ -233,12 +223,12 @@ TEST_F(StatusTest, StaleMarkerSaysHowFarTheRunThatLeftItGot) {
 
 TEST_F(StatusTest, HeldMarkerIsReportedWithItsOwnerAndTheBinderIsNotProbed) {
   FixturePage hand;
-  testfixture::WriteBinder(binder, {{"hand", {hand}}});
+  fixture::WriteBinder(binder, fixture::Docs({{"hand", {hand}}}));
   WriteMarker("update");
-  testfixture::Holder marker(binder + ".dbuk-run", "read");
+  fixture::Holder marker(binder + ".dbuk-run", "read");
   ASSERT_TRUE(marker.Held());
   // Held by the viewer too: a probe would say so, but none may be made.
-  testfixture::Holder viewer(binder, "read");
+  fixture::Holder viewer(binder, "read");
   ASSERT_TRUE(viewer.Held());
 
   Outcome text = Status({"status", binder});
@@ -253,16 +243,16 @@ TEST_F(StatusTest, HeldMarkerIsReportedWithItsOwnerAndTheBinderIsNotProbed) {
 
 TEST_F(StatusTest, BinderOpenElsewhere) {
   FixturePage hand;
-  testfixture::WriteBinder(binder, {{"hand", {hand}}});
+  fixture::WriteBinder(binder, fixture::Docs({{"hand", {hand}}}));
   {
-    testfixture::Holder viewer(binder, "read");
+    fixture::Holder viewer(binder, "read");
     ASSERT_TRUE(viewer.Held());
     Outcome text = Status({"status", binder});
     EXPECT_EQ(text.code, 0);
     EXPECT_EQ(text.out, "■ book.xbd  内部文書 1 件  ※開かれています\n  [手動]   文書1 / 1ページ\n");
     EXPECT_TRUE(JsonOf(Status({"status", binder, "--json"})).Find("locked")->AsBool());
   }
-  testfixture::Holder exclusive(binder, "none");
+  fixture::Holder exclusive(binder, "none");
   ASSERT_TRUE(exclusive.Held());
   for (const char* json : {"", "--json"}) {
     std::vector<std::string> args = {"status", binder};
@@ -275,7 +265,7 @@ TEST_F(StatusTest, BinderOpenElsewhere) {
 
 TEST_F(StatusTest, ReachedFromTheCommandTableWithItsErrorsReportedThere) {
   FixturePage hand;
-  testfixture::WriteBinder(binder, {{"hand", {hand}}}, {{"KORVEX_PGN_CFG", "{\"shape\":"}});
+  fixture::WriteBinder(binder, fixture::Docs({{"hand", {hand}}}), {{"KORVEX_PGN_CFG", "{\"shape\":"}});
   platform::ConsoleCapture console;
   EXPECT_EQ(Program::Main({"STATUS", binder, "--json"}), 1);
   const std::string out = console.Text();

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "folioset/testsupport/annotated_fixture.h"
+#include "folioset/testsupport/binder_fixture.h"
 #include "folioset/core/operation_error.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
@@ -14,41 +14,50 @@
 namespace folioset {
 namespace {
 
-using annotated::FixturePage;
-using annotated::NotesByPage;
+using fixture::FixturePage;
+using fixture::kA3Long;
+using fixture::kA4Long;
+using fixture::NotesByPage;
 using Notes = std::vector<std::vector<std::string>>;
+
+struct OldPage {
+  std::string layout;
+  std::vector<std::string> notes;
+  std::int32_t width = kA3Long;
+  std::int32_t height = kA4Long;
+};
 
 struct NewPage {
   std::string layout;
-  std::int32_t width = 42000;
-  std::int32_t height = 29700;
+  std::int32_t width = kA3Long;
+  std::int32_t height = kA4Long;
 };
 
 class CarryAnnotationsTest : public ::testing::Test {
  protected:
   void TearDown() override { platform::SetEnv("QM_XDW_FAULTS", ""); }
 
-  void Old(const std::vector<std::pair<std::string, FixturePage>>& pages) {
+  void Old(const std::vector<OldPage>& pages) {
     std::vector<FixturePage> specs;
     oldLayouts.clear();
-    for (const auto& [layout, spec] : pages) {
-      oldLayouts.push_back(layout);
-      specs.push_back(spec);
+    for (const OldPage& page : pages) {
+      oldLayouts.push_back(page.layout);
+      specs.push_back({.notes = page.notes, .width = page.width, .height = page.height});
     }
-    annotated::WriteDocument(oldDoc, specs);
+    fixture::WriteDocument(oldDoc, fixture::Pages(fixture::TellApart(specs)));
   }
   // The fresh print: one single-page document per layout and their merge.
   void New(const std::vector<NewPage>& pages) {
     std::vector<FixturePage> specs;
     newPages.clear();
     for (const NewPage& page : pages) {
-      FixturePage spec{{}, page.width, page.height, {}};
+      FixturePage spec{.width = page.width, .height = page.height};
       std::string file = tmp / ("p" + std::to_string(newPages.size() + 1) + ".xdw");
-      annotated::WriteDocument(file, {spec});
+      fixture::WriteDocument(file, fixture::Pages(fixture::TellApart({spec})));
       newPages.push_back({page.layout, file});
       specs.push_back(spec);
     }
-    annotated::WriteDocument(newDoc, specs);
+    fixture::WriteDocument(newDoc, fixture::Pages(fixture::TellApart(specs)));
   }
   std::vector<std::string> Carry(bool allowShrink) {
     platform::ConsoleCapture console;
@@ -73,7 +82,7 @@ class CarryAnnotationsTest : public ::testing::Test {
 class ReorderedPrint : public CarryAnnotationsTest {
  protected:
   void SetUp() override {
-    Old({{"A", {{"a1"}}}, {"B", {{"b1", "b2"}}}, {"C", {}}, {"D", {{"d1"}}}});
+    Old({{"A", {"a1"}}, {"B", {"b1", "b2"}}, {"C", {}}, {"D", {"d1"}}});
     New({{"c"}, {"A"}, {"E"}, {"b"}});
   }
 };
@@ -103,7 +112,7 @@ TEST_F(ReorderedPrint, WithAllowShrinkNotesFollowTheirLayouts) {
 }
 
 TEST_F(CarryAnnotationsTest, SameLayoutsSamePaperPrintOneLine) {
-  Old({{"A", {{"a1"}}}, {"B", {}}, {"C", {{"c1", "c2"}}}});
+  Old({{"A", {"a1"}}, {"B", {}}, {"C", {"c1", "c2"}}});
   New({{"A"}, {"B"}, {"C"}});
   EXPECT_TRUE(Carry(false).empty());
   EXPECT_EQ(NotesByPage(newDoc), (Notes{{"a1"}, {}, {"c1", "c2"}}));
@@ -123,7 +132,7 @@ TEST_F(CarryAnnotationsTest, NoAnnotationsLeavesTheNewDocumentAsBuilt) {
 TEST_F(CarryAnnotationsTest, OrphansAreDescribedByLayoutOrByPageNumber) {
   // Two old pages of A and one new: the second A is left over; page 4 has no
   // recorded layout and is never paired, not even with a new page of no name.
-  Old({{"A", {{"first"}}}, {"a", {{"x", "y"}}}, {"B", {}}, {"", {{"z"}}}});
+  Old({{"A", {"first"}}, {"a", {"x", "y"}}, {"B", {}}, {"", {"z"}}});
   New({{"A"}, {"B"}, {""}});
   EXPECT_EQ(Carry(false), (std::vector<std::string>{"a（注釈 2 件）", "4 ページ目（注釈 1 件）"}));
 }
@@ -138,7 +147,7 @@ TEST_F(CarryAnnotationsTest, PageCountAndPaperChangesAreReported) {
   };
   for (const Case& c : cases) {
     platform::DeleteTree(tmp / "align_old_doc3");
-    Old({{"A", {{"a1"}, c.oldW, c.oldH}}, {"B", {{"b1"}}}});
+    Old({{"A", {"a1"}, c.oldW, c.oldH}, {"B", {"b1"}}});
     New({{"B", c.newW, c.newH}, {"A", c.newW, c.newH}, {"N", c.newW, c.newH}});
     EXPECT_TRUE(Carry(false).empty());
     EXPECT_EQ(NotesByPage(newDoc), (Notes{{"b1"}, {"a1"}, {}}));
@@ -160,7 +169,7 @@ TEST_F(CarryAnnotationsTest, FailingCallsNameTheirStepAndLeaveTheNewDocument) {
       {"XDW_SaveDocument:1:-5", "XDW_SaveDocument(注釈引き継ぎ) 失敗 rc=-5 (0xFFFFFFFB)"},
   };
   for (const Case& c : cases) {
-    Old({{"A", {}}, {"B", {{"b1"}}}});
+    Old({{"A", {}}, {"B", {"b1"}}});
     New({{"A"}, {"B"}});
     platform::DeleteTree(tmp / "align_old_doc3");  // each case starts clean
     std::string bytes = platform::ReadAllBytes(newDoc);
@@ -179,7 +188,7 @@ TEST_F(CarryAnnotationsTest, FailingCallsNameTheirStepAndLeaveTheNewDocument) {
 // A page that cannot be read must not count as one without notes: the notes
 // would be left behind when the document is replaced.
 TEST_F(CarryAnnotationsTest, AnUnreadablePageStopsTheCount) {
-  Old({{"A", {{"a1"}, 59400, 42000}}, {"B", {{"b1", "b2"}}}});
+  Old({{"A", {"a1"}, 59400, 42000}, {"B", {"b1", "b2"}}});
   struct Case {
     const char* fault;
     std::function<void()> count;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "folioset/testsupport/annotated_fixture.h"
+#include "folioset/testsupport/binder_fixture.h"
 #include "folioset/core/operation_error.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
@@ -10,16 +10,20 @@
 #include "platform/system.h"
 #include "standins/xdwapi/format/file_io.h"
 #include "testsupport/temp_folder.h"
+#include "text/json_writer.h"
 
 namespace folioset {
 namespace {
 
-using annotated::FixturePage;
+using fixture::FixturePage;
+using fixture::kA3Long;
+using fixture::kA4Long;
 
 // A tag as another writer may have stored it: blanks and an unknown member
 // that a rewrite would lose, so only a byte copy keeps it.
 std::string Tag(const std::string& dwg, const std::string& layout) {
-  return "{\"dwg\": \"" + annotated::JsonText(dwg) + "\", \"layout\":\"" + layout + "\",\"rotate\":0,\"pathMode\":\"abs\",\"x\":[1]}";
+  return "{\"dwg\": \"" + text::EscapeJsonString(dwg) + "\", \"layout\":\"" + text::EscapeJsonString(layout) +
+         "\",\"rotate\":0,\"pathMode\":\"abs\",\"x\":[1]}";
 }
 
 class SplitMixedTest : public ::testing::Test {
@@ -34,15 +38,15 @@ class SplitMixedTest : public ::testing::Test {
     std::vector<FixturePage> pages;
     int n = 0;
     for (const std::string& source : sources) {
-      FixturePage page({"note" + std::to_string(++n)});
-      if (!source.empty()) page.attributes.push_back({"KORVEX_SRC", Tag(source, "L" + std::to_string(n))});
+      FixturePage page{.notes = {"note" + std::to_string(++n)}, .width = kA3Long, .height = kA4Long};
+      if (!source.empty()) page.tag = Tag(source, "L" + std::to_string(n));
       pages.push_back(page);
     }
-    return annotated::MakeDocument(pages, name);
+    return fixture::Doc(name, fixture::Pages(fixture::TellApart(pages)));
   }
   // Binder of a plain document, the mixed one, and another plain one behind it.
   void Binder(const std::string& name, const std::vector<std::string>& sources) {
-    annotated::WriteBinder(binder, {Doc("前", {a}), Doc(name, sources), Doc("後", {b})});
+    fixture::WriteBinder(binder, {Doc("前", {a}), Doc(name, sources), Doc("後", {b})});
   }
   std::string Split() {
     std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder);
@@ -50,7 +54,7 @@ class SplitMixedTest : public ::testing::Test {
     Program::SplitMixedDocument(binder, docs.at(1), folder);
     return console.Text();
   }
-  std::vector<xdwformat::Document> Documents() { return xdwformat::ReadFile(binder)->binder.documents; }
+  std::vector<xdwformat::Document> Documents() { return fixture::ReadBinder(binder).documents; }
   std::vector<std::string> Names() {
     std::vector<std::string> names;
     for (const auto& d : Documents()) names.push_back(d.name);
@@ -85,7 +89,7 @@ TEST_F(SplitMixedTest, HandPagesInsideADrawingSplitIntoThreeRunsWithTagsKept) {
     ASSERT_EQ(newPages.size(), oldPages.size());
     for (std::size_t p = 0; p < oldPages.size(); ++p) {
       EXPECT_EQ(newPages[p].userAttributes, oldPages[p].userAttributes) << p;
-      EXPECT_EQ(annotated::NotesOf(newPages[p]), annotated::NotesOf(oldPages[p])) << p;
+      EXPECT_EQ(fixture::NotesOf(newPages[p]), fixture::NotesOf(oldPages[p])) << p;
     }
     EXPECT_EQ(after[0], before[0]);
     EXPECT_EQ(after[4], before[2]);

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "folioset/testsupport/annotated_fixture.h"
+#include "folioset/testsupport/binder_fixture.h"
 #include "folioset/commands/common/commands.h"
 #include "folioset/core/cache/built_cache.h"
 #include "folioset/core/shared_helpers.h"
@@ -45,11 +45,13 @@ Row Measure(int documents) {
     std::string body = "QMDWG 1\n# " + std::to_string(d) + "\n" + std::string(4 << 20, 'x') + "\n";
     platform::WriteAllBytes(dwg, body);
     list += " '" + dwg + "'";
-    annotated::FixturePage page({"note"}, 42000, 29700,
-                                  {{"KORVEX_SRC", annotated::SourceTag(dwg, "Layout1", Program::Sha256(dwg))}});
-    docs.push_back(annotated::MakeDocument({page}, "doc" + std::to_string(d)));
+    fixture::FixturePage page{.tag = fixture::TagBytes({dwg, "Layout1", Program::Sha256(dwg)}),
+                     .notes = {"note"},
+                     .width = fixture::kA3Long,
+                     .height = fixture::kA4Long};
+    docs.push_back(fixture::Doc("doc" + std::to_string(d), fixture::Pages(fixture::TellApart({page}))));
   }
-  annotated::WriteBinder(binder, docs);
+  fixture::WriteBinder(binder, docs);
   platform::WriteAllBytes(tmp / "d1.dwg", "QMDWG 1\n# changed\n" + std::string(4 << 20, 'y') + "\n");
 
   Row row;

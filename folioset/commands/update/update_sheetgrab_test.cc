@@ -3,7 +3,8 @@
 // removed, content changed) and brought up to date.
 #include <gtest/gtest.h>
 
-#include "folioset/testsupport/annotated_fixture.h"
+#include "folioset/testsupport/binder_fixture.h"
+#include "folioset/testsupport/command_run.h"
 #include "folioset/commands/common/commands.h"
 #include "folioset/core/build/build_document.h"
 #include "folioset/core/build/capture.h"
@@ -16,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "standins/xdwapi/format/file_io.h"
 #include "testsupport/sheetgrab_copy.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/user_folders.h"
@@ -50,20 +52,17 @@ class UpdateSheetgrabTest : public ::testing::Test {
     xdwformat::Document doc = xdwformat::ReadFile(built.Path)->document;
     ASSERT_EQ(doc.pages.size(), 3u);
     doc.name = "A-101 平面図";
-    doc.pages[0].annotations = annotated::MakePage({{"first floor"}}, 1).annotations;
-    doc.pages[2].annotations = annotated::MakePage({{"elevation", "check"}}, 3).annotations;
-    annotated::WriteBinder(binder, {doc});
+    doc.pages[0].annotations = fixture::Page({.notes = {"first floor"}}).annotations;
+    doc.pages[2].annotations = fixture::Page({.notes = {"elevation", "check"}}).annotations;
+    fixture::WriteBinder(binder, {doc});
   }
 
   int Update(std::vector<std::string> options = {}) {
     std::vector<std::string> args = {"update", binder, "--capture", sheetgrab};
     args.insert(args.end(), options.begin(), options.end());
-    platform::ConsoleCapture console;
-    int code = Program::Guarded(binder, "update", args, [&] { return Program::Update(args); });
-    output = console.Text();
-    return code;
+    last = fixture::RunGuarded(binder, Program::Update, args);
+    return last.code;
   }
-  bool Printed(const std::string& line) const { return output.find(line + "\n") != std::string::npos; }
 
   testsupport::TempFolder tmp;
   testsupport::UserFolders folders{tmp.Path()};
@@ -72,7 +71,7 @@ class UpdateSheetgrabTest : public ::testing::Test {
   const std::string& sheetgrab = copy.Program();
   std::string dwg = tmp / "A-101 平面図.dwg";
   std::string binder = tmp / "図面集.xbd";
-  std::string output;
+  fixture::Outcome last;  // of the last Update()
 };
 
 TEST_F(UpdateSheetgrabTest, AnEditedDrawingKeepsEveryNoteOnItsLayout) {
@@ -84,20 +83,20 @@ TEST_F(UpdateSheetgrabTest, AnEditedDrawingKeepsEveryNoteOnItsLayout) {
   // The elevation moves to the front, the second floor goes, the plan changes.
   platform::WriteAllBytes(dwg, "QMDWG 1\nlayout Model\ntab 0\n" + LayoutText("立面図", 1, 3) +
                                    LayoutText("1F 平面図", 2, 9));
-  EXPECT_EQ(Update(), ExitCode::kNotAllUpdated) << output;
-  EXPECT_TRUE(Printed("  [変更] A-101 平面図.dwg  文書1 / 3ページ")) << output;
-  EXPECT_TRUE(Printed("  ✘ 文書1 レイアウトが見つかりません: 2F 平面図")) << output;
+  EXPECT_EQ(Update(), ExitCode::kNotAllUpdated) << last.out;
+  EXPECT_TRUE(last.Printed("  [変更] A-101 平面図.dwg  文書1 / 3ページ")) << last.out;
+  EXPECT_TRUE(last.Printed("  ✘ 文書1 レイアウトが見つかりません: 2F 平面図")) << last.out;
   EXPECT_EQ(platform::ReadAllBytes(binder), bytes);
 
-  EXPECT_EQ(Update({"--allow-shrink"}), ExitCode::kNotAllUpdated) << output;
-  EXPECT_TRUE(Printed("  前に作った文書をそのまま使います（印刷し直しません）")) << output;
-  EXPECT_TRUE(Printed("  注釈 3 件を引き継ぎました（新文書側 3 件）")) << output;
-  EXPECT_TRUE(Printed("  文書1 を差し替えました"));
+  EXPECT_EQ(Update({"--allow-shrink"}), ExitCode::kNotAllUpdated) << last.out;
+  EXPECT_TRUE(last.Printed("  前に作った文書をそのまま使います（印刷し直しません）")) << last.out;
+  EXPECT_TRUE(last.Printed("  注釈 3 件を引き継ぎました（新文書側 3 件）")) << last.out;
+  EXPECT_TRUE(last.Printed("  文書1 を差し替えました"));
   std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder);
   ASSERT_EQ(docs.size(), 1u);
   EXPECT_EQ(docs[0].Layouts, (std::vector<std::string>{"立面図", "1F 平面図"}));
   EXPECT_EQ(docs[0].Hash, Program::Sha256(dwg));
-  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"elevation", "check"}, {"first floor"}}));
+  EXPECT_EQ(fixture::NotesByPage(binder), (Notes{{"elevation", "check"}, {"first floor"}}));
   EXPECT_EQ(xdwformat::ReadFile(binder)->binder.documents[0].name, "A-101 平面図");
 }
 
@@ -109,9 +108,9 @@ TEST_F(UpdateSheetgrabTest, ADrawingWhoseLayoutsWereAllRenamedIsRefusedNotAFaile
   // Sheetgrab finds none of the three and ends with 1.
   platform::WriteAllBytes(dwg, "QMDWG 1\nlayout Model\ntab 0\n" + LayoutText("A-1", 1, 1) + LayoutText("A-2", 2, 2));
   for (std::vector<std::string> options : {std::vector<std::string>{}, {"--allow-shrink"}}) {
-    EXPECT_EQ(Update(options), ExitCode::kNotAllUpdated) << output;
-    EXPECT_TRUE(Printed("  ✘ 文書1 レイアウトが見つかりません: 1F 平面図, 2F 平面図, 立面図")) << output;
-    EXPECT_FALSE(Printed("  再印刷に失敗しました。中止します。"));
+    EXPECT_EQ(Update(options), ExitCode::kNotAllUpdated) << last.out;
+    EXPECT_TRUE(last.Printed("  ✘ 文書1 レイアウトが見つかりません: 1F 平面図, 2F 平面図, 立面図")) << last.out;
+    EXPECT_FALSE(last.Printed("  再印刷に失敗しました。中止します。"));
     EXPECT_EQ(platform::ReadAllBytes(binder), bytes);
   }
 }

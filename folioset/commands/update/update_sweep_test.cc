@@ -5,13 +5,14 @@
 #include <iostream>
 #include <regex>
 
-#include "folioset/testsupport/annotated_fixture.h"
+#include "folioset/testsupport/binder_fixture.h"
 #include "folioset/core/cache/built_cache.h"
 #include "folioset/core/shared_helpers.h"
 #include "folioset/testsupport/fault_sweep.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "standins/xdwapi/format/codec.h"
+#include "standins/xdwapi/format/file_io.h"
 #include "testsupport/build_paths.h"
 #include "testsupport/capture_script.h"
 #include "testsupport/temp_folder.h"
@@ -20,7 +21,9 @@
 namespace folioset {
 namespace {
 
-using annotated::FixturePage;
+using fixture::FixturePage;
+using fixture::kA3Long;
+using fixture::kA4Long;
 
 // The binder without the moments its tags were stamped, which every run differs in.
 std::string WithoutStamps(const std::string& binder) {
@@ -43,11 +46,11 @@ std::string WithoutStamps(const std::string& binder) {
 // - a close that fails keeps the stand-in's handle, and with it the binder,
 //   until the process ends, so the rollback cannot copy over it and leaves
 //   the marker for "restore".
-bool Accepted(const testsupport::SweepProblem& problem) {
-  using testsupport::Finding;
+bool Accepted(const fixture::SweepProblem& problem) {
+  using fixture::Finding;
   if (problem.finding == Finding::DeathHalfWritten) return true;
   if (!problem.fault) return false;
-  const testsupport::InjectedFault& fault = *problem.fault;
+  const fixture::InjectedFault& fault = *problem.fault;
   return fault.function == "XDW_CloseDocumentHandle" && !fault.Dies() && problem.exitCode == 1;
 }
 
@@ -64,42 +67,42 @@ TEST(UpdateSweep, NothingIsLostAtAnyCall) {
   platform::WriteAllBytes(plan, "QMDWG 1\n# changed\n");
   platform::WriteAllBytes(other, "QMDWG 1\n# changed too\n");
 
-  testsupport::SweepSpec spec;
+  fixture::SweepSpec spec;
   spec.binder = binder;
   spec.setUp = [&] {
     // 1: plan A with a page added by hand behind it; 2: other E.
-    FixturePage a({"a1"}, 42000, 29700, {{"KORVEX_SRC", annotated::SourceTag(plan, "A", old)}});
-    FixturePage hand({"h1"});
-    FixturePage e({"e1"}, 42000, 29700, {{"KORVEX_SRC", annotated::SourceTag(other, "E", old)}});
-    annotated::WriteBinder(binder, {annotated::MakeDocument({a, hand}, "平面図"),
-                                      annotated::MakeDocument({e}, "立面図")});
+    FixturePage a{.tag = fixture::TagBytes({plan, "A", old}), .notes = {"a1"}, .width = kA3Long, .height = kA4Long};
+    FixturePage hand{.notes = {"h1"}, .width = kA3Long, .height = kA4Long};
+    FixturePage e{.tag = fixture::TagBytes({other, "E", old}), .notes = {"e1"}, .width = kA3Long, .height = kA4Long};
+    fixture::WriteBinder(binder, {fixture::Doc("平面図", fixture::Pages(fixture::TellApart({a, hand}))),
+                                  fixture::Doc("立面図", fixture::Pages(fixture::TellApart({e})))});
     for (const char* side : {".dbuk", ".dbuk-run", ".dbuk-old"}) platform::DeleteFile(binder + side);
     BuiltCache::DropAll(binder);
   };
   std::string folioset = ::testsupport::ExecutablePath(::testsupport::BinFolder(), "Folioset");
   spec.command = {folioset, {"update", binder, "--capture", ::testsupport::CaptureScript::Program()}};
-  spec.restore = testsupport::CommandRun{folioset, {"restore", binder}};
+  spec.restore = fixture::CommandRun{folioset, {"restore", binder}};
   spec.state = WithoutStamps;
   spec.scratch = tmp / "scratch";
   platform::CreateDirectories(spec.scratch);
 #ifdef _WIN32
   // Every run starts two programs under Wine: the writes at every call, each
   // kind of read once.
-  spec.positions = testsupport::WritesAndFirstReads;
+  spec.positions = fixture::WritesAndFirstReads;
 #endif
 
-  std::vector<testsupport::SweepProblem> problems;
+  std::vector<fixture::SweepProblem> problems;
   std::string accepted;
-  for (testsupport::SweepProblem& problem : testsupport::SweepProblems(spec)) {
+  for (fixture::SweepProblem& problem : fixture::SweepProblems(spec)) {
     if (Accepted(problem)) {
-      std::string described = testsupport::Described(problem);
+      std::string described = fixture::Described(problem);
       accepted += described.substr(0, described.find('\n') + 1);
       continue;
     }
     problems.push_back(std::move(problem));
   }
   if (!accepted.empty()) std::cout << "accepted by design:\n" << accepted;
-  EXPECT_TRUE(problems.empty()) << testsupport::Described(problems);
+  EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
   BuiltCache::DropAll(binder);
 }
 

@@ -5,7 +5,8 @@
 // or the real Sheetgrab (update_sheetgrab_test.cc).
 #include <gtest/gtest.h>
 
-#include "folioset/testsupport/annotated_fixture.h"
+#include "folioset/testsupport/binder_fixture.h"
+#include "folioset/testsupport/command_run.h"
 #include "folioset/commands/common/commands.h"
 #include "folioset/commands/update/update.h"
 #include "folioset/core/cache/built_cache.h"
@@ -17,6 +18,7 @@
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/system.h"
+#include "standins/xdwapi/format/file_io.h"
 #include "testsupport/capture_script.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/user_folders.h"
@@ -26,7 +28,9 @@
 namespace folioset {
 namespace {
 
-using annotated::FixturePage;
+using fixture::FixturePage;
+using fixture::kA3Long;
+using fixture::kA4Long;
 using Notes = std::vector<std::vector<std::string>>;
 
 struct Layout {
@@ -48,18 +52,18 @@ class UpdateTest : public ::testing::Test {
                           const std::vector<Layout>& layouts) {
     std::vector<FixturePage> pages;
     for (const Layout& l : layouts) {
-      FixturePage page(l.notes);
-      if (!dwg.empty()) page.attributes.push_back({"KORVEX_SRC", annotated::SourceTag(dwg, l.name, digest)});
+      FixturePage page{.notes = l.notes, .width = kA3Long, .height = kA4Long};
+      if (!dwg.empty()) page.tag = fixture::TagBytes({dwg, l.name, digest});
       pages.push_back(page);
     }
-    return annotated::MakeDocument(pages, name);
+    return fixture::Doc(name, fixture::Pages(fixture::TellApart(pages)));
   }
   // 平面図 (plan: A, B, C with notes on A and C), a hand-added document, and
   // 立面図 (other, unchanged).
   void StandardBinder() {
-    annotated::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"A", {"a1"}}, {"B", {}}, {"C", {"c1", "c2"}}}),
-                                      Doc("メモ", "", "", {{"", {}}}),
-                                      Doc("立面図", other, Program::Sha256(other), {{"E", {}}})});
+    fixture::WriteBinder(binder,
+                         {Doc("平面図", plan, oldDigest, {{"A", {"a1"}}, {"B", {}}, {"C", {"c1", "c2"}}}),
+                          Doc("メモ", "", "", {{"", {}}}), Doc("立面図", other, Program::Sha256(other), {{"E", {}}})});
   }
   void ChangePlan() { platform::WriteAllBytes(plan, "QMDWG 1\n# plan v2\n"); }
 
@@ -73,14 +77,15 @@ class UpdateTest : public ::testing::Test {
     std::vector<StagedPage> pages;
     std::vector<FixturePage> specs;
     for (const std::string& layout : layouts) {
-      FixturePage page({}, 42000, 29700, {{"KORVEX_SRC", annotated::SourceTag(plan, layout, digest)}});
+      FixturePage page{.tag = fixture::TagBytes({plan, layout, digest}), .width = kA3Long, .height = kA4Long};
       std::string file = platform::CombinePath(folder, layout + ".xdw");
-      annotated::WriteDocument(file, {FixturePage()});
+      fixture::WriteDocument(file,
+                             fixture::Pages(fixture::TellApart({FixturePage{.width = kA3Long, .height = kA4Long}})));
       pages.push_back({layout, file});
       specs.push_back(page);
     }
     std::string built = platform::CombinePath(folder, "doc.xdw");
-    annotated::WriteDocument(built, specs);
+    fixture::WriteDocument(built, fixture::Pages(fixture::TellApart(specs)));
     BuiltCache::IntMap rotations;
     for (const std::string& s : selection) rotations.emplace_back(s, 0);
     BuiltCache::Save(binder, doc, plan, digest, selection, rotations, "abs", built, pages);
@@ -90,13 +95,10 @@ class UpdateTest : public ::testing::Test {
   int Update(std::vector<std::string> options = {}) {
     std::vector<std::string> args = {"update", binder, "--capture", capture};
     args.insert(args.end(), options.begin(), options.end());
-    platform::ConsoleCapture console;
-    int code = Program::Guarded(binder, "update", args, [&] { return Program::Update(args); });
-    output = console.Text();
-    return code;
+    last = fixture::RunGuarded(binder, Program::Update, args);
+    return last.code;
   }
-  bool Printed(const std::string& line) const { return output.find(line + "\n") != std::string::npos; }
-  std::vector<xdwformat::Document> Documents() const { return xdwformat::ReadFile(binder)->binder.documents; }
+  std::vector<xdwformat::Document> Documents() const { return fixture::ReadBinder(binder).documents; }
 
   testsupport::TempFolder tmp;
   testsupport::UserFolders folders{tmp.Path()};
@@ -105,14 +107,14 @@ class UpdateTest : public ::testing::Test {
   std::string other = tmp / "other.dwg";
   std::string oldDigest;
   std::string capture = tmp / "missing-capture";
-  std::string output;
+  fixture::Outcome last;  // of the last Update()
 };
 
 TEST_F(UpdateTest, UnchangedDrawingsNeedNothing) {
   StandardBinder();
   std::string bytes = platform::ReadAllBytes(binder);
   EXPECT_EQ(Update(), ExitCode::kSuccess);
-  EXPECT_EQ(output,
+  EXPECT_EQ(last.out,
             "■ Set.xbd  内部文書 3 件\n"
             "\n"
             "  [同一] plan.dwg  文書1 / 3ページ\n"
@@ -142,30 +144,30 @@ TEST_F(UpdateTest, BadArgumentsAndTargetsAreRefusedBeforeAnyWrite) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Update(c.options), ExitCode::kFailed) << c.last;
-    EXPECT_TRUE(output.size() >= c.last.size() + 1 &&
-                output.substr(output.size() - c.last.size() - 1) == c.last + "\n")
-        << output;
+    EXPECT_TRUE(last.out.size() >= c.last.size() + 1 &&
+                last.out.substr(last.out.size() - c.last.size() - 1) == c.last + "\n")
+        << last.out;
   }
   EXPECT_EQ(platform::ReadAllBytes(binder), bytes);
 }
 
 TEST_F(UpdateTest, MissingBinderIsRefused) {
   EXPECT_EQ(Update(), ExitCode::kFailed);
-  EXPECT_EQ(output, "バインダーがありません: " + binder + "\n");
+  EXPECT_EQ(last.out, "バインダーがありません: " + binder + "\n");
 }
 
 TEST_F(UpdateTest, ReorderedPrintReplacesTheDocumentWithNotesOnTheirLayouts) {
   StandardBinder();
   ChangePlan();
   CachedBuild(1, {"C", "A", "B"}, {"A", "B", "C"});
-  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
-  EXPECT_TRUE(Printed("  [変更] plan.dwg  文書1 / 3ページ")) << output;
-  EXPECT_TRUE(Printed("1 件を再作成します。"));
-  EXPECT_TRUE(Printed("  前に作った文書をそのまま使います（印刷し直しません）"));
-  EXPECT_TRUE(Printed("  注釈 3 件を引き継ぎました（新文書側 3 件）"));
-  EXPECT_TRUE(Printed("  文書1 を差し替えました"));
-  EXPECT_TRUE(Printed("■ 検証: Set.xbd"));
-  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"c1", "c2"}, {"a1"}, {}, {}, {}}));
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << last.out;
+  EXPECT_TRUE(last.Printed("  [変更] plan.dwg  文書1 / 3ページ")) << last.out;
+  EXPECT_TRUE(last.Printed("1 件を再作成します。"));
+  EXPECT_TRUE(last.Printed("  前に作った文書をそのまま使います（印刷し直しません）"));
+  EXPECT_TRUE(last.Printed("  注釈 3 件を引き継ぎました（新文書側 3 件）"));
+  EXPECT_TRUE(last.Printed("  文書1 を差し替えました"));
+  EXPECT_TRUE(last.Printed("■ 検証: Set.xbd"));
+  EXPECT_EQ(fixture::NotesByPage(binder), (Notes{{"c1", "c2"}, {"a1"}, {}, {}, {}}));
   auto docs = Program::ReadBinderDocs(binder);
   EXPECT_EQ(docs[0].Layouts, (std::vector<std::string>{"C", "A", "B"}));
   EXPECT_EQ(docs[0].Hash, Program::Sha256(plan));
@@ -179,45 +181,50 @@ TEST_F(UpdateTest, AVanishedLayoutIsRefusedAndThenDroppedOnRequest) {
   CachedBuild(1, {"B", "A"}, {"A", "B", "C"});
   std::string bytes = platform::ReadAllBytes(binder);
   EXPECT_EQ(Update(), ExitCode::kNotAllUpdated);
-  EXPECT_TRUE(Printed("  ✘ 文書1 レイアウトが見つかりません: C\n     ページが減るため、この文書は更新していません。"))
-      << output;
-  EXPECT_TRUE(Printed("\n■ 文書1 は更新していません（ページが減るため）。\n"
-                      "  図面でレイアウト名が変更・削除された可能性があります。\n"
-                      "  名前を元に戻して更新し直すか、その文書を削除して図面を入れ直してください。"));
+  EXPECT_TRUE(
+      last.Printed("  ✘ 文書1 レイアウトが見つかりません: C\n     ページが減るため、この文書は更新していません。"))
+      << last.out;
+  EXPECT_TRUE(
+      last.Printed("\n■ 文書1 は更新していません（ページが減るため）。\n"
+                   "  図面でレイアウト名が変更・削除された可能性があります。\n"
+                   "  名前を元に戻して更新し直すか、その文書を削除して図面を入れ直してください。"));
   EXPECT_EQ(platform::ReadAllBytes(binder), bytes);
   EXPECT_TRUE(platform::Exists(BuiltCache::DirFor(binder, 1)));  // the next run takes it
 
   EXPECT_EQ(Update({"--allow-shrink"}), ExitCode::kNotAllUpdated);
-  EXPECT_TRUE(Printed("  前に作った文書をそのまま使います（印刷し直しません）")) << output;
-  EXPECT_TRUE(Printed("  ⚠ 文書1 レイアウトを落として更新します: C\n"
-                      "     指示によりこのまま更新します（そのページと、そこに付いていた注釈は無くなります）。"));
-  EXPECT_TRUE(Printed("  ⚠ 文書1 注釈を引き継ぎませんでした: C（注釈 2 件）"));
-  EXPECT_TRUE(Printed("\n■ 文書1 は、無くなったページや行き場のない注釈を落として更新しました。\n"
-                      "  元に戻すには［更新前に戻す］をお使いください。"));
-  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{}, {"a1"}, {}, {}}));
+  EXPECT_TRUE(last.Printed("  前に作った文書をそのまま使います（印刷し直しません）")) << last.out;
+  EXPECT_TRUE(
+      last.Printed("  ⚠ 文書1 レイアウトを落として更新します: C\n"
+                   "     指示によりこのまま更新します（そのページと、そこに付いていた注釈は無くなります）。"));
+  EXPECT_TRUE(last.Printed("  ⚠ 文書1 注釈を引き継ぎませんでした: C（注釈 2 件）"));
+  EXPECT_TRUE(
+      last.Printed("\n■ 文書1 は、無くなったページや行き場のない注釈を落として更新しました。\n"
+                   "  元に戻すには［更新前に戻す］をお使いください。"));
+  EXPECT_EQ(fixture::NotesByPage(binder), (Notes{{}, {"a1"}, {}, {}}));
 }
 
 TEST_F(UpdateTest, OrphanedNotesWithoutALostLayoutAreRefusedToo) {
   // The old document has two pages of layout A, both annotated; the print has one.
-  annotated::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"A", {"x"}}, {"A", {"y"}}})});
+  fixture::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"A", {"x"}}, {"A", {"y"}}})});
   ChangePlan();
   CachedBuild(1, {"A"}, {"A"});
   EXPECT_EQ(Update(), ExitCode::kNotAllUpdated);
-  EXPECT_TRUE(Printed("  ✘ 文書1 行き場のない注釈があります: A（注釈 1 件）\n"
-                      "     引き継ぐと無関係なページに重なるため、この文書は更新していません。"))
-      << output;
-  EXPECT_TRUE(Printed("■ 文書1 は更新していません（ページが減るため）。"));
+  EXPECT_TRUE(
+      last.Printed("  ✘ 文書1 行き場のない注釈があります: A（注釈 1 件）\n"
+                   "     引き継ぐと無関係なページに重なるため、この文書は更新していません。"))
+      << last.out;
+  EXPECT_TRUE(last.Printed("■ 文書1 は更新していません（ページが減るため）。"));
 }
 
 TEST_F(UpdateTest, ForceNeverTakesTheCache) {
   StandardBinder();
   CachedBuild(1, {"A", "B", "C"}, {"A", "B", "C"});
   EXPECT_EQ(Update({"--force"}), ExitCode::kNotCollected);
-  EXPECT_FALSE(Printed("  前に作った文書をそのまま使います（印刷し直しません）"));
-  EXPECT_TRUE(Printed("  [強制] plan.dwg  文書1 / 3ページ")) << output;
-  EXPECT_TRUE(Printed("  Sheetgrab が見つかりません: " + tmp / "missing-capture"));
-  EXPECT_TRUE(Printed("  再印刷に失敗しました。中止します。"));
-  EXPECT_FALSE(Printed("■ 検証: Set.xbd"));
+  EXPECT_FALSE(last.Printed("  前に作った文書をそのまま使います（印刷し直しません）"));
+  EXPECT_TRUE(last.Printed("  [強制] plan.dwg  文書1 / 3ページ")) << last.out;
+  EXPECT_TRUE(last.Printed("  Sheetgrab が見つかりません: " + tmp / "missing-capture"));
+  EXPECT_TRUE(last.Printed("  再印刷に失敗しました。中止します。"));
+  EXPECT_FALSE(last.Printed("■ 検証: Set.xbd"));
 }
 
 TEST_F(UpdateTest, DocumentsNamedButLeftAloneAreNotUpdated) {
@@ -225,10 +232,12 @@ TEST_F(UpdateTest, DocumentsNamedButLeftAloneAreNotUpdated) {
   platform::DeleteFile(other);
   std::string bytes = platform::ReadAllBytes(binder);
   EXPECT_EQ(Update({"--doc", "2,3"}), ExitCode::kNotAllUpdated);
-  EXPECT_TRUE(Printed("  文書2, 文書3 だけを対象にします。"));
-  EXPECT_TRUE(Printed("  [欠落] other.dwg  DWG が見つかりません。触りません。"));
-  EXPECT_FALSE(Printed("更新の必要はありません。")) << output;
-  EXPECT_TRUE(Printed("■ 文書2, 文書3 は指定されましたが更新していません（手動追加・頁の混在・DWG 欠落のため、そのまま保持しました）。"));
+  EXPECT_TRUE(last.Printed("  文書2, 文書3 だけを対象にします。"));
+  EXPECT_TRUE(last.Printed("  [欠落] other.dwg  DWG が見つかりません。触りません。"));
+  EXPECT_FALSE(last.Printed("更新の必要はありません。")) << last.out;
+  EXPECT_TRUE(
+      last.Printed("■ 文書2, 文書3 は指定されましたが更新していません（手動追加・頁の混在・DWG "
+                   "欠落のため、そのまま保持しました）。"));
   EXPECT_EQ(platform::ReadAllBytes(binder), bytes);
   // Without "--doc" they are left alone by design.
   EXPECT_EQ(Update(), ExitCode::kSuccess);
@@ -266,19 +275,21 @@ TEST(LostLayoutsTest, NamesWhatNoBuiltPageCarriesOrThePagesMissing) {
 TEST_F(UpdateTest, ADrawingFoundElsewhereShowsBothPaths) {
   // Recorded at a folder that is gone; found through the relative path.
   std::string recorded = tmp / "old/plan.dwg";
-  std::string tag = annotated::SourceTag(recorded, "A", oldDigest);
+  std::string tag = fixture::TagBytes({recorded, "A", oldDigest});
   tag.replace(tag.find("\"dwgRel\":null"), 13, "\"dwgRel\":\"plan.dwg\"");
   tag.replace(tag.find("\"pathMode\":\"abs\""), 16, "\"pathMode\":\"rel\"");
-  annotated::WriteBinder(binder, {annotated::MakeDocument({FixturePage({}, 42000, 29700, {{"KORVEX_SRC", tag}})})});
-  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
-  EXPECT_TRUE(Printed("  [同一] plan.dwg  文書1 / 1ページ\n        記録 " + recorded + "\n        実際 " + plan)) << output;
+  fixture::WriteBinder(binder, {fixture::Doc("", fixture::Pages(fixture::TellApart({FixturePage{
+                                                     .tag = tag, .width = kA3Long, .height = kA4Long}})))});
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << last.out;
+  EXPECT_TRUE(last.Printed("  [同一] plan.dwg  文書1 / 1ページ\n        記録 " + recorded + "\n        実際 " + plan))
+      << last.out;
 }
 
 TEST_F(UpdateTest, TheLastDocumentCanBeNamed) {
   StandardBinder();
-  EXPECT_EQ(Update({"--doc", "3"}), ExitCode::kNotCollected) << output;
-  EXPECT_TRUE(Printed("  文書3 だけを対象にします。")) << output;
-  EXPECT_TRUE(Printed("  [強制] other.dwg  文書3 / 1ページ"));
+  EXPECT_EQ(Update({"--doc", "3"}), ExitCode::kNotCollected) << last.out;
+  EXPECT_TRUE(last.Printed("  文書3 だけを対象にします。")) << last.out;
+  EXPECT_TRUE(last.Printed("  [強制] other.dwg  文書3 / 1ページ"));
 }
 
 // The same runs printing through the scripted capture stand-in.
@@ -312,14 +323,14 @@ class UpdateCaptureTest : public UpdateTest {
 TEST_F(UpdateCaptureTest, AChangedDrawingIsPrintedAgainAndReplaced) {
   StandardBinder();
   ChangePlan();
-  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << last.out;
   auto runs = script.Runs();
   ASSERT_EQ(runs.size(), 1u);
   ASSERT_EQ(runs[0].size(), 5u);
   EXPECT_EQ(std::vector<std::string>(runs[0].begin(), runs[0].begin() + 4),
             (std::vector<std::string>{plan, "--layouts", "A|B|C", "--staging"}));
   EXPECT_EQ(platform::FileNameOf(runs[0][4]), "staging");
-  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"a1"}, {}, {"c1", "c2"}, {}, {}}));
+  EXPECT_EQ(fixture::NotesByPage(binder), (Notes{{"a1"}, {}, {"c1", "c2"}, {}, {}}));
   EXPECT_EQ(Program::ReadBinderDocs(binder)[0].Hash, Program::Sha256(plan));
   EXPECT_FALSE(platform::Exists(BuiltCache::DirFor(binder, 1)));
   EXPECT_TRUE(platform::ListDirectory(folders.Temp() + "/Folioset").empty());
@@ -349,9 +360,9 @@ TEST_F(UpdateCaptureTest, PrintsNotCollectedEndTheRunAndUndoItsWrites) {
     std::string bytes = platform::ReadAllBytes(binder);
     script.Set(c.member, c.value);
     EXPECT_EQ(Update(), ExitCode::kNotCollected) << c.member;
-    EXPECT_TRUE(Printed("  文書1 を差し替えました")) << output;
-    EXPECT_NE(output.find(c.line), std::string::npos) << output;
-    EXPECT_FALSE(Printed("■ 検証: Set.xbd"));
+    EXPECT_TRUE(last.Printed("  文書1 を差し替えました")) << last.out;
+    EXPECT_NE(last.out.find(c.line), std::string::npos) << last.out;
+    EXPECT_FALSE(last.Printed("■ 検証: Set.xbd"));
     EXPECT_EQ(platform::ReadAllBytes(binder), bytes) << c.member;
     BuiltCache::DropAll(binder);
   }
@@ -362,9 +373,9 @@ TEST_F(UpdateCaptureTest, ADamagedManifestOfTheDrawingEndsWithTheReadersError) {
   ChangePlan();
   std::string bytes = platform::ReadAllBytes(binder);
   script.Set("manifestText", text::JsonValue::String("{\"dwg\":"));
-  EXPECT_EQ(Update(), ExitCode::kFailed) << output;
-  EXPECT_NE(output.find("\nエラー: "), std::string::npos) << output;
-  EXPECT_EQ(output.find("マニフェストが見つかりません"), std::string::npos) << output;
+  EXPECT_EQ(Update(), ExitCode::kFailed) << last.out;
+  EXPECT_NE(last.out.find("\nエラー: "), std::string::npos) << last.out;
+  EXPECT_EQ(last.out.find("マニフェストが見つかりません"), std::string::npos) << last.out;
   EXPECT_EQ(platform::ReadAllBytes(binder), bytes);
 }
 
@@ -373,8 +384,8 @@ TEST_F(UpdateCaptureTest, ARefusedBuildIsKeptOnlyUnderTheDigestItWasPrintedFrom)
   ChangePlan();
   // The drawing changed again between the digest and the print.
   script.Set("manifestText", text::JsonValue::String(ManifestOf({"A", "B"}, std::string(64, 'F'))));
-  EXPECT_EQ(Update(), ExitCode::kNotAllUpdated) << output;
-  EXPECT_TRUE(Printed("  ✘ 文書1 レイアウトが見つかりません: C"));
+  EXPECT_EQ(Update(), ExitCode::kNotAllUpdated) << last.out;
+  EXPECT_TRUE(last.Printed("  ✘ 文書1 レイアウトが見つかりません: C"));
   EXPECT_FALSE(platform::Exists(BuiltCache::DirFor(binder, 1)));
 
   // Printed from what was hashed: kept, and the next run takes it.
@@ -384,32 +395,34 @@ TEST_F(UpdateCaptureTest, ARefusedBuildIsKeptOnlyUnderTheDigestItWasPrintedFrom)
   EXPECT_EQ(script.Runs().size(), 2u);
   EXPECT_EQ(Update({"--allow-shrink"}), ExitCode::kNotAllUpdated);
   EXPECT_EQ(script.Runs().size(), 2u);  // not printed again
-  EXPECT_TRUE(Printed("  前に作った文書をそのまま使います（印刷し直しません）"));
-  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"a1"}, {}, {}, {}}));
+  EXPECT_TRUE(last.Printed("  前に作った文書をそのまま使います（印刷し直しません）"));
+  EXPECT_EQ(fixture::NotesByPage(binder), (Notes{{"a1"}, {}, {}, {}}));
 }
 
 TEST_F(UpdateCaptureTest, ASplitRenumbersTheTargets) {
   // 1: hand; 2: plan A, a page added by hand, plan C; 3: other.
-  annotated::WriteBinder(binder, {Doc("メモ", "", "", {{"", {}}}),
-                                    [&] {
-                                      auto d = Doc("平面図", plan, oldDigest, {{"A", {"a1"}}, {"H", {"h1"}}, {"C", {"c1"}}});
-                                      d.pages[1].userAttributes.clear();
-                                      return d;
-                                    }(),
-                                    Doc("立面図", other, Program::Sha256(other), {{"E", {"e1"}}})});
-  EXPECT_EQ(Update({"--doc", "2,3"}), ExitCode::kSuccess) << output;
-  EXPECT_TRUE(Printed("  [分割] 文書2 (3頁) に手動頁が混ざっていたため 3 文書に分けました: plan(1頁) / 手動(1頁) / plan(1頁)"))
-      << output;
-  EXPECT_TRUE(Printed("  分割後の内部文書 5 件\n"));
-  EXPECT_TRUE(Printed("  対象の文書番号が 文書2, 文書3 → 文書2, 文書4, 文書5 に変わりました。\n"));
-  EXPECT_TRUE(Printed("  文書2, 文書4, 文書5 だけを対象にします。\n"));
-  EXPECT_TRUE(Printed("3 件を再作成します。"));
+  fixture::WriteBinder(binder,
+                       {Doc("メモ", "", "", {{"", {}}}),
+                        [&] {
+                          auto d = Doc("平面図", plan, oldDigest, {{"A", {"a1"}}, {"H", {"h1"}}, {"C", {"c1"}}});
+                          d.pages[1].userAttributes.clear();
+                          return d;
+                        }(),
+                        Doc("立面図", other, Program::Sha256(other), {{"E", {"e1"}}})});
+  EXPECT_EQ(Update({"--doc", "2,3"}), ExitCode::kSuccess) << last.out;
+  EXPECT_TRUE(last.Printed(
+      "  [分割] 文書2 (3頁) に手動頁が混ざっていたため 3 文書に分けました: plan(1頁) / 手動(1頁) / plan(1頁)"))
+      << last.out;
+  EXPECT_TRUE(last.Printed("  分割後の内部文書 5 件\n"));
+  EXPECT_TRUE(last.Printed("  対象の文書番号が 文書2, 文書3 → 文書2, 文書4, 文書5 に変わりました。\n"));
+  EXPECT_TRUE(last.Printed("  文書2, 文書4, 文書5 だけを対象にします。\n"));
+  EXPECT_TRUE(last.Printed("3 件を再作成します。"));
   auto runs = script.Runs();
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0][2], "A");
   EXPECT_EQ(runs[1][2], "C");
   EXPECT_EQ(runs[2][0], other);
-  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{}, {"a1"}, {"h1"}, {"c1"}, {"e1"}}));
+  EXPECT_EQ(fixture::NotesByPage(binder), (Notes{{}, {"a1"}, {"h1"}, {"c1"}, {"e1"}}));
   std::vector<std::string> names;
   xdwformat::Content content = *xdwformat::ReadFile(binder);
   for (const auto& d : content.binder.documents) names.push_back(d.name);
@@ -458,20 +471,20 @@ TEST_F(UpdateCaptureTest, ADocumentThatCannotBeRebuiltWholeIsRefusedOnItsOwn) {
     platform::CreateDirectories(folder);
     testsupport::CaptureScript script(folder);
     for (const auto& [member, value] : c.script) script.Set(member, value);
-    annotated::WriteBinder(binder, {Doc("平面図", plan, oldDigest, c.layouts),
-                                      Doc("立面図", plan, oldDigest, {{"E", {"e1"}}})});
+    fixture::WriteBinder(binder,
+                         {Doc("平面図", plan, oldDigest, c.layouts), Doc("立面図", plan, oldDigest, {{"E", {"e1"}}})});
     CachedBuild(2, {"E"}, {"E"});
-    const Notes notesBefore = annotated::NotesByPage(binder);
-    EXPECT_EQ(Update(c.options), ExitCode::kNotAllUpdated) << c.what << "\n" << output;
-    EXPECT_TRUE(Printed(c.line)) << c.what << "\n" << output;
-    EXPECT_TRUE(Printed("  文書2 を差し替えました")) << c.what;
-    EXPECT_TRUE(Printed("■ 文書1 は更新していません（ページが減るため）。")) << c.what;
+    const Notes notesBefore = fixture::NotesByPage(binder);
+    EXPECT_EQ(Update(c.options), ExitCode::kNotAllUpdated) << c.what << "\n" << last.out;
+    EXPECT_TRUE(last.Printed(c.line)) << c.what << "\n" << last.out;
+    EXPECT_TRUE(last.Printed("  文書2 を差し替えました")) << c.what;
+    EXPECT_TRUE(last.Printed("■ 文書1 は更新していません（ページが減るため）。")) << c.what;
     std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder);
     ASSERT_EQ(docs.size(), 2u) << c.what;
     EXPECT_EQ(docs[0].Hash, oldDigest) << c.what;  // untouched
     EXPECT_EQ(docs[0].Pages, std::int32_t(c.layouts.size())) << c.what;
     EXPECT_EQ(docs[1].Hash, Program::Sha256(plan)) << c.what;
-    EXPECT_EQ(annotated::NotesByPage(binder), notesBefore) << c.what;
+    EXPECT_EQ(fixture::NotesByPage(binder), notesBefore) << c.what;
     BuiltCache::DropAll(binder);
   }
 }
@@ -484,34 +497,34 @@ TEST_F(UpdateCaptureTest, LayoutsStagedAsSeveralPagesOrNoneKeepTheirNames) {
   JsonValue pages = JsonValue::Object();
   pages.Set("A", JsonValue::Int(2));
   script.Set("pages", pages);
-  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
-  EXPECT_TRUE(Printed("  結合結果: 4 ページ")) << output;
-  EXPECT_FALSE(Printed("  警告: ページ数が一致しません (期待 3)"));
-  EXPECT_TRUE(Printed("  出自属性を 4 ページに書き込み"));
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << last.out;
+  EXPECT_TRUE(last.Printed("  結合結果: 4 ページ")) << last.out;
+  EXPECT_FALSE(last.Printed("  警告: ページ数が一致しません (期待 3)"));
+  EXPECT_TRUE(last.Printed("  出自属性を 4 ページに書き込み"));
   std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder);
   EXPECT_EQ(docs[0].Layouts, (std::vector<std::string>{"A", "A", "B", "C"}));
-  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"a1"}, {}, {}, {"c1", "c2"}, {}, {}}));
+  EXPECT_EQ(fixture::NotesByPage(binder), (Notes{{"a1"}, {}, {}, {"c1", "c2"}, {}, {}}));
 
   // C staged as no page, allowed: C is reported lost and its notes given up.
   platform::WriteAllBytes(plan, "QMDWG 1\n# plan v3\n");
   pages = JsonValue::Object();
   pages.Set("C", JsonValue::Int(0));
   script.Set("pages", pages);
-  EXPECT_EQ(Update({"--allow-shrink"}), ExitCode::kNotAllUpdated) << output;
-  EXPECT_TRUE(Printed("  ⚠ 文書1 レイアウトを落として更新します: C")) << output;
-  EXPECT_TRUE(Printed("  ⚠ 文書1 注釈を引き継ぎませんでした: C（注釈 2 件）")) << output;
+  EXPECT_EQ(Update({"--allow-shrink"}), ExitCode::kNotAllUpdated) << last.out;
+  EXPECT_TRUE(last.Printed("  ⚠ 文書1 レイアウトを落として更新します: C")) << last.out;
+  EXPECT_TRUE(last.Printed("  ⚠ 文書1 注釈を引き継ぎませんでした: C（注釈 2 件）")) << last.out;
   docs = Program::ReadBinderDocs(binder);
   EXPECT_EQ(docs[0].Layouts, (std::vector<std::string>{"A", "B"}));
-  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"a1"}, {}, {}, {}}));
+  EXPECT_EQ(fixture::NotesByPage(binder), (Notes{{"a1"}, {}, {}, {}}));
 }
 
 TEST_F(UpdateCaptureTest, APageWithoutALayoutNameIsDroppedOnlyOnRequest) {
-  annotated::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"A", {"a1"}}, {"", {"n1"}}})});
+  fixture::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"A", {"a1"}}, {"", {"n1"}}})});
   ChangePlan();
-  EXPECT_EQ(Update({"--allow-shrink"}), ExitCode::kNotAllUpdated) << output;
-  EXPECT_TRUE(Printed("  ⚠ 文書1 レイアウトを落として更新します: 2 ページ目")) << output;
-  EXPECT_TRUE(Printed("  ⚠ 文書1 注釈を引き継ぎませんでした: 2 ページ目（注釈 1 件）")) << output;
-  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"a1"}}));
+  EXPECT_EQ(Update({"--allow-shrink"}), ExitCode::kNotAllUpdated) << last.out;
+  EXPECT_TRUE(last.Printed("  ⚠ 文書1 レイアウトを落として更新します: 2 ページ目")) << last.out;
+  EXPECT_TRUE(last.Printed("  ⚠ 文書1 注釈を引き継ぎませんでした: 2 ページ目（注釈 1 件）")) << last.out;
+  EXPECT_EQ(fixture::NotesByPage(binder), (Notes{{"a1"}}));
 }
 
 // A name of one character cannot be set, so the file a document is inserted
@@ -522,9 +535,9 @@ TEST_F(UpdateCaptureTest, ADrawingOfAOneCharacterNameNamesItsDocuments) {
   const std::string digest = Program::Sha256(p);
   xdwformat::Document mixed = Doc("", p, digest, {{"A", {}}, {"H", {}}});
   mixed.pages[1].userAttributes.clear();
-  annotated::WriteBinder(binder, {mixed, Doc("", p, digest, {{"B", {}}})});
+  fixture::WriteBinder(binder, {mixed, Doc("", p, digest, {{"B", {}}})});
   platform::WriteAllBytes(p, "QMDWG 1\n# p v2\n");
-  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << last.out;
   std::vector<std::string> names;
   for (const auto& d : Documents()) names.push_back(d.name);
   EXPECT_EQ(names, (std::vector<std::string>{"P", "P (手動)", "P"}));
@@ -533,28 +546,30 @@ TEST_F(UpdateCaptureTest, ADrawingOfAOneCharacterNameNamesItsDocuments) {
 TEST_F(UpdateCaptureTest, EachPrintTakesOnlyTheManifestItWroteItself) {
   // Two documents of one drawing: the second print writes no manifest, and
   // the first one's, still in the staging folder, must not stand in for it.
-  annotated::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"A", {}}}), Doc("平面図2", plan, oldDigest, {{"B", {}}})});
+  fixture::WriteBinder(binder,
+                       {Doc("平面図", plan, oldDigest, {{"A", {}}}), Doc("平面図2", plan, oldDigest, {{"B", {}}})});
   ChangePlan();
   std::string bytes = platform::ReadAllBytes(binder);
   script.Set("manifestRuns", text::JsonValue::Int(1));
-  EXPECT_EQ(Update(), ExitCode::kNotCollected) << output;
+  EXPECT_EQ(Update(), ExitCode::kNotCollected) << last.out;
   EXPECT_EQ(script.Runs().size(), 2u);
-  EXPECT_TRUE(Printed("  文書1 を差し替えました")) << output;
-  EXPECT_NE(output.find("  マニフェストが見つかりません: "), std::string::npos) << output;
+  EXPECT_TRUE(last.Printed("  文書1 を差し替えました")) << last.out;
+  EXPECT_NE(last.out.find("  マニフェストが見つかりません: "), std::string::npos) << last.out;
   EXPECT_EQ(platform::ReadAllBytes(binder), bytes);
 }
 
 TEST_F(UpdateCaptureTest, RecordedRotationsTurnTheFreshPrint) {
-  std::string turned = annotated::SourceTag(plan, "A", oldDigest);
-  turned.replace(turned.find("\"rotate\":0"), 10, "\"rotate\":90");
-  annotated::WriteBinder(
-      binder, {annotated::MakeDocument({FixturePage({"a1"}, 42000, 29700, {{"KORVEX_SRC", turned}}),
-                                        FixturePage({}, 42000, 29700,
-                                                    {{"KORVEX_SRC", annotated::SourceTag(plan, "B", oldDigest)}})},
-                                       "平面図")});
+  std::string turned = fixture::TagBytes({plan, "A", oldDigest, /*rotate=*/90});
+  fixture::WriteBinder(
+      binder,
+      {fixture::Doc(
+          "平面図",
+          fixture::Pages(fixture::TellApart(
+              {FixturePage{.tag = turned, .notes = {"a1"}, .width = kA3Long, .height = kA4Long},
+               FixturePage{.tag = fixture::TagBytes({plan, "B", oldDigest}), .width = kA3Long, .height = kA4Long}})))});
   ChangePlan();
-  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
-  EXPECT_TRUE(Printed("  出自属性を 2 ページに書き込み、1 ページに記憶された回転を適用")) << output;
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << last.out;
+  EXPECT_TRUE(last.Printed("  出自属性を 2 ページに書き込み、1 ページに記憶された回転を適用")) << last.out;
   EXPECT_EQ(Program::ReadBinderDocs(binder)[0].Rotates, (std::vector<std::int32_t>{90, 0}));
   const std::vector<xdwformat::Page> pages = Documents()[0].pages;
   EXPECT_EQ(pages[0].rotation, 90);
@@ -568,34 +583,34 @@ TEST_F(UpdateCaptureTest, TwoMixedDocumentsAreSplitFromTheBackAndTheCacheIsDropp
     d.pages[1].userAttributes.clear();
     return d;
   };
-  annotated::WriteBinder(binder, {mixed("平面図", plan, "A", "a1", "h1"),
-                                    Doc("立面図", other, Program::Sha256(other), {{"E", {"e1"}}}),
-                                    mixed("断面図", other, "F", "f1", "g1")});
+  fixture::WriteBinder(
+      binder, {mixed("平面図", plan, "A", "a1", "h1"), Doc("立面図", other, Program::Sha256(other), {{"E", {"e1"}}}),
+               mixed("断面図", other, "F", "f1", "g1")});
   CachedBuild(2, {"E"}, {"E"});
-  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
-  EXPECT_TRUE(Printed("  分割後の内部文書 5 件")) << output;
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << last.out;
+  EXPECT_TRUE(last.Printed("  分割後の内部文書 5 件")) << last.out;
   std::vector<std::string> names;
   for (const auto& d : Documents()) names.push_back(d.name);
   EXPECT_EQ(names, (std::vector<std::string>{"平面図", "平面図 (手動)", "立面図", "断面図", "断面図 (手動)"}));
-  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"a1"}, {"h1"}, {"e1"}, {"f1"}, {"g1"}}));
+  EXPECT_EQ(fixture::NotesByPage(binder), (Notes{{"a1"}, {"h1"}, {"e1"}, {"f1"}, {"g1"}}));
   EXPECT_FALSE(platform::Exists(BuiltCache::DirFor(binder, 2)));  // numbers moved: every entry goes
 }
 
 TEST_F(UpdateCaptureTest, APrintRefusedForItsOrphanedNotesWaitsInTheCache) {
-  annotated::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"A", {"x"}}, {"A", {"y"}}})});
+  fixture::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"A", {"x"}}, {"A", {"y"}}})});
   ChangePlan();
-  EXPECT_EQ(Update(), ExitCode::kNotAllUpdated) << output;
-  EXPECT_TRUE(Printed("  ✘ 文書1 行き場のない注釈があります: A（注釈 1 件）")) << output;
+  EXPECT_EQ(Update(), ExitCode::kNotAllUpdated) << last.out;
+  EXPECT_TRUE(last.Printed("  ✘ 文書1 行き場のない注釈があります: A（注釈 1 件）")) << last.out;
   EXPECT_TRUE(platform::Exists(BuiltCache::DirFor(binder, 1)));
-  EXPECT_EQ(Update({"--allow-shrink"}), ExitCode::kNotAllUpdated) << output;
+  EXPECT_EQ(Update({"--allow-shrink"}), ExitCode::kNotAllUpdated) << last.out;
   EXPECT_EQ(script.Runs().size(), 1u);  // taken from the cache
-  EXPECT_EQ(annotated::NotesByPage(binder), (Notes{{"x"}}));
+  EXPECT_EQ(fixture::NotesByPage(binder), (Notes{{"x"}}));
 }
 
 TEST_F(UpdateCaptureTest, AnUnnamedDocumentTakesItsDrawingsName) {
-  annotated::WriteBinder(binder, {Doc("", plan, oldDigest, {{"A", {}}})});
+  fixture::WriteBinder(binder, {Doc("", plan, oldDigest, {{"A", {}}})});
   ChangePlan();
-  EXPECT_EQ(Update(), ExitCode::kSuccess) << output;
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << last.out;
   EXPECT_EQ(xdwformat::ReadFile(binder)->binder.documents[0].name, "plan");
 }
 

@@ -185,7 +185,7 @@ Checks Check(const std::string& oldBmp, const std::string& newBmp, const std::st
   Raster::Ink oldInk = Raster::ReadBmpAsInk(oldBmp);
   Raster::Ink newInk = Raster::ReadBmpAsInk(newBmp);
   checks.masks = oldInk.Mask == InkOfPicture(Drawing(0)) && newInk.Mask == InkOfPicture(Drawing(3));
-  Raster::Compared want = folioset::testsupport::CompareByGrownMasks(oldInk, newInk);
+  Raster::Compared want = folioset::fixture::CompareByGrownMasks(oldInk, newInk);
   {
     const Raster::Compared got = Raster::Compare(oldInk, newInk);
     checks.pictures = got.Overlay == want.Overlay && got.OldRgb == want.OldRgb && got.NewRgb == want.NewRgb &&
@@ -196,7 +196,7 @@ Checks Check(const std::string& oldBmp, const std::string& newBmp, const std::st
   for (auto [name, picture] : {std::pair{"old.png", &want.OldRgb}, std::pair{"new.png", &want.NewRgb},
                                std::pair{"diff.png", &want.Overlay}}) {
     const bool same = platform::ReadAllBytes(platform::CombinePath(out, name)) ==
-                      folioset::testsupport::OneShotPng(*picture, want.Width, want.Height, 3);
+                      folioset::fixture::OneShotPng(*picture, want.Width, want.Height, 3);
     if (!same) std::printf("  %s differs from the raw image deflated at once\n", name);
     checks.pngs = checks.pngs && same;
   }

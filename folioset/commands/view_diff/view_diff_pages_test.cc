@@ -1,47 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "folioset/testsupport/command_test_fixture.h"
+#include "folioset/testsupport/binder_fixture.h"
 #include "folioset/commands/view_diff/view_diff.h"
-#include "folioset/commands/common/whole_number.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/filesystem.h"
 #include "platform/system.h"
+#include "standins/xdwapi/format/file_io.h"
 #include "testsupport/temp_folder.h"
 
 namespace folioset {
 namespace {
 
-using testfixture::FixturePage;
-
-TEST(ParseWholeNumberTest, TakesBlanksAndASignAndRefusesWhatDoesNotFit32Bits) {
-  struct Case {
-    const char* text;
-    std::optional<std::int32_t> value;
-  } cases[] = {
-      {"2", 2},
-      {" 2 ", 2},
-      {"+2", 2},
-      {"-1", -1},
-      {"0", 0},
-      {"2147483647", 2147483647},
-      {"-2147483648", INT32_MIN},
-      {"2147483648", std::nullopt},  // never wrapped to a small number
-      {"4294967298", std::nullopt},
-      {"-2147483649", std::nullopt},
-      {"", std::nullopt},
-      {"  ", std::nullopt},
-      {"+", std::nullopt},
-      {"+-2", std::nullopt},
-      {"2x", std::nullopt},
-      {"2.0", std::nullopt},
-      {"1e2", std::nullopt},
-      {"abc", std::nullopt},
-      {"2 3", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Program::ParseWholeNumber(c.text), c.value) << "\"" << c.text << "\"";
-}
+using fixture::FixturePage;
 
 TEST(PageLabelTest, RecordedLayoutElseThePageNumber) {
   Program::BinderDoc doc;
@@ -58,10 +30,10 @@ class ViewDiffPagesTest : public ::testing::Test {
 
 TEST_F(ViewDiffPagesTest, StripAnnotationsRemovesEveryNoteAndSavesOnlyWhenThereWereAny) {
   std::string doc = folder / "notes.xdw";
-  FixturePage two{std::nullopt, 21000, 29700, {}, {"付箋", "12"}};
+  FixturePage two{.notes = {"付箋", "12"}};
   FixturePage none;
-  FixturePage one{std::nullopt, 21000, 29700, {}, {"3"}};
-  testfixture::WriteDocument(doc, {two, none, one});
+  FixturePage one{.notes = {"3"}};
+  fixture::WriteDocument(doc, fixture::Pages({two, none, one}));
   EXPECT_EQ(Program::StripAnnotations(doc), 3);
   auto content = xdwformat::ReadFile(doc);
   ASSERT_TRUE(content);
@@ -69,18 +41,18 @@ TEST_F(ViewDiffPagesTest, StripAnnotationsRemovesEveryNoteAndSavesOnlyWhenThereW
   for (const auto& page : content->document.pages) EXPECT_TRUE(page.annotations.empty());
 
   std::string plain = folder / "plain.xdw";
-  testfixture::WriteDocument(plain, {none});
+  fixture::WriteDocument(plain, fixture::Pages({none}));
   platform::SetEnv("QM_XDW_FAULTS", "XDW_SaveDocument:1:-5");
   EXPECT_EQ(Program::StripAnnotations(plain), 0);  // nothing to save, so no failing save
 
   platform::SetEnv("QM_XDW_FAULTS", "XDW_RemoveAnnotation:2:-5");
   std::string again = folder / "again.xdw";
-  testfixture::WriteDocument(again, {two, one});
+  fixture::WriteDocument(again, fixture::Pages({two, one}));
   EXPECT_EQ(Program::StripAnnotations(again), 2);  // a refused removal is skipped
 
   platform::SetEnv("QM_XDW_FAULTS", "XDW_SaveDocument:1:-5");
   std::string refused = folder / "refused.xdw";
-  testfixture::WriteDocument(refused, {one});
+  fixture::WriteDocument(refused, fixture::Pages({one}));
   try {
     Program::StripAnnotations(refused);
     ADD_FAILURE() << "no error";
@@ -96,7 +68,7 @@ TEST_F(ViewDiffPagesTest, RenderInkLeavesNoBitmapBehind) {
   FixturePage small;
   small.width = 2540;
   small.height = 5080;
-  testfixture::WriteDocument(doc, {small});
+  fixture::WriteDocument(doc, fixture::Pages({small}));
   std::string work = folder / "work";
   platform::CreateDirectories(work);
   Xdw::Document handle = Xdw::Document::Open(doc, false);

@@ -3,16 +3,21 @@
 
 #include <regex>
 
-#include "folioset/testsupport/command_test_fixture.h"
+#include "folioset/testsupport/binder_fixture.h"
+#include "folioset/testsupport/command_run.h"
+#include "folioset/testsupport/file_holder.h"
 #include "folioset/commands/common/commands.h"
 #include "folioset/core/cache/built_cache.h"
+#include "folioset/core/json/app_json.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/shared_helpers.h"
+#include "folioset/core/tags/attribute_names.h"
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/system.h"
+#include "standins/xdwapi/format/file_io.h"
 #include "standins/xdwapi/tools/fixture_maker.h"
 #include "testsupport/capture_script.h"
 #include "testsupport/temp_folder.h"
@@ -23,9 +28,8 @@
 namespace folioset {
 namespace {
 
-using testfixture::FixtureDoc;
-using testfixture::FixturePage;
-using testfixture::Tag;
+using fixture::FixturePage;
+using fixture::Outcome;
 
 // What a PNG file holds, read back the long way: every chunk's CRC checked
 // and the image data inflated.
@@ -75,23 +79,8 @@ Png ReadPng(const std::string& path) {
   return png;
 }
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
-      lines.push_back(out.substr(start, nl - start));
-    return lines;
-  }
-  bool Has(const std::string& line) const {
-    auto lines = Lines();
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
-  // The last line, which is the JSON one with "--json"; checked to be one line of valid JSON.
-  text::JsonValue Json() const { return text::ParseJson(Lines().back()); }
-};
+// The last line, which is the JSON one with "--json"; checked to be one line of valid JSON.
+text::JsonValue JsonOf(const Outcome& run) { return text::ParseJson(run.Lines().back()); }
 
 class ViewDiffTest : public ::testing::Test {
  protected:
@@ -109,34 +98,26 @@ class ViewDiffTest : public ::testing::Test {
   // capture stand-in marks its n-th page n, so mark n matches fresh page n).
   void WriteBinder(const std::vector<std::vector<std::pair<std::optional<std::string>, int>>>& docs,
                    int width = 42000, int height = 29700) {
-    xdwformat::Content c;
-    c.kind = xdwformat::Kind::Binder;
-    int number = 0;
+    std::vector<xdwformat::Document> written;
     for (const auto& pages : docs) {
-      xdwformat::Document doc;
-      doc.name = "doc" + std::to_string(++number);
+      xdwformat::Document doc = fixture::Doc("doc" + std::to_string(written.size() + 1), {});
       for (const auto& [layout, mark] : pages) {
         xdwformat::Page page = xdwtools::FixturePage(width, height, mark);
-        if (layout) {
-          SrcTagJson tag{dwg, *layout, Program::Sha256(dwg), 0, 0, std::nullopt, std::nullopt, "abs"};
-          page.userAttributes.push_back({Program::kSrcTagAttribute, Program::JsonBytes(tag)});
-        }
+        if (layout)
+          page.userAttributes.push_back(
+              {Program::kSrcTagAttribute, fixture::TagBytes({dwg, *layout, Program::Sha256(dwg)})});
         doc.pages.push_back(page);
       }
-      c.binder.documents.push_back(doc);
+      written.push_back(doc);
     }
-    xdwformat::WriteFile(binder, c);
+    fixture::WriteBinder(binder, written);
   }
   Outcome Do(std::vector<std::string> args) {
     if (args.size() > 1 && args[0] == "diff") {
       args.push_back("--capture");
       args.push_back(testsupport::CaptureScript::Program());
     }
-    platform::ConsoleCapture console;
-    Outcome run;
-    run.code = args[0] == "view" ? Program::View(args) : Program::Diff(args);
-    run.out = console.Text();
-    return run;
+    return fixture::RunHandler(args[0] == "view" ? fixture::Handler(Program::View) : Program::Diff, args);
   }
   std::string Out(const std::string& name) const { return platform::CombinePath(out, name); }
   void WriteMarker() {
@@ -158,9 +139,9 @@ TEST_F(ViewDiffTest, ViewWritesOneGreyPngPerPage) {
     Outcome run = Do({"view", binder, number, "--json", "--out", out, "--dpi", "50"});
     ASSERT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(run.Lines().front(), "■ 文書2 の中身を出します（50dpi・印刷はしません）");
-    EXPECT_TRUE(run.Has("  配置1"));
-    EXPECT_TRUE(run.Has("  2 ページ目"));
-    text::JsonValue json = run.Json();
+    EXPECT_TRUE(run.HasLine("  配置1"));
+    EXPECT_TRUE(run.HasLine("  2 ページ目"));
+    text::JsonValue json = JsonOf(run);
     EXPECT_EQ(Program::RelaxedJson(json),
               "{\"doc\":2,\"dwg\":" + Program::RelaxedJson(text::JsonValue::String(dwg)) +
                   ",\"samePaper\":true,\"pages\":["
@@ -226,7 +207,7 @@ TEST_F(ViewDiffTest, FrontRefusals) {
 
   // A document where a binder is expected is refused with its own error.
   std::string plain = folder / "plain.xdw";
-  testfixture::WriteDocument(plain, {FixturePage{}});
+  fixture::WriteDocument(plain, fixture::Pages({FixturePage{}}));
   EXPECT_THROW(Do({"view", plain, "1", "--out", out}), OperationError);
 }
 
@@ -236,7 +217,7 @@ TEST_F(ViewDiffTest, BusyWhileAnotherCommandHoldsTheMarkerButNotForAStaleOne) {
   Outcome stale = Do({"view", binder, "1", "--out", out, "--dpi", "50"});
   EXPECT_EQ(stale.code, 0) << stale.out;
 
-  testfixture::Holder marker(binder + ".dbuk-run", "read");
+  fixture::Holder marker(binder + ".dbuk-run", "read");
   ASSERT_TRUE(marker.Held());
   for (const char* command : {"view", "diff"}) {
     Outcome run = Do({command, binder, "1", "--out", out});
@@ -253,7 +234,7 @@ TEST_F(ViewDiffTest, OnlyASharingRefusalWhileTheBinderIsOpenElsewhereBecomesOneL
   platform::SetEnv("QM_XDW_FAULTS", "XDW_GetDocumentFromBinderW:1:-5");
   EXPECT_THROW(Do({"view", binder, "1", "--out", out}), OperationError);
 
-  testfixture::Holder viewer(binder, "read");
+  fixture::Holder viewer(binder, "read");
   ASSERT_TRUE(viewer.Held());
   // A sharing or lock violation is the other program's doing.
   for (const char* code : {"-2147024864", "-2147024863"}) {
@@ -302,13 +283,13 @@ TEST_F(ViewDiffTest, DiffPairsByLayoutAndWritesPicturesRecordAndCache) {
   ASSERT_EQ(script.Runs().size(), 1u);
   EXPECT_EQ(script.Runs()[0][1], "--layouts");
   EXPECT_EQ(script.Runs()[0][2], "L1|L2");
-  EXPECT_TRUE(run.Has("  比較用の控えから注釈 1 件を外しました（付箋や頁番号を差分に混ぜないため）"));
-  EXPECT_TRUE(run.Has("  L1: 図面内容に差異は確認できません"));
-  EXPECT_TRUE(run.Has("  l2: 図面側で増えたレイアウトです"));
-  EXPECT_TRUE(run.Has("  3 ページ目: 図面側から無くなったレイアウトです"));
-  EXPECT_TRUE(run.Has("  変更内容を残す文書を作りました（2 ページ）"));
+  EXPECT_TRUE(run.HasLine("  比較用の控えから注釈 1 件を外しました（付箋や頁番号を差分に混ぜないため）"));
+  EXPECT_TRUE(run.HasLine("  L1: 図面内容に差異は確認できません"));
+  EXPECT_TRUE(run.HasLine("  l2: 図面側で増えたレイアウトです"));
+  EXPECT_TRUE(run.HasLine("  3 ページ目: 図面側から無くなったレイアウトです"));
+  EXPECT_TRUE(run.HasLine("  変更内容を残す文書を作りました（2 ページ）"));
 
-  text::JsonValue json = run.Json();
+  text::JsonValue json = JsonOf(run);
   EXPECT_EQ(json.Find("doc")->AsInt32(), 1);
   EXPECT_EQ(json.Find("dwg")->AsString(), dwg);
   EXPECT_TRUE(json.Find("samePaper")->AsBool());
@@ -343,7 +324,7 @@ TEST_F(ViewDiffTest, DiffPairsByLayoutAndWritesPicturesRecordAndCache) {
   EXPECT_GT(changed, 0);
   char line[64];
   std::snprintf(line, sizeof line, "  L2: 差異オブジェクト %.2f%%", changed);
-  EXPECT_TRUE(run.Has(line)) << run.out;
+  EXPECT_TRUE(run.HasLine(line)) << run.out;
 
   const std::string evidence = json.Find("evidence")->AsString();
   EXPECT_TRUE(std::regex_match(evidence, std::regex("変更内容_A-101_\\d{8}_\\d{4}\\.xdw"))) << evidence;
@@ -377,8 +358,9 @@ TEST_F(ViewDiffTest, PagesOfAnotherSizeAreNotOverlaid) {
   WriteBinder({{{"L1", 1}}}, 29700, 42000);
   Outcome run = Do({"diff", binder, "1", "--out", out, "--dpi", "50", "--json"});
   ASSERT_EQ(run.code, 0) << run.out;
-  EXPECT_TRUE(run.Has("  L1: 用紙の大きさが変わったため重ね合わせは作れません（585x827 → 827x585 画素）")) << run.out;
-  text::JsonValue json = run.Json();
+  EXPECT_TRUE(run.HasLine("  L1: 用紙の大きさが変わったため重ね合わせは作れません（585x827 → 827x585 画素）"))
+      << run.out;
+  text::JsonValue json = JsonOf(run);
   EXPECT_FALSE(json.Find("samePaper")->AsBool());
   EXPECT_EQ(json.Find("pages")->Items()[0].Find("kind")->AsString(), "resized");
   EXPECT_EQ(json.Find("evidence")->AsString(), "");
@@ -422,7 +404,7 @@ TEST_F(ViewDiffTest, PrintOfOtherContentThanTheDrawingNowIsNotCached) {
                                      "\",\"pages\":[{\"index\":1,\"layout\":\"L1\",\"file\":\"A-101__01_L1.xdw\"}]}"));
   Outcome run = Do({"diff", binder, "1", "--out", out});
   ASSERT_EQ(run.code, 0) << run.out;
-  EXPECT_TRUE(run.Has("  L1: 図面内容に差異は確認できません"));
+  EXPECT_TRUE(run.HasLine("  L1: 図面内容に差異は確認できません"));
   EXPECT_FALSE(BuiltCache::TryReuse(binder, 1, dwg, Program::Sha256(dwg), {"L1"}, {{"L1", 0}}, "abs",
                                     folder / "reuse"));
   EXPECT_FALSE(platform::Exists(platform::CombinePath(BuiltCache::DirFor(binder, 1), "meta.json")));

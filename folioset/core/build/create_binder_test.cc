@@ -63,7 +63,7 @@ TEST_F(CreateBinderTest, ANewBinderHoldsTheDocumentsInOrderNamedAfterTheirDrawin
 }
 
 TEST_F(CreateBinderTest, AnExistingBinderIsBackedUpAndReplaced) {
-  testsupport::MakeSampleBinder(binder_);
+  fixture::MakeSampleBinder(binder_);
   const std::string before = platform::ReadAllBytes(binder_);
   EXPECT_EQ(Guarded(TwoDocs()), 0) << output_;
   EXPECT_EQ(platform::ReadAllBytes(binder_ + ".dbuk"), before);
@@ -71,7 +71,7 @@ TEST_F(CreateBinderTest, AnExistingBinderIsBackedUpAndReplaced) {
 }
 
 TEST_F(CreateBinderTest, ABinderHeldOpenElsewhereIsRefusedBeforeTheBackup) {
-  testsupport::MakeSampleBinder(binder_);
+  fixture::MakeSampleBinder(binder_);
   const std::string before = platform::ReadAllBytes(binder_);
   {
     platform::File viewer = platform::File::Open(binder_, platform::Access::Read, platform::Share::Read,
@@ -104,7 +104,7 @@ TEST_F(CreateBinderTest, AFailedInsertFailsWithItsLabel) {
 
 TEST(SetDocName, NamesOfTwoCharactersOrMoreAreSetShorterOnesWarnedAboutOrLeftAlone) {
   ::testsupport::TempFolder temp;
-  const std::string binder = testsupport::MakeSampleBinder(temp / "book.xbd");
+  const std::string binder = fixture::MakeSampleBinder(temp / "book.xbd");
   struct Case {
     std::string name, expectedName, output;
   } cases[] = {
@@ -116,7 +116,7 @@ TEST(SetDocName, NamesOfTwoCharactersOrMoreAreSetShorterOnesWarnedAboutOrLeftAlo
       {"図", "平面図", "  ※ 文書名「図」は短すぎるため設定できません（DocuWorks は 2 文字以上）。あとで名前を変更してください。\n"},
   };
   for (const Case& c : cases) {
-    testsupport::MakeSampleBinder(binder);
+    fixture::MakeSampleBinder(binder);
     Xdw::Document handle = Xdw::Document::Open(binder, /*write=*/true);
     platform::ConsoleCapture console;
     Program::SetDocName(handle.Get(), 1, c.name, "label");

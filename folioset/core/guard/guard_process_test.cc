@@ -29,22 +29,40 @@ class GuardProcessTest : public ::testing::Test {
   void Fresh(bool interrupted) {
     for (const char* suffix : {"", ".dbuk", ".dbuk-run", ".dbuk-old", ".dbuk-prev", ".dbuk-tmp"})
       platform::DeleteFile(binder + suffix);
-    testsupport::MakeSampleBinder(binder);
+    fixture::MakeSampleBinder(binder);
     if (!interrupted) return;
     platform::CopyFileOverwrite(binder, binder + ".dbuk");
     platform::WriteAllBytes(binder + ".dbuk-run", "");
   }
-  testsupport::SweepSpec Spec(std::vector<std::string> extra) {
-    testsupport::SweepSpec spec;
+  fixture::SweepSpec Spec(std::vector<std::string> extra) {
+    fixture::SweepSpec spec;
     spec.binder = binder;
     spec.command = {GuardedEdit(), {"edit", binder, "改訂版"}};
     for (std::string& a : extra) spec.command.arguments.push_back(std::move(a));
-    spec.restore = testsupport::CommandRun{GuardedEdit(), {"restore", binder}};
+    spec.restore = fixture::CommandRun{GuardedEdit(), {"restore", binder}};
     spec.scratch = folder.Path();
     return spec;
   }
+  // A guarded edit of its own process that holds once it has taken the guard,
+  // until the file `go` appears; wait for Ready() before relying on the hold.
+  ::testsupport::HelperProcess StartHeldEdit(const std::string& name, const std::string& output) {
+    platform::DeleteFile(ready);
+    platform::DeleteFile(go);
+    platform::ProcessOptions o;
+    o.program = GuardedEdit();
+    o.arguments = {"edit", binder, name, "--ready", ready, "--go", go};
+    o.stdoutFile = folder / output;
+    ::testsupport::HelperProcess edit(o);
+    for (int i = 0; i < 3000 && !Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return edit;
+  }
+  bool Ready() const { return platform::FileExists(ready); }
+  void Go() const { platform::WriteAllBytes(go, ""); }
+
   ::testsupport::TempFolder folder;
   std::string binder;
+  std::string ready = folder / "ready";
+  std::string go = folder / "go";
 };
 
 TEST_F(GuardProcessTest, NoDocuWorksCallCanLoseTheBinder) {
@@ -58,10 +76,10 @@ TEST_F(GuardProcessTest, NoDocuWorksCallCanLoseTheBinder) {
       {"keeping the backup", false, {"--KEEP-backup"}},
   };
   for (const Case& c : cases) {
-    testsupport::SweepSpec spec = Spec(c.extra);
+    fixture::SweepSpec spec = Spec(c.extra);
     spec.setUp = [&] { Fresh(c.interrupted); };
-    std::vector<testsupport::SweepProblem> problems = testsupport::SweepProblems(spec);
-    EXPECT_TRUE(problems.empty()) << c.what << "\n" << testsupport::Described(problems);
+    std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(spec);
+    EXPECT_TRUE(problems.empty()) << c.what << "\n" << fixture::Described(problems);
   }
 }
 
@@ -69,62 +87,55 @@ TEST_F(GuardProcessTest, NoDocuWorksCallCanLoseTheBinder) {
 // copy lies between copying the backup beside and the swap, the listing after.
 TEST_F(GuardProcessTest, RestoreAlwaysLeavesABinder) {
   for (bool interrupted : {false, true}) {
-    testsupport::SweepSpec spec = Spec({});
+    fixture::SweepSpec spec = Spec({});
     spec.command = {GuardedEdit(), {"restore", binder}, {}};
     spec.restore.reset();
     spec.setUp = [&] {
       Fresh(interrupted);
       std::string before = platform::ReadAllBytes(binder);
-      testsupport::EditSampleBinder(binder, "戻される編集");
+      fixture::EditSampleBinder(binder, "戻される編集");
       platform::WriteAllBytes(binder + ".dbuk", before);
     };
-    std::vector<testsupport::SweepProblem> problems;
-    for (const testsupport::SweepProblem& p : testsupport::SweepProblems(spec)) {
+    std::vector<fixture::SweepProblem> problems;
+    for (const fixture::SweepProblem& p : fixture::SweepProblems(spec)) {
       // A listing that fails after the backup is back ends with its error,
       // the binder restored.
       std::size_t back = p.output.find("■ 更新前の状態に戻しました: book.xbd");
-      bool listing = p.finding == testsupport::Finding::FailureNotPutBack && back != std::string::npos &&
+      bool listing = p.finding == fixture::Finding::FailureNotPutBack && back != std::string::npos &&
                      p.output.find("■ 検証: book.xbd", back) != std::string::npos;
       if (!listing) problems.push_back(p);
     }
-    EXPECT_TRUE(problems.empty()) << interrupted << "\n" << testsupport::Described(problems);
+    EXPECT_TRUE(problems.empty()) << interrupted << "\n" << fixture::Described(problems);
   }
 }
 
 TEST_F(GuardProcessTest, SweepCatchesAnUnguardedCommandThatSavesTwice) {
-  testsupport::SweepSpec spec = Spec({"--unguarded"});
+  fixture::SweepSpec spec = Spec({"--unguarded"});
   spec.setUp = [&] { Fresh(false); };
-  std::vector<testsupport::SweepProblem> problems = testsupport::SweepProblems(spec);
-  auto found = [&](testsupport::Finding finding, const std::string& function, bool dies) {
-    return std::any_of(problems.begin(), problems.end(), [&](const testsupport::SweepProblem& p) {
+  std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(spec);
+  auto found = [&](fixture::Finding finding, const std::string& function, bool dies) {
+    return std::any_of(problems.begin(), problems.end(), [&](const fixture::SweepProblem& p) {
       return p.finding == finding && p.fault && p.fault->function == function && p.fault->Dies() == dies;
     });
   };
   // Saved twice without a guard: a failed rename in the second edit is not put
   // back, and a death at the second save leaves the first edit behind.
-  EXPECT_TRUE(found(testsupport::Finding::FailureNotPutBack, "XDW_SetDocumentNameInBinderW", false))
-      << testsupport::Described(problems);
-  EXPECT_TRUE(found(testsupport::Finding::DeathHalfWritten, "XDW_SaveDocument", true))
-      << testsupport::Described(problems);
+  EXPECT_TRUE(found(fixture::Finding::FailureNotPutBack, "XDW_SetDocumentNameInBinderW", false))
+      << fixture::Described(problems);
+  EXPECT_TRUE(found(fixture::Finding::DeathHalfWritten, "XDW_SaveDocument", true)) << fixture::Described(problems);
 }
 
 TEST_F(GuardProcessTest, TwoCommandsAtOnceOneRunsTheOtherIsBusy) {
   Fresh(false);
-  std::string ready = folder / "ready", go = folder / "go";
-  platform::ProcessOptions first;
-  first.program = GuardedEdit();
-  first.arguments = {"edit", binder, "先の処理", "--ready", ready, "--go", go};
-  first.stdoutFile = folder / "first.txt";
-  platform::ProcessOptions second = first;
+  ::testsupport::HelperProcess one = StartHeldEdit("先の処理", "first.txt");
+  ASSERT_TRUE(Ready());
+  platform::ProcessOptions second;
+  second.program = GuardedEdit();
   second.arguments = {"edit", binder, "後の処理"};
   second.stdoutFile = folder / "second.txt";
-
-  ::testsupport::HelperProcess one(first);
-  for (int i = 0; i < 3000 && !platform::FileExists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(platform::FileExists(ready));
   ::testsupport::HelperProcess two(second);
   EXPECT_EQ(two->WaitForExit(), ExitCode::kBusy);
-  platform::WriteAllBytes(go, "");
+  Go();
   EXPECT_EQ(one->WaitForExit(), ExitCode::kSuccess);
 
   std::string busy = platform::ReadAllBytes(folder / "second.txt");
@@ -134,8 +145,8 @@ TEST_F(GuardProcessTest, TwoCommandsAtOnceOneRunsTheOtherIsBusy) {
   EXPECT_NE(busy.find("  終わるまでお待ちください。"), std::string::npos) << busy;
 
   std::string expected = folder / "expected.xbd";
-  testsupport::MakeSampleBinder(expected);
-  testsupport::EditSampleBinder(expected, "先の処理");
+  fixture::MakeSampleBinder(expected);
+  fixture::EditSampleBinder(expected, "先の処理");
   EXPECT_EQ(platform::ReadAllBytes(binder), platform::ReadAllBytes(expected));
   EXPECT_FALSE(platform::FileExists(binder + ".dbuk-run"));
 }
@@ -145,16 +156,8 @@ TEST_F(GuardProcessTest, TwoCommandsAtOnceOneRunsTheOtherIsBusy) {
 TEST_F(GuardProcessTest, AReaderBesideAWriterNeverFailsIt) {
   for (int round = 0; round < 2; ++round) {
     Fresh(false);
-    std::string ready = folder / "ready", go = folder / "go";
-    platform::DeleteFile(ready);
-    platform::DeleteFile(go);
-    platform::ProcessOptions writer;
-    writer.program = GuardedEdit();
-    writer.arguments = {"edit", binder, "書き手", "--ready", ready, "--go", go};
-    writer.stdoutFile = folder / "writer.txt";
-    platform::Process edit = platform::Process::Start(writer);
-    for (int i = 0; i < 3000 && !platform::FileExists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(platform::FileExists(ready));
+    ::testsupport::HelperProcess edit = StartHeldEdit("書き手", "writer.txt");
+    ASSERT_TRUE(Ready());
 
     platform::Process reader = platform::Process::Start(
         {.program = ::testsupport::ExecutablePath(::testsupport::TestsFolder(), "hold_file"),
@@ -164,13 +167,13 @@ TEST_F(GuardProcessTest, AReaderBesideAWriterNeverFailsIt) {
     reader.ReadUtf16Lines([&](std::string line) { held = held || line == "held"; });
     for (int i = 0; i < 3000 && !held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(held);
-    platform::WriteAllBytes(go, "");
+    Go();
     // The first round lets go while the writer tests the binder, the second
     // while it may be saving.
     std::this_thread::sleep_for(std::chrono::milliseconds(round == 0 ? 300 : 30));
     reader.KillTree();
     reader.WaitForExit();
-    EXPECT_EQ(edit.WaitForExit(), ExitCode::kSuccess) << platform::ReadAllBytes(folder / "writer.txt");
+    EXPECT_EQ(edit->WaitForExit(), ExitCode::kSuccess) << platform::ReadAllBytes(folder / "writer.txt");
   }
 }
 
@@ -189,8 +192,8 @@ TEST_F(GuardProcessTest, StatusPollingBesideWritesNeverFailsThem) {
     }
   });
   for (int round = 0; round < 10; ++round) {
-    testsupport::RunResult run =
-        testsupport::RunCommand({GuardedEdit(), {"edit", binder, "版" + std::to_string(round)}, {}}, "", folder.Path());
+    fixture::RunResult run =
+        fixture::RunCommand({GuardedEdit(), {"edit", binder, "版" + std::to_string(round)}, {}}, "", folder.Path());
     EXPECT_EQ(run.exitCode, ExitCode::kSuccess) << run.output;
   }
   done = true;
@@ -201,21 +204,15 @@ TEST_F(GuardProcessTest, StatusPollingBesideWritesNeverFailsThem) {
 // meet the running command's writes.
 TEST_F(GuardProcessTest, ACommandRefusedAsBusyLeavesTheBinderAlone) {
   Fresh(false);
-  std::string ready = folder / "ready", go = folder / "go";
-  platform::ProcessOptions first;
-  first.program = GuardedEdit();
-  first.arguments = {"edit", binder, "先の処理", "--ready", ready, "--go", go};
-  first.stdoutFile = folder / "first.txt";
-  platform::Process one = platform::Process::Start(first);
-  for (int i = 0; i < 3000 && !platform::FileExists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(platform::FileExists(ready));
+  ::testsupport::HelperProcess one = StartHeldEdit("先の処理", "first.txt");
+  ASSERT_TRUE(Ready());
   std::string scratch = folder / "second";
   platform::CreateDirectories(scratch);
-  testsupport::RunResult second = testsupport::RunCommand({GuardedEdit(), {"edit", binder, "後の処理"}, {}}, "", scratch);
-  platform::WriteAllBytes(go, "");
+  fixture::RunResult second = fixture::RunCommand({GuardedEdit(), {"edit", binder, "後の処理"}, {}}, "", scratch);
+  Go();
   EXPECT_EQ(second.exitCode, ExitCode::kBusy) << second.output;
   EXPECT_TRUE(second.calls.empty()) << second.calls.size() << " calls, the first " << second.calls.front().function;
-  EXPECT_EQ(one.WaitForExit(), ExitCode::kSuccess);
+  EXPECT_EQ(one->WaitForExit(), ExitCode::kSuccess);
 }
 
 TEST_F(GuardProcessTest, TwoCommandsStartedTogetherNeverBothWrite) {

@@ -24,14 +24,14 @@
 namespace folioset {
 namespace {
 
-using testsupport::EditSampleBinder;
+using fixture::EditSampleBinder;
 
 // A binder beside its side files, and guarded runs over it.
 class GuardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     binder = platform::FullPath(folder / "book.xbd");
-    testsupport::MakeSampleBinder(binder);
+    fixture::MakeSampleBinder(binder);
     start = platform::ReadAllBytes(binder);
   }
   std::string Side(const std::string& suffix) const { return binder + suffix; }
@@ -413,7 +413,7 @@ TEST_F(GuardTest, FailedCreationDeletesTheHalfMadeBinder) {
   platform::DeleteFile(binder);
   EXPECT_EQ(Run([&] {
               BinderGuard::Active()->BeforeWrite();
-              testsupport::MakeSampleBinder(binder);
+              fixture::MakeSampleBinder(binder);
               return ExitCode::kNotCollected;
             }),
             ExitCode::kNotCollected);

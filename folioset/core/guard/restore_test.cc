@@ -23,10 +23,10 @@ class RestoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     binder = platform::FullPath(folder / "book.xbd");
-    testsupport::MakeSampleBinder(binder);
+    fixture::MakeSampleBinder(binder);
     backup = platform::ReadAllBytes(binder);
     platform::WriteAllBytes(binder + ".dbuk", backup);
-    testsupport::EditSampleBinder(binder, "編集後");
+    fixture::EditSampleBinder(binder, "編集後");
     edited = platform::ReadAllBytes(binder);
   }
   int Restore() {
@@ -177,7 +177,7 @@ TEST_F(RestoreTest, ThenAGuardedCommandBacksUpTheRestoredBinder) {
   platform::ConsoleCapture capture;
   EXPECT_EQ(Program::Guarded(binder, "edit", {"edit"},
                              [&] {
-                               testsupport::EditSampleBinder(binder, "次の編集");
+                               fixture::EditSampleBinder(binder, "次の編集");
                                return 0;
                              }),
             ExitCode::kSuccess);

@@ -146,7 +146,7 @@ TEST(RasterCompareTest, OnePassGivesWhatTheGrownMasksGive) {
         const unsigned roll = next() % 100;
         newInk.Mask[i] = roll < 80 ? oldInk.Mask[i] : roll < 90 ? 0 : static_cast<std::uint8_t>(next() % 2 * 3);
       }
-      const Raster::Compared want = testsupport::CompareByGrownMasks(oldInk, newInk);
+      const Raster::Compared want = fixture::CompareByGrownMasks(oldInk, newInk);
       const Raster::Compared got = Raster::Compare(oldInk, newInk);
       const std::string what = std::to_string(size.width) + "x" + std::to_string(size.height) + " at " +
                                std::to_string(density) + "%";

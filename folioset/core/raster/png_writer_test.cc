@@ -155,10 +155,10 @@ TEST(RasterPngWriterTest, FileIsTheOneOfTheWholeRawImageDeflatedAtOnce) {
       Raster::WritePngGray(path, pixels, c.width, c.height);
       ByteArray grey(pixels.size());
       for (std::size_t i = 0; i < pixels.size(); ++i) grey[i] = pixels[i] != 0 ? 0 : 255;
-      want = folioset::testsupport::OneShotPng(grey, c.width, c.height, 1);
+      want = fixture::OneShotPng(grey, c.width, c.height, 1);
     } else {
       Raster::WritePngCore(path, pixels, c.width, c.height, 3);
-      want = folioset::testsupport::OneShotPng(pixels, c.width, c.height, 3);
+      want = fixture::OneShotPng(pixels, c.width, c.height, 3);
     }
     EXPECT_TRUE(platform::ReadAllBytes(path) == want) << c.width << "x" << c.height << "x" << c.channels;
   }
