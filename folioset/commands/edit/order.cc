@@ -76,7 +76,7 @@ std::vector<Move> PlanMoves(const std::vector<int>& order) {
   return moves;
 }
 
-std::string Joined(const std::vector<int>& order) {
+std::string ArrowedOrder(const std::vector<int>& order) {
   std::string text;
   for (std::size_t i = 0; i < order.size(); ++i) text += (i == 0 ? "" : " → ") + std::to_string(order[i]);
   return text;
@@ -147,7 +147,7 @@ int Order(const std::vector<std::string>& args) {
     Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument");
   }
   WritesDone();
-  platform::WriteLine("■ 文書を並べ替えました: " + Joined(*order));
+  platform::WriteLine("■ 文書を並べ替えました: " + ArrowedOrder(*order));
   if (hasPageNumbers) platform::WriteLine("  ※ 頁番号は並べ替え前の番号のままです。一覧の上に出る帯から振り直せます。");
   BuiltCache::DropAll(binder);
   Verify(binder);

@@ -43,7 +43,7 @@ void WriteAll(Xdw::Handle handle, const std::vector<TagWrite>& writes) {
 }
 
 // The one save of each command here is its last write.
-void Save(Xdw::Handle handle) {
+void SaveAsLastWrite(Xdw::Handle handle) {
   Xdw::Check(Xdw::XDW_SaveDocument(handle, nullptr), "XDW_SaveDocument");
   WritesDone();
 }
@@ -176,7 +176,7 @@ int Relink(const std::vector<std::string>& args) {
   {
     Xdw::Document handle = OpenBinderForWrite(binder);
     WriteAll(handle.Get(), writes);
-    Save(handle.Get());
+    SaveAsLastWrite(handle.Get());
   }
   platform::WriteLine("■ 文書" + n + " の図面を繋ぎ直しました（" + std::to_string(writes.size()) + " ページ）");
   platform::WriteLine("  旧: " + doc.Dwg);
@@ -234,7 +234,7 @@ int PathMode(const std::vector<std::string>& args) {
       WriteAll(handle.Get(), change.Writes);
       for (const std::string& line : change.Lines) platform::WriteLine(line);
     }
-    Save(handle.Get());
+    SaveAsLastWrite(handle.Get());
   }
   BuiltCache::DropAll(binder);
   platform::WriteLine("■ " + std::to_string(changed) + " 文書の保存パス管理を変えました（図面ファイルは動かしていません）");

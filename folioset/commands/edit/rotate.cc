@@ -120,8 +120,8 @@ std::optional<Corner> TurnedPlace(const Box& box, const PageSnapshot& before, co
                 ClampToPage(at->Y, std::int64_t{after.Height} - a.Height)};
 }
 
-void CarryAnnotations(const std::string& oldPath, const std::string& newPath, const std::vector<int>& deltas,
-                      const std::vector<PageSnapshot>& snapshot) {
+void CarryAnnotationsOntoTurnedPages(const std::string& oldPath, const std::string& newPath,
+                                     const std::vector<int>& deltas, const std::vector<PageSnapshot>& snapshot) {
   Xdw::Document document = Xdw::Document::Open(newPath, /*write=*/true);
   Xdw::Handle h = document.Get();
   std::int32_t pages = Xdw::Info(h).Pages;
@@ -222,7 +222,7 @@ int Rotate(const std::vector<std::string>& args) {
 
   platform::CopyFileNoOverwrite(oldPath, newPath);
   TurnPages(newPath, deltas);
-  if (hadAnnotations) CarryAnnotations(oldPath, newPath, deltas, snapshot);
+  if (hadAnnotations) CarryAnnotationsOntoTurnedPages(oldPath, newPath, deltas, snapshot);
   RecordAngle(newPath, doc->Pages, *deg);
   Xdw::AnsiSafePath(newPath);  // refused here, before the binder is written
 

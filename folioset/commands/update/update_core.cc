@@ -37,7 +37,7 @@ using BuiltCache::IntMap;
 constexpr int kSheetgrabFailed = 1;  // Sheetgrab's exit code for a run that stopped before printing
 
 struct Options {
-  std::string Capture;
+  std::string CaptureProgram;
   std::string Staging;
   bool Force = false;
   bool AllowShrink = false;
@@ -343,7 +343,7 @@ class UpdateRun {
     }
     std::optional<std::vector<std::string>> layouts;
     if (!r.Selection.empty()) layouts = r.Selection;
-    const Print print = PrintDrawing(options_.Capture, doc.Dwg, layouts, options_.Staging);
+    const Print print = PrintDrawing(options_.CaptureProgram, doc.Dwg, layouts, options_.Staging);
     if (print.Result == Print::Outcome::kNotPrinted && NoSelectedLayoutLeft(r, print)) {
       RefuseLost(doc.Index, r.Selection);
       return PrintEnd::kRefused;
@@ -362,7 +362,7 @@ class UpdateRun {
     if (print.CaptureExit != kSheetgrabFailed || r.Selection.empty()) return false;
     const std::string listing =
         platform::CombinePath(options_.Staging, platform::StemOf(r.Doc.Dwg) + ".layouts.txt");
-    std::optional<std::vector<std::string>> present = ScanLayouts(options_.Capture, r.Doc.Dwg, listing);
+    std::optional<std::vector<std::string>> present = ScanLayouts(options_.CaptureProgram, r.Doc.Dwg, listing);
     if (!present) return false;
     return std::none_of(r.Selection.begin(), r.Selection.end(), [&](const std::string& wanted) {
       return std::any_of(present->begin(), present->end(),
@@ -438,7 +438,7 @@ std::vector<std::string> LostLayouts(const BinderDoc& doc, const std::vector<std
 int UpdateCore(const std::vector<std::string>& args, const std::string& binder, const std::string& workDir) {
   Options options;
   options.Staging = StagingDir(workDir);
-  options.Capture = ResolveCapture(args);
+  options.CaptureProgram = ResolveCapture(args);
   options.Force = HasArg(args, "--force");
   options.AllowShrink = HasArg(args, "--allow-shrink");
   for (std::size_t a = 1; a < args.size(); ++a) {

@@ -99,7 +99,7 @@ bool SameBytes(const std::string& a, const std::string& b) {
   }
 }
 
-std::string LocalNow() {
+std::string LocalStartTime() {
   text::CivilTime t = text::ToCivil(platform::ToLocalTime(platform::UtcNow()));
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
@@ -315,7 +315,7 @@ std::unique_ptr<BinderGuard> BinderGuard::Hold(const std::string& binder, const 
 
 void BinderGuard::WriteOwner(const std::string& command) {
   owner_.Command = command;
-  owner_.StartedAt = LocalNow();
+  owner_.StartedAt = LocalStartTime();
   owner_.Pid = platform::ProcessId();
   owner_.Machine = platform::MachineName();
   owner_.User = platform::UserName();
