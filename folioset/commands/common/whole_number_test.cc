@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
+#include "text/whole_number.h"
 
 namespace folioset {
 namespace {
@@ -32,7 +33,7 @@ TEST(WholeNumber, ParsesSignsAndWhiteSpaceWithinThirtyTwoBits) {
       {"--1", std::nullopt},
       {"１", std::nullopt},  // full-width digit
   };
-  for (const Case& c : cases) EXPECT_EQ(Program::ParseWholeNumber(c.text), c.value) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(text::ParseWholeNumber(c.text), c.value) << c.text;
 }
 
 TEST(WholeNumber, TryNumChecksTheMinimumAndNamesTheOption) {

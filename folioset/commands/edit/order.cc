@@ -21,7 +21,7 @@
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "shared/scoped_removal.h"
-#include "folioset/commands/common/whole_number.h"
+#include "text/whole_number.h"
 
 namespace folioset::Program {
 
@@ -33,7 +33,7 @@ std::optional<std::vector<int>> ReadOrderList(const std::string& typed) {
   for (std::size_t start = 0; start <= typed.size();) {
     std::size_t comma = std::min(typed.find(',', start), typed.size());
     if (comma > start) {
-      std::optional<std::int32_t> n = ParseWholeNumber(typed.substr(start, comma - start));
+      std::optional<std::int32_t> n = text::ParseWholeNumber(typed.substr(start, comma - start));
       if (!n) return std::nullopt;
       numbers.push_back(*n);
     }

@@ -25,8 +25,8 @@
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "text/compare.h"
-#include "folioset/commands/common/whole_number.h"
 #include "text/json.h"
+#include "text/whole_number.h"
 
 namespace folioset::Program {
 
@@ -139,7 +139,7 @@ DocChange PlanPathMode(Xdw::Handle view, const std::string& binder, const Binder
 }  // namespace
 
 int Relink(const std::vector<std::string>& args) {
-  std::optional<std::int32_t> number = args.size() < 4 ? std::nullopt : ParseWholeNumber(args[2]);
+  std::optional<std::int32_t> number = args.size() < 4 ? std::nullopt : text::ParseWholeNumber(args[2]);
   if (!number) {
     platform::WriteLine("使い方: Folioset relink <binder.xbd> <文書番号> <新しい dwg>");
     return ExitCode::kFailed;
@@ -204,7 +204,7 @@ int PathMode(const std::vector<std::string>& args) {
   std::vector<int> numbers;
   for (std::size_t i = 3; i < args.size(); ++i) {
     if (args[i].starts_with("--")) continue;
-    std::optional<std::int32_t> number = ParseWholeNumber(args[i]);
+    std::optional<std::int32_t> number = text::ParseWholeNumber(args[i]);
     if (!number || *number < 1 || std::size_t(*number) > docs.size()) {
       platform::WriteLine(DocNumberRange(int(docs.size())) + ": " + args[i]);
       return ExitCode::kFailed;

@@ -12,12 +12,12 @@
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
-#include "folioset/commands/common/whole_number.h"
+#include "text/whole_number.h"
 
 namespace folioset::Program {
 
 int Remove(const std::vector<std::string>& args) {
-  std::optional<std::int32_t> number = args.size() < 3 ? std::nullopt : ParseWholeNumber(args[2]);
+  std::optional<std::int32_t> number = args.size() < 3 ? std::nullopt : text::ParseWholeNumber(args[2]);
   if (!number) {
     platform::WriteLine("使い方: Folioset remove <binder.xbd> <文書番号>");
     return ExitCode::kFailed;

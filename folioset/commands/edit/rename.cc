@@ -10,8 +10,8 @@
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
-#include "folioset/commands/common/whole_number.h"
 #include "text/white_space.h"
+#include "text/whole_number.h"
 
 namespace folioset::Program {
 
@@ -36,7 +36,7 @@ bool BinderTakesName(const std::string& binder, int number, const std::string& n
 }  // namespace
 
 int Rename(const std::vector<std::string>& args) {
-  std::optional<std::int32_t> number = args.size() < 4 ? std::nullopt : ParseWholeNumber(args[2]);
+  std::optional<std::int32_t> number = args.size() < 4 ? std::nullopt : text::ParseWholeNumber(args[2]);
   // The guard's option word in the name's place is a slip, never a name.
   if (!number || text::IsBlank(args[3]) || IsKeepBackupOption(args[3])) {
     platform::WriteLine("使い方: Folioset rename <binder.xbd> <文書番号> <名前>");

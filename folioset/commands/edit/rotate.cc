@@ -11,7 +11,6 @@
 #include "folioset/commands/common/edit_checks.h"
 #include "folioset/commands/common/pgn_annotations.h"
 #include "folioset/commands/common/replace_document.h"
-#include "folioset/commands/common/whole_number.h"
 #include "folioset/core/build/create_binder.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/guarded_run.h"
@@ -29,6 +28,7 @@
 #include "platform/path.h"
 #include "shared/scoped_removal.h"
 #include "text/json.h"
+#include "text/whole_number.h"
 
 namespace folioset::Program {
 namespace {
@@ -176,8 +176,8 @@ std::string ReadableName(Xdw::Handle binder, int n) {
 }  // namespace
 
 int Rotate(const std::vector<std::string>& args) {
-  std::optional<std::int32_t> n = args.size() >= 4 ? ParseWholeNumber(args[2]) : std::nullopt;
-  std::optional<std::int32_t> deg = args.size() >= 4 ? ParseWholeNumber(args[3]) : std::nullopt;
+  std::optional<std::int32_t> n = args.size() >= 4 ? text::ParseWholeNumber(args[2]) : std::nullopt;
+  std::optional<std::int32_t> deg = args.size() >= 4 ? text::ParseWholeNumber(args[3]) : std::nullopt;
   if (!n || !deg || (*deg != 0 && *deg != 90 && *deg != 180 && *deg != 270)) {
     platform::WriteLine("使い方: Folioset rotate <binder.xbd> <文書番号> <0|90|180|270>");
     return ExitCode::kFailed;

@@ -10,13 +10,13 @@
 #include "folioset/commands/common/edit_checks.h"
 #include "folioset/commands/common/page_geometry.h"
 #include "folioset/commands/common/pgn_annotations.h"
-#include "folioset/commands/common/whole_number.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
+#include "text/whole_number.h"
 
 namespace folioset::Program {
 namespace {
@@ -56,7 +56,7 @@ std::optional<Corner> AlignedCorner(const Fraction& f, const Xdw::PageInfo& page
 
 int PgnAlign(const std::vector<std::string>& args) {
   const std::string usage = "使い方: Folioset pgnalign <binder.xbd> <基準頁>";
-  std::optional<std::int32_t> ref = args.size() >= 3 ? ParseWholeNumber(args[2]) : std::nullopt;
+  std::optional<std::int32_t> ref = args.size() >= 3 ? text::ParseWholeNumber(args[2]) : std::nullopt;
   if (!ref) {
     platform::WriteLine(usage);
     return ExitCode::kFailed;

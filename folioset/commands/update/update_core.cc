@@ -8,7 +8,6 @@
 #include "folioset/commands/common/print_request.h"
 #include "folioset/commands/common/replace_document.h"
 #include "folioset/commands/update/update.h"
-#include "folioset/commands/common/whole_number.h"
 #include "folioset/core/build/capture.h"
 #include "folioset/core/build/capture_manifest.h"
 #include "folioset/core/build/print_drawing.h"
@@ -28,6 +27,7 @@
 #include "text/compare.h"
 #include "text/json.h"
 #include "text/white_space.h"
+#include "text/whole_number.h"
 
 namespace folioset::Program {
 namespace {
@@ -93,7 +93,7 @@ bool HasArg(const std::vector<std::string>& args, const std::string& flag) {
 
 // A document number as typed: 1 or more, within 32 bits (never wrapped).
 std::optional<std::int32_t> DocNumber(std::string_view part) {
-  std::optional<std::int32_t> number = ParseWholeNumber(part);
+  std::optional<std::int32_t> number = text::ParseWholeNumber(part);
   if (!number || *number < 1) return std::nullopt;
   return number;
 }

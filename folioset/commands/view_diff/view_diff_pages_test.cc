@@ -2,13 +2,13 @@
 
 #include "folioset/testsupport/command_test_fixture.h"
 #include "folioset/commands/view_diff/view_diff.h"
-#include "folioset/commands/common/whole_number.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/filesystem.h"
 #include "platform/system.h"
 #include "testsupport/temp_folder.h"
+#include "text/whole_number.h"
 
 namespace folioset {
 namespace {
@@ -40,7 +40,7 @@ TEST(ParseWholeNumberTest, TakesBlanksAndASignAndRefusesWhatDoesNotFit32Bits) {
       {"abc", std::nullopt},
       {"2 3", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(Program::ParseWholeNumber(c.text), c.value) << "\"" << c.text << "\"";
+  for (const Case& c : cases) EXPECT_EQ(text::ParseWholeNumber(c.text), c.value) << "\"" << c.text << "\"";
 }
 
 TEST(PageLabelTest, RecordedLayoutElseThePageNumber) {
