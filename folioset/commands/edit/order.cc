@@ -90,7 +90,7 @@ int Order(const std::vector<std::string>& args) {
     return ExitCode::kFailed;
   }
   const std::string binder = platform::FullPath(args[1]);
-  if (ReportMissingBinder(binder)) return ExitCode::kFailed;
+  if (commands::ReportMissingBinder(binder)) return ExitCode::kFailed;
   EnsureNotLocked(binder);
   const std::optional<std::vector<int>> order = ReadOrderList(args[2]);
   if (!order) {
@@ -142,7 +142,7 @@ int Order(const std::vector<std::string>& args) {
     Xdw::Document handle = OpenBinderForWrite(binder);
     for (const Move& move : moves) {
       const std::size_t doc = std::size_t(move.Doc) - 1;
-      ReplaceDocument(handle.Get(), move.From, move.To, {{copies[doc], names[doc]}}, "");
+      commands::ReplaceDocument(handle.Get(), move.From, move.To, {{copies[doc], names[doc]}}, "");
     }
     Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument");
   }

@@ -145,7 +145,7 @@ int Relink(const std::vector<std::string>& args) {
     return ExitCode::kFailed;
   }
   const std::string binder = platform::FullPath(args[1]);
-  if (ReportMissingBinder(binder)) return ExitCode::kFailed;
+  if (commands::ReportMissingBinder(binder)) return ExitCode::kFailed;
   const std::string dwg = platform::FullPath(args[3]);
   if (!platform::FileExists(dwg)) {
     platform::WriteLine("DWG がありません: " + dwg);
@@ -154,7 +154,7 @@ int Relink(const std::vector<std::string>& args) {
   EnsureNotLocked(binder);
   const std::vector<BinderDoc> docs = ReadBinderDocsStrict(binder);
   if (*number < 1 || std::size_t(*number) > docs.size()) {
-    platform::WriteLine(DocNumberRange(int(docs.size())) + "。");
+    platform::WriteLine(commands::DocNumberRange(int(docs.size())) + "。");
     return ExitCode::kFailed;
   }
   const BinderDoc& doc = docs[std::size_t(*number) - 1];
@@ -193,7 +193,7 @@ int PathMode(const std::vector<std::string>& args) {
     return ExitCode::kFailed;
   }
   const std::string binder = platform::FullPath(args[1]);
-  if (ReportMissingBinder(binder)) return ExitCode::kFailed;
+  if (commands::ReportMissingBinder(binder)) return ExitCode::kFailed;
   const std::string mode = text::ToLowerOrdinal(args[2]);
   if (mode != "abs" && mode != "rel" && mode != "same") {
     platform::WriteLine("探し方は abs / rel / same のいずれかで指定してください: " + args[2]);
@@ -206,7 +206,7 @@ int PathMode(const std::vector<std::string>& args) {
     if (args[i].starts_with("--")) continue;
     std::optional<std::int32_t> number = text::ParseWholeNumber(args[i]);
     if (!number || *number < 1 || std::size_t(*number) > docs.size()) {
-      platform::WriteLine(DocNumberRange(int(docs.size())) + ": " + args[i]);
+      platform::WriteLine(commands::DocNumberRange(int(docs.size())) + ": " + args[i]);
       return ExitCode::kFailed;
     }
     if (std::find(numbers.begin(), numbers.end(), *number) == numbers.end()) numbers.push_back(*number);

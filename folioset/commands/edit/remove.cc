@@ -23,11 +23,11 @@ int Remove(const std::vector<std::string>& args) {
     return ExitCode::kFailed;
   }
   const std::string binder = platform::FullPath(args[1]);
-  if (ReportMissingBinder(binder)) return ExitCode::kFailed;
+  if (commands::ReportMissingBinder(binder)) return ExitCode::kFailed;
   EnsureNotLocked(binder);
-  const int count = DocumentCount(binder);
+  const int count = commands::DocumentCount(binder);
   if (*number < 1 || *number > count) {
-    platform::WriteLine(DocNumberRange(count) + "。");
+    platform::WriteLine(commands::DocNumberRange(count) + "。");
     return ExitCode::kFailed;
   }
   if (count == 1) {

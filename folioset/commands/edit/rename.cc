@@ -43,7 +43,7 @@ int Rename(const std::vector<std::string>& args) {
     return ExitCode::kFailed;
   }
   const std::string binder = platform::FullPath(args[1]);
-  if (ReportMissingBinder(binder)) return ExitCode::kFailed;
+  if (commands::ReportMissingBinder(binder)) return ExitCode::kFailed;
   const std::string& name = args[3];  // as typed, blanks included
   if (!IsKeepableDocName(name)) {
     ReportTooShort(name);
@@ -51,9 +51,9 @@ int Rename(const std::vector<std::string>& args) {
   }
   EnsureNotLocked(binder);
   // Checked on a read-only view, so that a refused number leaves the backup alone.
-  const int count = DocumentCount(binder);
+  const int count = commands::DocumentCount(binder);
   if (*number < 1 || *number > count) {
-    platform::WriteLine(DocNumberRange(count) + "。");
+    platform::WriteLine(commands::DocNumberRange(count) + "。");
     return ExitCode::kFailed;
   }
   if (!BinderTakesName(binder, *number, name)) {

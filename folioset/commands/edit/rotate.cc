@@ -33,6 +33,8 @@
 namespace folioset::Program {
 namespace {
 
+using commands::Corner;
+
 constexpr int kCarryEveryPage = 4;
 
 struct Box {
@@ -86,7 +88,7 @@ std::vector<PageSnapshot> Snapshot(const std::string& path, int pages) {
     Xdw::PageInfo info = PageInformation(document.Get(), i);
     PageSnapshot page{info.Width, info.Height, {}};
     for (const Xdw::AnnInfo& a : Annotations(document.Get(), i, info.Annotations))
-      page.Boxes.push_back({a, HasPgnMark(a.Handle, "XDW_GetAnnotationUserAttribute" + Page(i))});
+      page.Boxes.push_back({a, commands::HasPgnMark(a.Handle, "XDW_GetAnnotationUserAttribute" + Page(i))});
     snapshot.push_back(std::move(page));
   }
   return snapshot;
@@ -111,13 +113,13 @@ std::optional<Corner> TurnedPlace(const Box& box, const PageSnapshot& before, co
   const Xdw::AnnInfo& b = box.Info;
   std::optional<Corner> at;
   if (box.PageNumber) {
-    at = ScaledCorner(b.X, b.Y, before.Width, before.Height, after.Width, after.Height);
+    at = commands::ScaledCorner(b.X, b.Y, before.Width, before.Height, after.Width, after.Height);
   } else {
-    at = TurnedCorner(b.X, b.Y, b.Width, b.Height, before.Width, before.Height, delta);
+    at = commands::TurnedCorner(b.X, b.Y, b.Width, b.Height, before.Width, before.Height, delta);
   }
   if (!at) return std::nullopt;
-  return Corner{ClampToPage(at->X, std::int64_t{after.Width} - a.Width),
-                ClampToPage(at->Y, std::int64_t{after.Height} - a.Height)};
+  return Corner{commands::ClampToPage(at->X, std::int64_t{after.Width} - a.Width),
+                commands::ClampToPage(at->Y, std::int64_t{after.Height} - a.Height)};
 }
 
 void CarryAnnotationsOntoTurnedPages(const std::string& oldPath, const std::string& newPath,
@@ -183,7 +185,7 @@ int Rotate(const std::vector<std::string>& args) {
     return ExitCode::kFailed;
   }
   std::string binder = platform::FullPath(args[1]);
-  if (ReportMissingBinder(binder)) return ExitCode::kFailed;
+  if (commands::ReportMissingBinder(binder)) return ExitCode::kFailed;
   EnsureNotLocked(binder);
   std::vector<BinderDoc> docs = ReadBinderDocsStrict(binder);
   const BinderDoc* doc = nullptr;
@@ -228,7 +230,7 @@ int Rotate(const std::vector<std::string>& args) {
 
   Xdw::Document handle(OpenBinderForWrite(binder));
   std::string name = ReadableName(handle.Get(), *n);
-  ReplaceDocumentAndSave(handle.Get(), *n, {{newPath, name}}, "", "XDW_SaveDocument(バインダー)");
+  commands::ReplaceDocumentAndSave(handle.Get(), *n, {{newPath, name}}, "", "XDW_SaveDocument(バインダー)");
   WritesDone();
   handle.Close();
 

@@ -21,6 +21,8 @@
 namespace folioset::Program {
 namespace {
 
+using commands::Corner;
+
 struct Fraction {
   double X = 0;
   double Y = 0;
@@ -45,11 +47,11 @@ Fractions ReferenceFractions(Xdw::Handle handle, int ref, const std::vector<PgnA
 // reference page gave no finite fraction (a page side of 0).
 std::optional<Corner> AlignedCorner(const Fraction& f, const Xdw::PageInfo& page, const Xdw::AnnInfo& note) {
   if (!std::isfinite(f.X) || !std::isfinite(f.Y)) return std::nullopt;
-  std::optional<std::int32_t> x = TruncToInt32(f.X * page.Width);
-  std::optional<std::int32_t> y = TruncToInt32(f.Y * page.Height);
+  std::optional<std::int32_t> x = commands::TruncToInt32(f.X * page.Width);
+  std::optional<std::int32_t> y = commands::TruncToInt32(f.Y * page.Height);
   if (!x || !y) return std::nullopt;
-  return Corner{ClampToPage(*x, std::int64_t{page.Width} - note.Width),
-                ClampToPage(*y, std::int64_t{page.Height} - note.Height)};
+  return Corner{commands::ClampToPage(*x, std::int64_t{page.Width} - note.Width),
+                commands::ClampToPage(*y, std::int64_t{page.Height} - note.Height)};
 }
 
 }  // namespace
@@ -62,7 +64,7 @@ int PgnAlign(const std::vector<std::string>& args) {
     return ExitCode::kFailed;
   }
   std::string binder = platform::FullPath(args[1]);
-  if (ReportMissingBinder(binder)) return ExitCode::kFailed;
+  if (commands::ReportMissingBinder(binder)) return ExitCode::kFailed;
   EnsureNotLocked(binder);
   // Every refusal comes before the binder is opened for writing.
   Fractions fractions;

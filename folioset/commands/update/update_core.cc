@@ -244,7 +244,8 @@ class UpdateRun {
           platform::WriteLine("        記録 " + doc.Recorded);
           platform::WriteLine("        実際 " + doc.Dwg);
         }
-        if (rebuild) rebuilds.push_back({doc, digest, RecordedLayouts(doc), RecordedRotations(doc)});
+        if (rebuild)
+          rebuilds.push_back({doc, digest, commands::RecordedLayouts(doc), commands::RecordedRotations(doc)});
         continue;
       }
       // Left alone by design; but a document asked for by number was not updated.
@@ -307,7 +308,7 @@ class UpdateRun {
       std::optional<std::string> name = Xdw::ReadDocName(target.Get(), i);
       if (!name) throw OperationError("文書" + number + " の名前を読み取れないため、差し替えを中止しました。");
       if (name->empty()) name = platform::StemOf(doc.Dwg);
-      ReplaceDocumentAndSave(target.Get(), i, {{build.Path, *name}}, "", "XDW_SaveDocument");
+      commands::ReplaceDocumentAndSave(target.Get(), i, {{build.Path, *name}}, "", "XDW_SaveDocument");
       platform::WriteLine("  文書" + number + " を差し替えました");
       BuiltCache::Drop(binder_, i);
     }
@@ -373,7 +374,7 @@ class UpdateRun {
   // A refused document's fresh build waits in the cache for the next run, but
   // only under the digest of the drawing it was really printed from.
   void KeepBuilt(const Rebuild& r, const Built& built) {
-    if (built.Reused || !PrintedFrom(built.ManifestDigest, r.Digest)) return;
+    if (built.Reused || !commands::PrintedFrom(built.ManifestDigest, r.Digest)) return;
     BuiltCache::Save(binder_, r.Doc.Index, r.Doc.Dwg, r.Digest, r.Selection, r.Rotations, r.Doc.PathMode,
                      built.Result.Path, built.Result.Pages);
   }
