@@ -18,7 +18,7 @@ namespace folioset::Program {
 namespace {
 
 void ReportTooShort(const std::string& name) {
-  platform::WriteLine("文書名「" + name + "」は短すぎます。" + std::to_string(kShortestDocName) +
+  platform::WriteLine("文書名「" + name + "」は短すぎます。" + std::to_string(Xdw::kShortestDocName) +
                       " 文字以上で指定してください（DocuWorks の制限です）。");
 }
 
@@ -26,7 +26,7 @@ void ReportTooShort(const std::string& name) {
 // refuses ends the command before the backup replaces the older one.
 bool BinderTakesName(const std::string& binder, int number, const std::string& name) {
   Xdw::Document trial = Xdw::Document::Open(binder, /*write=*/true);
-  const bool takes = SetDocNameUnlessRefused(trial.Get(), number, name, "XDW_SetDocumentNameInBinderW");
+  const bool takes = Xdw::SetDocNameUnlessRefused(trial.Get(), number, name, "XDW_SetDocumentNameInBinderW");
   // A handle that does not close keeps the binder held, so the write below
   // would fail after the backup step: stop here instead.
   Xdw::Check(Xdw::XDW_CloseDocumentHandle(trial.Release(), nullptr), "XDW_CloseDocumentHandle");
@@ -45,7 +45,7 @@ int Rename(const std::vector<std::string>& args) {
   const std::string binder = platform::FullPath(args[1]);
   if (commands::ReportMissingBinder(binder)) return ExitCode::kFailed;
   const std::string& name = args[3];  // as typed, blanks included
-  if (!IsKeepableDocName(name)) {
+  if (!Xdw::IsKeepableDocName(name)) {
     ReportTooShort(name);
     return ExitCode::kFailed;
   }

@@ -11,7 +11,6 @@
 #include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
-#include "text/utf.h"
 
 namespace folioset::Program {
 
@@ -26,7 +25,7 @@ bool OpensAsBinder(const std::string& path) {
   }
 }
 
-bool TooShortToSet(const std::string& name) { return !name.empty() && !IsKeepableDocName(name); }
+bool TooShortToSet(const std::string& name) { return !name.empty() && !Xdw::IsKeepableDocName(name); }
 
 bool FitsAFileName(const std::string& name) {
   return name.find_first_of("\\/:*?\"<>|. ") == std::string::npos && static_cast<unsigned char>(name[0]) >= 0x20;
@@ -78,25 +77,13 @@ void CreateBinder(const std::string& binder, const std::vector<std::pair<std::st
   }
 }
 
-bool IsKeepableDocName(const std::string& name) {
-  return text::Utf8ToUtf16(name).size() >= std::size_t(kShortestDocName);
-}
-
-bool SetDocNameUnlessRefused(Xdw::Handle binder, int position, const std::string& name, const std::string& label) {
-  const int rc = Xdw::XDW_SetDocumentNameInBinderW(binder, position, Xdw::Wide(name).c_str(), Xdw::kUnicodeText,
-                                                   Xdw::kCodePage932, nullptr);
-  if (rc == Xdw::kInvalidArgument) return false;
-  Xdw::Check(rc, label);
-  return true;
-}
-
 void SetDocName(Xdw::Handle binder, int position, const std::string& name, const std::string& label) {
   if (name.empty()) return;
   // A name the API turns down all the same leaves the document with the name
   // its insertion gave it: never a reason to undo the command's writes.
-  if (!IsKeepableDocName(name) || !SetDocNameUnlessRefused(binder, position, name, label)) {
+  if (!Xdw::IsKeepableDocName(name) || !Xdw::SetDocNameUnlessRefused(binder, position, name, label)) {
     platform::WriteLine("  ※ 文書名「" + name + "」は短すぎるため設定できません（DocuWorks は " +
-                        std::to_string(kShortestDocName) + " 文字以上）。あとで名前を変更してください。");
+                        std::to_string(Xdw::kShortestDocName) + " 文字以上）。あとで名前を変更してください。");
   }
 }
 
