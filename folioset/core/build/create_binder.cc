@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "shared/scoped_removal.h"
 
 namespace folioset::Program {
 
@@ -51,30 +52,24 @@ void CreateBinder(const std::string& binder, const std::vector<std::pair<std::st
   // that a process that dies on the way leaves the old binder whole.
   const std::string building = binder + ".building";
   platform::DeleteFile(building);
-  try {
-    Xdw::BinderInitialData initial;
-    Xdw::Check(Xdw::XDW_CreateBinderW(Xdw::Wide(building).c_str(), &initial, nullptr), "XDW_CreateBinderW");
-    Xdw::Document handle = Xdw::Document::Open(building, /*write=*/true);
-    int position = 0;
-    for (const auto& [document, dwg] : docs) {
-      const std::string name = platform::StemOf(dwg);
-      ++position;
-      Xdw::Check(Xdw::InsertDocument(handle.Get(), position, FileNamedAs(document, name)),
-                 "XDW_InsertDocumentToBinder(" + name + ")");
-      SetDocName(handle.Get(), position, name, "XDW_SetDocumentNameInBinderW");
-      platform::WriteLine("  バインダーに挿入: " + name);
-    }
-    Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument(binder)");
-    handle.Close();
-    platform::MoveReplace(building, binder);
-  } catch (...) {
-    try {
-      platform::DeleteFile(building);
-    } catch (const platform::PlatformError&) {
-      // Left beside the binder; the next creation replaces it.
-    }
-    throw;
+  // Left beside the binder when it cannot go; the next creation replaces it.
+  auto unfinished = shared::ScopedRemoval::File(building);
+  Xdw::BinderInitialData initial;
+  Xdw::Check(Xdw::XDW_CreateBinderW(Xdw::Wide(building).c_str(), &initial, nullptr), "XDW_CreateBinderW");
+  Xdw::Document handle = Xdw::Document::Open(building, /*write=*/true);
+  int position = 0;
+  for (const auto& [document, dwg] : docs) {
+    const std::string name = platform::StemOf(dwg);
+    ++position;
+    Xdw::Check(Xdw::InsertDocument(handle.Get(), position, FileNamedAs(document, name)),
+               "XDW_InsertDocumentToBinder(" + name + ")");
+    SetDocName(handle.Get(), position, name, "XDW_SetDocumentNameInBinderW");
+    platform::WriteLine("  バインダーに挿入: " + name);
   }
+  Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument(binder)");
+  handle.Close();
+  platform::MoveReplace(building, binder);
+  unfinished.Keep();
 }
 
 void SetDocName(Xdw::Handle binder, int position, const std::string& name, const std::string& label) {
