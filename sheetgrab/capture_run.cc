@@ -8,6 +8,7 @@
 #include "platform/folders.h"
 #include "platform/path.h"
 #include "platform/system.h"
+#include "shared/scoped_removal.h"
 #include "sheetgrab/accore_console.h"
 #include "sheetgrab/accore_script.h"
 #include "sheetgrab/app_json.h"
@@ -107,10 +108,7 @@ void SaveConsoleLog(const Config& config, const std::string& output) {
   try {
     platform::WriteAllBytes(path, output);
   } catch (const platform::PlatformError& error) {
-    try {
-      platform::DeleteFile(path);  // no cut-off copy passed off as the console's text
-    } catch (const platform::PlatformError&) {
-    }
+    shared::ScopedRemoval::File(path).Remove();  // no cut-off copy passed off as the console's text
     platform::WriteLine("警告: last_accore.log を書き込めません: " + path);
     platform::WriteLine(std::string("  ") + error.what() + AccessHint::For(error));
   }
@@ -196,11 +194,13 @@ StepEnd MakeFolders(const Config& config, RunState& run) {
   ImportLedger::SweepLeftovers();
   ImportLedger::SweepOldWorkDirs();
 
-  run.workDir = platform::CombinePath(platform::CombinePath(platform::TempFolder(), "Sheetgrab"), platform::NewGuid());
+  run.workDir = shared::ScopedRemoval::Folder(
+      platform::CombinePath(platform::CombinePath(platform::TempFolder(), "Sheetgrab"), platform::NewGuid()));
+  const std::string& work = run.workDir->Path();
   try {
-    platform::CreateDirectories(*run.workDir);
+    platform::CreateDirectories(work);
   } catch (const platform::PlatformError& error) {
-    return Fail(ExitCode::kFailed, "作業フォルダを作成できません: " + *run.workDir, error);
+    return Fail(ExitCode::kFailed, "作業フォルダを作成できません: " + work, error);
   }
   return std::nullopt;
 }
@@ -352,7 +352,7 @@ int StageAndWrite(const Request& request, const PlotPlan& plan, const Collection
 int Run(const std::vector<std::string>& args, RunState& run, shared::WaitClock& clock) {
   Step<Request> request = Prepare(args, run);
   if (request.Ends()) return request.End().code;
-  const Console console{request->config, request->dwg, *run.workDir, clock};
+  const Console console{request->config, request->dwg, run.workDir->Path(), clock};
 
   Step<LayoutScan> listed = Scan(console);
   if (listed.Ends()) return listed.End().code;

@@ -37,9 +37,6 @@ RunState::~RunState() {
   BestEffort([&] {
     if (ledger) ledger->DisposeKeeping(remaining);  // the next start removes what is left
   });
-  BestEffort([&] {
-    if (workDir) platform::DeleteTree(*workDir);
-  });
 }
 
 }  // namespace sheetgrab::Program

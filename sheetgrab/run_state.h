@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/scoped_removal.h"
 #include "sheetgrab/import_ledger.h"
 
 namespace sheetgrab::Program {
@@ -16,11 +17,11 @@ class RunState {
   RunState(const RunState&) = delete;
   RunState& operator=(const RunState&) = delete;
   // Deletes each borrowed copy, printing a line for each; the ledger keeps the
-  // ones that stay for the next start's sweep. Then the work folder goes.
-  // Nothing here fails the run.
+  // ones that stay for the next start's sweep. Then the work folder goes (it
+  // is the first member). Nothing here fails the run.
   ~RunState();
 
-  std::optional<std::string> workDir;
+  std::optional<shared::ScopedRemoval> workDir;
   std::vector<std::string> borrowed;
   std::optional<ImportLedger> ledger;
 };

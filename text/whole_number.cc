@@ -1,5 +1,7 @@
 #include "text/whole_number.h"
 
+#include "text/white_space.h"
+
 namespace text {
 
 std::optional<std::int32_t> ParseInt32(std::string_view text) {
@@ -20,5 +22,7 @@ std::optional<std::int32_t> ParseInt32(std::string_view text) {
   if (value > INT32_MAX) return std::nullopt;
   return static_cast<std::int32_t>(value);
 }
+
+std::optional<std::int32_t> ParseWholeNumber(std::string_view text) { return ParseInt32(TrimWhiteSpace(text)); }
 
 }  // namespace text

@@ -10,4 +10,7 @@ namespace text {
 // Nothing for any other text and for numbers beyond 32 bits.
 std::optional<std::int32_t> ParseInt32(std::string_view text);
 
+// The same with white space around the number, as people type it.
+std::optional<std::int32_t> ParseWholeNumber(std::string_view text);
+
 }  // namespace text

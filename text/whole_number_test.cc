@@ -34,4 +34,21 @@ TEST(ParseInt32, ReadsASignAndDigitsWithinThirtyTwoBits) {
   for (const Case& c : cases) EXPECT_EQ(text::ParseInt32(c.text), c.value) << c.text;
 }
 
+// What ParseWholeNumber adds over ParseInt32 is the white space trimmed around
+// the number, never inside it.
+TEST(ParseWholeNumber, TrimsWhiteSpaceAroundTheNumberOnly) {
+  struct Case {
+    const char* text;
+    std::optional<std::int32_t> value;
+  } cases[] = {
+      {" 12\t", 12},
+      {"\xE3\x80\x80" "5", 5},  // an ideographic space before it
+      {" -4 ", -4},
+      {" ", std::nullopt},
+      {"1 2", std::nullopt},
+      {"+ 3", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text::ParseWholeNumber(c.text), c.value) << c.text;
+}
+
 }  // namespace

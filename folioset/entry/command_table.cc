@@ -8,29 +8,33 @@
 
 namespace folioset::Program {
 
-CommandHandler WithGuard(const std::string& command, CommandHandler handler) {
+entry::CommandHandler WithGuard(const std::string& command, entry::CommandHandler handler) {
   return [command, handler = std::move(handler)](const std::vector<std::string>& args) {
     return Guarded(platform::FullPath(args.at(1)), command, args, [&] { return handler(args); });
   };
 }
 
+}  // namespace folioset::Program
+
+namespace folioset::entry {
+
 const std::vector<Command>& CommandTable() {
   static const std::vector<Command> table = {
-      {"update", WithGuard("update", Update)},
-      {"status", Status},
-      {"diff", Diff},
-      {"view", View},
-      {"create", WithGuard("create", Create)},
-      {"add", WithGuard("add", Add)},
-      {"remove", WithGuard("remove", Remove)},
-      {"rotate", WithGuard("rotate", Rotate)},
-      {"rename", WithGuard("rename", Rename)},
-      {"relink", WithGuard("relink", Relink)},
-      {"pathmode", WithGuard("pathmode", PathMode)},
-      {"order", WithGuard("order", Order)},
-      {"pagenum", WithGuard("pagenum", PageNum)},
-      {"pgnalign", WithGuard("pgnalign", PgnAlign)},
-      {"restore", Restore},
+      {"update", Program::WithGuard("update", Program::Update)},
+      {"status", Program::Status},
+      {"diff", Program::Diff},
+      {"view", Program::View},
+      {"create", Program::WithGuard("create", Program::Create)},
+      {"add", Program::WithGuard("add", Program::Add)},
+      {"remove", Program::WithGuard("remove", Program::Remove)},
+      {"rotate", Program::WithGuard("rotate", Program::Rotate)},
+      {"rename", Program::WithGuard("rename", Program::Rename)},
+      {"relink", Program::WithGuard("relink", Program::Relink)},
+      {"pathmode", Program::WithGuard("pathmode", Program::PathMode)},
+      {"order", Program::WithGuard("order", Program::Order)},
+      {"pagenum", Program::WithGuard("pagenum", Program::PageNum)},
+      {"pgnalign", Program::WithGuard("pgnalign", Program::PgnAlign)},
+      {"restore", Program::Restore},
   };
   return table;
 }
@@ -41,4 +45,4 @@ const Command* FindCommand(const std::string& word) {
   return nullptr;
 }
 
-}  // namespace folioset::Program
+}  // namespace folioset::entry

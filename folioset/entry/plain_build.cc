@@ -12,7 +12,7 @@
 #include "platform/filesystem.h"
 #include "shared/scoped_removal.h"
 
-namespace folioset::Program {
+namespace folioset::entry {
 
 int PlainBuild(const std::vector<std::string>& args) {
   // An option where the binder belongs is a slip of the order, never a file to make.
@@ -23,20 +23,20 @@ int PlainBuild(const std::vector<std::string>& args) {
   const std::string binder = platform::FullPath(args.at(0));
   std::vector<std::string> manifests;
   for (std::size_t i = 1; i < args.size(); ++i) manifests.push_back(platform::FullPath(args[i]));
-  return Guarded(binder, "build", args, [&] {
-    EnsureReplaceableBinder(binder);
-    const auto removal = shared::ScopedRemoval::Folder(NewWorkDir());
+  return Program::Guarded(binder, "build", args, [&] {
+    Program::EnsureReplaceableBinder(binder);
+    const auto removal = shared::ScopedRemoval::Folder(Program::NewWorkDir());
     const std::string& work = removal.Path();
     std::vector<std::pair<std::string, std::string>> docs;
     for (const std::string& manifest : manifests) {
-      BuildResult built = BuildDocument(manifest, work, binder, /*rotations=*/nullptr, "rel");
+      Program::BuildResult built = Program::BuildDocument(manifest, work, binder, /*rotations=*/nullptr, "rel");
       docs.emplace_back(built.Path, built.Dwg);
     }
-    CreateBinder(binder, docs);
-    WritesDone();
-    Verify(binder);
+    Program::CreateBinder(binder, docs);
+    Program::WritesDone();
+    Program::Verify(binder);
     return ExitCode::kSuccess;
   });
 }
 
-}  // namespace folioset::Program
+}  // namespace folioset::entry

@@ -9,7 +9,7 @@
 #include "folioset/core/shared_helpers.h"
 #include "platform/console.h"
 
-namespace folioset::Program {
+namespace folioset::entry {
 
 int WithinErrorBoundary(const CommandHandler& handler, const std::vector<std::string>& args) {
   try {
@@ -22,14 +22,19 @@ int WithinErrorBoundary(const CommandHandler& handler, const std::vector<std::st
   return ExitCode::kFailed;
 }
 
+}  // namespace folioset::entry
+
+namespace folioset::Program {
+
 int Main(const std::vector<std::string>& args) {
   platform::InitConsole();
   if (args.size() < 2) {
-    PrintUsage();
+    entry::PrintUsage();
     return ExitCode::kFailed;
   }
-  if (const Command* command = FindCommand(args[0])) return WithinErrorBoundary(command->Handler, args);
-  return WithinErrorBoundary(PlainBuild, args);
+  if (const entry::Command* command = entry::FindCommand(args[0]))
+    return entry::WithinErrorBoundary(command->Handler, args);
+  return entry::WithinErrorBoundary(entry::PlainBuild, args);
 }
 
 }  // namespace folioset::Program

@@ -13,8 +13,12 @@ namespace folioset::Program {
 // reaches here prints "エラー: ", its message and the access hint, and gives 1.
 int Main(const std::vector<std::string>& args);
 
+}  // namespace folioset::Program
+
+namespace folioset::entry {
+
 // The error boundary of Main: the handler's exit code, or 1 after printing
 // "エラー: ", the message and the access hint of any error it raised.
 int WithinErrorBoundary(const CommandHandler& handler, const std::vector<std::string>& args);
 
-}  // namespace folioset::Program
+}  // namespace folioset::entry

@@ -71,26 +71,26 @@ TEST(FoliosetMain, APlainBuildBeginningWithAnOptionPrintsTheUsageBlock) {
 TEST(CommandTable, EveryWordInAnyCaseAndNothingElse) {
   const char* words[] = {"update", "status", "diff",     "view",  "create",  "add",      "remove", "rotate",
                          "rename", "relink", "pathmode", "order", "pagenum", "pgnalign", "restore"};
-  ASSERT_EQ(Program::CommandTable().size(), std::size(words));
+  ASSERT_EQ(entry::CommandTable().size(), std::size(words));
   for (std::size_t i = 0; i < std::size(words); ++i) {
-    EXPECT_EQ(Program::CommandTable()[i].Word, words[i]);
+    EXPECT_EQ(entry::CommandTable()[i].Word, words[i]);
     std::string upper = words[i];
     for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
     for (const std::string& typed : {std::string(words[i]), upper, upper.substr(0, 1) + (words[i] + 1)}) {
-      const Program::Command* found = Program::FindCommand(typed);
+      const entry::Command* found = entry::FindCommand(typed);
       ASSERT_NE(found, nullptr) << typed;
       EXPECT_EQ(found->Word, words[i]);
     }
   }
   for (const char* other : {"updat", "updates", "--keep-backup", "book.xbd", "", "ｕｐｄａｔｅ"})
-    EXPECT_EQ(Program::FindCommand(other), nullptr) << other;
+    EXPECT_EQ(entry::FindCommand(other), nullptr) << other;
 }
 
 TEST(WithGuard, RecordsTheTableWordWhateverCaseWasTypedAndTakesTheFullPath) {
   ::testsupport::TempFolder temp;
   const std::string binder = fixture::MakeSampleBinder(temp / "book.xbd");
   std::string recorded;
-  Program::CommandHandler probe = [&](const std::vector<std::string>& args) {
+  entry::CommandHandler probe = [&](const std::vector<std::string>& args) {
     recorded = text::ParseJson(platform::ReadAllBytes(binder + ".dbuk-run")).Find("command")->AsString();
     EXPECT_EQ(args[0], "UpDate");
     return 0;
@@ -114,11 +114,11 @@ TEST(ErrorBoundary, PrintsTheMessageAndTheAccessHintOnlyForARefusedAccess) {
   ASSERT_FALSE(cases[0].hint.empty());
   for (const Case& c : cases) {
     platform::ConsoleCapture console;
-    EXPECT_EQ(Program::WithinErrorBoundary([&](const std::vector<std::string>&) { c.raise(); return 0; }, {}), 1);
+    EXPECT_EQ(entry::WithinErrorBoundary([&](const std::vector<std::string>&) { c.raise(); return 0; }, {}), 1);
     EXPECT_EQ(console.Text(), "エラー: " + c.message + c.hint + "\n");
   }
   platform::ConsoleCapture console;
-  EXPECT_EQ(Program::WithinErrorBoundary([](const std::vector<std::string>&) { return 3; }, {}), 3);
+  EXPECT_EQ(entry::WithinErrorBoundary([](const std::vector<std::string>&) { return 3; }, {}), 3);
   EXPECT_EQ(console.Text(), "");
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/console.h"
 
-namespace folioset::Program {
+namespace folioset::entry {
 
 const std::vector<std::string>& UsageLines() {
   static const std::vector<std::string> lines = {
@@ -41,4 +41,4 @@ void PrintUsage() {
   for (const std::string& line : UsageLines()) platform::WriteLine(line);
 }
 
-}  // namespace folioset::Program
+}  // namespace folioset::entry

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-namespace folioset::Program {
+namespace folioset::entry {
 
 // One entry per console line, spaces and quotation marks as printed.
 const std::vector<std::string>& UsageLines();
 void PrintUsage();
 
-}  // namespace folioset::Program
+}  // namespace folioset::entry

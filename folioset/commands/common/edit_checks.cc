@@ -5,7 +5,7 @@
 #include "platform/console.h"
 #include "platform/filesystem.h"
 
-namespace folioset::Program {
+namespace folioset::commands {
 
 bool ReportMissingBinder(const std::string& binder) {
   if (platform::FileExists(binder)) return false;
@@ -20,4 +20,4 @@ int DocumentCount(const std::string& binder) {
 
 std::string DocNumberRange(int count) { return "文書番号は 1〜" + std::to_string(count) + " で指定してください"; }
 
-}  // namespace folioset::Program
+}  // namespace folioset::commands

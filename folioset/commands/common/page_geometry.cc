@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace folioset::Program {
+namespace folioset::commands {
 namespace {
 
 std::optional<std::int32_t> Saturate(double whole) {
@@ -51,4 +51,4 @@ std::optional<Corner> ScaledCorner(std::int32_t x, std::int32_t y, std::int32_t 
   return Corner{*nx, *ny};
 }
 
-}  // namespace folioset::Program
+}  // namespace folioset::commands

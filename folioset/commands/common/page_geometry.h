@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace folioset::Program {
+namespace folioset::commands {
 
 struct Corner {
   std::int64_t X = 0;
@@ -31,4 +31,4 @@ Corner TurnedCorner(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t
 std::optional<Corner> ScaledCorner(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                                    std::int32_t newWidth, std::int32_t newHeight);
 
-}  // namespace folioset::Program
+}  // namespace folioset::commands

@@ -8,7 +8,7 @@
 namespace folioset {
 namespace {
 
-using Program::Corner;
+using commands::Corner;
 
 TEST(PageGeometry, RoundingAndTruncationSaturateAndRefuseNaN) {
   const double inf = std::numeric_limits<double>::infinity();
@@ -25,17 +25,17 @@ TEST(PageGeometry, RoundingAndTruncationSaturateAndRefuseNaN) {
       {nan, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Program::TruncToInt32(c.value), c.truncated) << c.value;
-    EXPECT_EQ(Program::RoundToInt32(c.value), c.rounded) << c.value;
+    EXPECT_EQ(commands::TruncToInt32(c.value), c.truncated) << c.value;
+    EXPECT_EQ(commands::RoundToInt32(c.value), c.rounded) << c.value;
   }
 }
 
 TEST(PageGeometry, ClampKeepsTheCornerOnThePage) {
-  EXPECT_EQ(Program::ClampToPage(-5, 100), 0);
-  EXPECT_EQ(Program::ClampToPage(150, 100), 100);
-  EXPECT_EQ(Program::ClampToPage(40, 100), 40);
-  EXPECT_EQ(Program::ClampToPage(40, -200), 0);  // a page narrower than the margin
-  EXPECT_EQ(Program::ClampToPage(std::int64_t{1} << 40, std::int64_t{1} << 40), INT32_MAX);
+  EXPECT_EQ(commands::ClampToPage(-5, 100), 0);
+  EXPECT_EQ(commands::ClampToPage(150, 100), 100);
+  EXPECT_EQ(commands::ClampToPage(40, 100), 40);
+  EXPECT_EQ(commands::ClampToPage(40, -200), 0);  // a page narrower than the margin
+  EXPECT_EQ(commands::ClampToPage(std::int64_t{1} << 40, std::int64_t{1} << 40), INT32_MAX);
 }
 
 TEST(PageGeometry, TurnedCornerFollowsTheCentre) {
@@ -51,21 +51,21 @@ TEST(PageGeometry, TurnedCornerFollowsTheCentre) {
       {45, {2500 - 2000, 21000 - 3000 - 500}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Program::TurnedCorner(1000, 2000, 4000, 1000, 21000, 29700, c.delta), c.corner) << c.delta;
-  EXPECT_EQ(Program::TurnedCorner(1000, 2000, 4000, 1000, 21000, 29700, 90), (Corner{25200, 2500}));
+    EXPECT_EQ(commands::TurnedCorner(1000, 2000, 4000, 1000, 21000, 29700, c.delta), c.corner) << c.delta;
+  EXPECT_EQ(commands::TurnedCorner(1000, 2000, 4000, 1000, 21000, 29700, 90), (Corner{25200, 2500}));
   // Odd sides: the half-width 2000 is used both ways.
-  EXPECT_EQ(Program::TurnedCorner(1000, 2000, 4001, 1001, 21000, 29700, 90), (Corner{27200 - 2000, 3000 - 500}));
+  EXPECT_EQ(commands::TurnedCorner(1000, 2000, 4001, 1001, 21000, 29700, 90), (Corner{27200 - 2000, 3000 - 500}));
   // Extreme boxes stay exact in 64 bits.
-  EXPECT_EQ(Program::TurnedCorner(INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 1, 1, 180).X,
+  EXPECT_EQ(commands::TurnedCorner(INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 1, 1, 180).X,
             1 - (std::int64_t{INT32_MAX} + INT32_MAX / 2) - INT32_MAX / 2);
 }
 
 TEST(PageGeometry, ScaledCornerKeepsTheRelativePlace) {
-  EXPECT_EQ(Program::ScaledCorner(9240, 27918, 21000, 29700, 29700, 21000), (Corner{13068, 19740}));
-  EXPECT_EQ(Program::ScaledCorner(0, 0, 21000, 29700, 29700, 21000), (Corner{0, 0}));
-  EXPECT_EQ(Program::ScaledCorner(100, 100, 0, 29700, 29700, 21000), std::nullopt);
-  EXPECT_EQ(Program::ScaledCorner(0, 100, 0, 29700, 29700, 21000), std::nullopt);
-  EXPECT_EQ(Program::ScaledCorner(100, 100, 21000, 0, 29700, 21000), std::nullopt);
+  EXPECT_EQ(commands::ScaledCorner(9240, 27918, 21000, 29700, 29700, 21000), (Corner{13068, 19740}));
+  EXPECT_EQ(commands::ScaledCorner(0, 0, 21000, 29700, 29700, 21000), (Corner{0, 0}));
+  EXPECT_EQ(commands::ScaledCorner(100, 100, 0, 29700, 29700, 21000), std::nullopt);
+  EXPECT_EQ(commands::ScaledCorner(0, 100, 0, 29700, 29700, 21000), std::nullopt);
+  EXPECT_EQ(commands::ScaledCorner(100, 100, 21000, 0, 29700, 21000), std::nullopt);
 }
 
 }  // namespace

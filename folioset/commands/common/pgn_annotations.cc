@@ -6,17 +6,17 @@
 #include "folioset/core/xdw/attributes.h"
 #include "folioset/core/xdw/xdw.h"
 
-namespace folioset::Program {
-namespace {
-
-}  // namespace
+namespace folioset::commands {
 
 bool HasPgnMark(Xdw::AnnHandle annotation, const std::string& label) {
-  int size = Xdw::XDW_GetAnnotationUserAttribute(annotation, kPgnMark, nullptr, 0, nullptr);
+  int size = Xdw::XDW_GetAnnotationUserAttribute(annotation, Program::kPgnMark, nullptr, 0, nullptr);
   Xdw::Check(size, label);
   return size > 0;
 }
 
+}  // namespace folioset::commands
+
+namespace folioset::Program {
 namespace {
 
 // Lenient: failed reads pass over what they could not read. Checked: they stop.

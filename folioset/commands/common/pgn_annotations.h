@@ -2,6 +2,7 @@
 // Page-number annotations: text annotations marked with "KORVEX_PGN", whose
 // one-byte value says whether they show the page's number or the last one.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "folioset/core/tags/attribute_names.h"
@@ -17,10 +18,6 @@ struct PgnAnnotation {
   Xdw::AnnInfo Info;
 };
 
-// Whether the annotation carries the mark (a value of at least one byte); the
-// error of Xdw::Check under `label` when the query fails.
-bool HasPgnMark(Xdw::AnnHandle annotation, const std::string& label);
-
 // The marked top-level annotations of one page (1-based; binder-wide for a
 // binder handle), in annotation order. Nothing when the page cannot be read;
 // an annotation whose information cannot be read is passed over. Never throws
@@ -32,3 +29,11 @@ std::vector<PgnAnnotation> FindPgnAnnotations(Xdw::Handle handle, int page);
 std::vector<PgnAnnotation> ReadPgnAnnotations(Xdw::Handle handle, int page);
 
 }  // namespace folioset::Program
+
+namespace folioset::commands {
+
+// Whether the annotation carries the mark (a value of at least one byte); the
+// error of Xdw::Check under `label` when the query fails.
+bool HasPgnMark(Xdw::AnnHandle annotation, const std::string& label);
+
+}  // namespace folioset::commands

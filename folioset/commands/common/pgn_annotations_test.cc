@@ -37,7 +37,7 @@ TEST_F(PgnAnnotationsTest, FindsMarkedNotesInOrderWithTheirKind) {
     EXPECT_EQ(found[i].Kind, expected[i].kind) << i;
     EXPECT_EQ(found[i].Info.X, expected[i].x) << i;
     EXPECT_EQ(found[i].Info.Y, expected[i].y) << i;
-    EXPECT_TRUE(Program::HasPgnMark(found[i].Info.Handle, "mark"));
+    EXPECT_TRUE(commands::HasPgnMark(found[i].Info.Handle, "mark"));
   }
   EXPECT_TRUE(Program::FindPgnAnnotations(handle.Get(), 3).empty());
   EXPECT_TRUE(Program::FindPgnAnnotations(handle.Get(), 0).empty());

@@ -4,9 +4,9 @@
 
 #include "text/compare.h"
 
-namespace folioset::Program {
+namespace folioset::commands {
 
-std::vector<std::string> RecordedLayouts(const BinderDoc& doc) {
+std::vector<std::string> RecordedLayouts(const Program::BinderDoc& doc) {
   std::vector<std::string> selection;
   for (const std::string& layout : doc.Layouts) {
     if (layout.empty()) continue;
@@ -17,7 +17,7 @@ std::vector<std::string> RecordedLayouts(const BinderDoc& doc) {
   return selection;
 }
 
-BuiltCache::IntMap RecordedRotations(const BinderDoc& doc) {
+BuiltCache::IntMap RecordedRotations(const Program::BinderDoc& doc) {
   BuiltCache::IntMap rotations;
   for (std::size_t p = 0; p < doc.Layouts.size(); ++p) {
     const std::string& layout = doc.Layouts[p];
@@ -33,4 +33,4 @@ bool PrintedFrom(const std::optional<std::string>& printed, const std::string& d
   return !digest.empty() && printed && text::EqualsIgnoreCase(*printed, digest);
 }
 
-}  // namespace folioset::Program
+}  // namespace folioset::commands

@@ -9,15 +9,15 @@
 #include "folioset/core/json/cache_json.h"
 #include "folioset/core/tags/binder_docs.h"
 
-namespace folioset::Program {
+namespace folioset::commands {
 
 // The recorded layouts without empty ones and without repeats (letter case
 // aside), first spelling kept, in page order.
-std::vector<std::string> RecordedLayouts(const BinderDoc& doc);
+std::vector<std::string> RecordedLayouts(const Program::BinderDoc& doc);
 // Each recorded layout's rotation; the first page of a layout decides.
-BuiltCache::IntMap RecordedRotations(const BinderDoc& doc);
+BuiltCache::IntMap RecordedRotations(const Program::BinderDoc& doc);
 // Whether a build may be cached under `digest`: only when the print says it
 // was made from that content (the drawing may have been saved in between).
 bool PrintedFrom(const std::optional<std::string>& printed, const std::string& digest);
 
-}  // namespace folioset::Program
+}  // namespace folioset::commands

@@ -3,15 +3,16 @@
 #include "folioset/core/build/create_binder.h"
 #include "folioset/core/xdw/xdw.h"
 
-namespace folioset::Program {
+namespace folioset::commands {
 
 void ReplaceDocument(Xdw::Handle binder, int from, int to, const std::vector<NamedFile>& files,
                      const std::string& note) {
   Xdw::Check(Xdw::XDW_DeleteDocumentInBinder(binder, from, nullptr), "XDW_DeleteDocumentInBinder" + note);
   int position = to;
   for (const NamedFile& file : files) {
-    Xdw::Check(Xdw::InsertDocument(binder, position, FileNamedAs(file.Path, file.Name)), "XDW_InsertDocumentToBinder" + note);
-    SetDocName(binder, position, file.Name, "XDW_SetDocumentNameInBinderW" + note);
+    Xdw::Check(Xdw::InsertDocument(binder, position, Program::FileNamedAs(file.Path, file.Name)),
+               "XDW_InsertDocumentToBinder" + note);
+    Program::SetDocName(binder, position, file.Name, "XDW_SetDocumentNameInBinderW" + note);
     ++position;
   }
 }
@@ -22,4 +23,4 @@ void ReplaceDocumentAndSave(Xdw::Handle binder, int position, const std::vector<
   Xdw::Check(Xdw::XDW_SaveDocument(binder, nullptr), saveLabel);
 }
 
-}  // namespace folioset::Program
+}  // namespace folioset::commands

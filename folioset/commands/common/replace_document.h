@@ -6,7 +6,7 @@
 
 #include "folioset/core/xdw/types.h"
 
-namespace folioset::Program {
+namespace folioset::commands {
 
 struct NamedFile {
   std::string Path;
@@ -23,4 +23,4 @@ void ReplaceDocument(Xdw::Handle binder, int from, int to, const std::vector<Nam
 void ReplaceDocumentAndSave(Xdw::Handle binder, int position, const std::vector<NamedFile>& files,
                             const std::string& note, const std::string& saveLabel);
 
-}  // namespace folioset::Program
+}  // namespace folioset::commands

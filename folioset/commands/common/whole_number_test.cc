@@ -7,23 +7,6 @@
 namespace folioset {
 namespace {
 
-// The number itself is read by text::ParseInt32 and tested there; what the
-// command line adds is the white space trimmed around it, never inside it.
-TEST(WholeNumber, TrimsWhiteSpaceAroundTheNumberOnly) {
-  struct Case {
-    const char* text;
-    std::optional<std::int32_t> value;
-  } cases[] = {
-      {" 12\t", 12},
-      {"\xE3\x80\x80" "5", 5},  // an ideographic space before it
-      {" -4 ", -4},
-      {" ", std::nullopt},
-      {"1 2", std::nullopt},
-      {"+ 3", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Program::ParseWholeNumber(c.text), c.value) << c.text;
-}
-
 TEST(WholeNumber, TryNumChecksTheMinimumAndNamesTheOption) {
   platform::ConsoleCapture console;
   std::int32_t value = -1;

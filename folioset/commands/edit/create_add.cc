@@ -26,6 +26,7 @@
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "shared/scoped_removal.h"
+#include "text/joined.h"
 #include "text/json.h"
 
 namespace folioset::Program {
@@ -85,15 +86,13 @@ std::string Printable(const std::string& path) {
 
 std::string LayoutsNote(const Layouts& names) {
   if (!names) return "（全レイアウト）";
-  std::string joined;
-  for (std::size_t i = 0; i < names->size(); ++i) joined += (i == 0 ? "" : ", ") + (*names)[i];
-  return "  レイアウト: " + joined;
+  return "  レイアウト: " + text::Joined(*names, ", ");
 }
 
 // Prints one drawing into the staging folder; the manifest it left, or none
 // after the lines that say why (the command then ends with kNotCollected).
-std::optional<std::string> Capture(const std::string& capture, const std::string& dwg, const Layouts& names,
-                                   const std::string& staging) {
+std::optional<std::string> PrintForManifest(const std::string& capture, const std::string& dwg, const Layouts& names,
+                                            const std::string& staging) {
   const Print print = PrintDrawing(capture, dwg, names, staging);
   if (print.Result == Print::Outcome::kNotPrinted) platform::WriteLine("  印刷に失敗しました。中止します。");
   if (print.Result != Print::Outcome::kTaken) return std::nullopt;
@@ -155,7 +154,7 @@ int Create(const std::vector<std::string>& args) {
   std::vector<std::pair<std::string, std::string>> built;
   for (const ListedDrawing& drawing : drawings) {
     platform::WriteLine("\n--- " + platform::FileNameOf(drawing.Dwg) + LayoutsNote(drawing.Names) + " ---");
-    std::optional<std::string> manifest = Capture(capture, drawing.Dwg, drawing.Names, staging);
+    std::optional<std::string> manifest = PrintForManifest(capture, drawing.Dwg, drawing.Names, staging);
     if (!manifest) return ExitCode::kNotCollected;
     BuildResult result = BuildDocument(*manifest, work.Path(), binder, nullptr, "rel");
     built.emplace_back(result.Path, result.Dwg);
@@ -200,7 +199,7 @@ int Add(const std::vector<std::string>& args) {
   auto work = shared::ScopedRemoval::Folder(NewWorkDir());
   const std::string staging = StagingDir(work.Path());
   platform::WriteLine("■ 追加: " + platform::FileNameOf(dwg) + LayoutsNote(names));
-  std::optional<std::string> manifest = Capture(capture, dwg, names, staging);
+  std::optional<std::string> manifest = PrintForManifest(capture, dwg, names, staging);
   if (!manifest) return ExitCode::kNotCollected;
   const std::string mode = UsualPathMode(ReadBinderDocsStrict(binder));
   platform::WriteLine("  保存パス管理: " + ModeLabel(mode));

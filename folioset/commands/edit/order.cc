@@ -21,7 +21,7 @@
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "shared/scoped_removal.h"
-#include "folioset/commands/common/whole_number.h"
+#include "text/whole_number.h"
 
 namespace folioset::Program {
 
@@ -33,7 +33,7 @@ std::optional<std::vector<int>> ReadOrderList(const std::string& typed) {
   for (std::size_t start = 0; start <= typed.size();) {
     std::size_t comma = std::min(typed.find(',', start), typed.size());
     if (comma > start) {
-      std::optional<std::int32_t> n = ParseWholeNumber(typed.substr(start, comma - start));
+      std::optional<std::int32_t> n = text::ParseWholeNumber(typed.substr(start, comma - start));
       if (!n) return std::nullopt;
       numbers.push_back(*n);
     }
@@ -76,7 +76,7 @@ std::vector<Move> PlanMoves(const std::vector<int>& order) {
   return moves;
 }
 
-std::string Joined(const std::vector<int>& order) {
+std::string ArrowedOrder(const std::vector<int>& order) {
   std::string text;
   for (std::size_t i = 0; i < order.size(); ++i) text += (i == 0 ? "" : " → ") + std::to_string(order[i]);
   return text;
@@ -90,7 +90,7 @@ int Order(const std::vector<std::string>& args) {
     return ExitCode::kFailed;
   }
   const std::string binder = platform::FullPath(args[1]);
-  if (ReportMissingBinder(binder)) return ExitCode::kFailed;
+  if (commands::ReportMissingBinder(binder)) return ExitCode::kFailed;
   EnsureNotLocked(binder);
   const std::optional<std::vector<int>> order = ReadOrderList(args[2]);
   if (!order) {
@@ -142,12 +142,12 @@ int Order(const std::vector<std::string>& args) {
     Xdw::Document handle = OpenBinderForWrite(binder);
     for (const Move& move : moves) {
       const std::size_t doc = std::size_t(move.Doc) - 1;
-      ReplaceDocument(handle.Get(), move.From, move.To, {{copies[doc], names[doc]}}, "");
+      commands::ReplaceDocument(handle.Get(), move.From, move.To, {{copies[doc], names[doc]}}, "");
     }
     Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument");
   }
   WritesDone();
-  platform::WriteLine("■ 文書を並べ替えました: " + Joined(*order));
+  platform::WriteLine("■ 文書を並べ替えました: " + ArrowedOrder(*order));
   if (hasPageNumbers) platform::WriteLine("  ※ 頁番号は並べ替え前の番号のままです。一覧の上に出る帯から振り直せます。");
   BuiltCache::DropAll(binder);
   Verify(binder);

@@ -25,8 +25,8 @@
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "text/compare.h"
-#include "folioset/commands/common/whole_number.h"
 #include "text/json.h"
+#include "text/whole_number.h"
 
 namespace folioset::Program {
 
@@ -43,7 +43,7 @@ void WriteAll(Xdw::Handle handle, const std::vector<TagWrite>& writes) {
 }
 
 // The one save of each command here is its last write.
-void Save(Xdw::Handle handle) {
+void SaveAsLastWrite(Xdw::Handle handle) {
   Xdw::Check(Xdw::XDW_SaveDocument(handle, nullptr), "XDW_SaveDocument");
   WritesDone();
 }
@@ -139,13 +139,13 @@ DocChange PlanPathMode(Xdw::Handle view, const std::string& binder, const Binder
 }  // namespace
 
 int Relink(const std::vector<std::string>& args) {
-  std::optional<std::int32_t> number = args.size() < 4 ? std::nullopt : ParseWholeNumber(args[2]);
+  std::optional<std::int32_t> number = args.size() < 4 ? std::nullopt : text::ParseWholeNumber(args[2]);
   if (!number) {
     platform::WriteLine("使い方: Folioset relink <binder.xbd> <文書番号> <新しい dwg>");
     return ExitCode::kFailed;
   }
   const std::string binder = platform::FullPath(args[1]);
-  if (ReportMissingBinder(binder)) return ExitCode::kFailed;
+  if (commands::ReportMissingBinder(binder)) return ExitCode::kFailed;
   const std::string dwg = platform::FullPath(args[3]);
   if (!platform::FileExists(dwg)) {
     platform::WriteLine("DWG がありません: " + dwg);
@@ -154,7 +154,7 @@ int Relink(const std::vector<std::string>& args) {
   EnsureNotLocked(binder);
   const std::vector<BinderDoc> docs = ReadBinderDocsStrict(binder);
   if (*number < 1 || std::size_t(*number) > docs.size()) {
-    platform::WriteLine(DocNumberRange(int(docs.size())) + "。");
+    platform::WriteLine(commands::DocNumberRange(int(docs.size())) + "。");
     return ExitCode::kFailed;
   }
   const BinderDoc& doc = docs[std::size_t(*number) - 1];
@@ -176,7 +176,7 @@ int Relink(const std::vector<std::string>& args) {
   {
     Xdw::Document handle = OpenBinderForWrite(binder);
     WriteAll(handle.Get(), writes);
-    Save(handle.Get());
+    SaveAsLastWrite(handle.Get());
   }
   platform::WriteLine("■ 文書" + n + " の図面を繋ぎ直しました（" + std::to_string(writes.size()) + " ページ）");
   platform::WriteLine("  旧: " + doc.Dwg);
@@ -193,7 +193,7 @@ int PathMode(const std::vector<std::string>& args) {
     return ExitCode::kFailed;
   }
   const std::string binder = platform::FullPath(args[1]);
-  if (ReportMissingBinder(binder)) return ExitCode::kFailed;
+  if (commands::ReportMissingBinder(binder)) return ExitCode::kFailed;
   const std::string mode = text::ToLowerOrdinal(args[2]);
   if (mode != "abs" && mode != "rel" && mode != "same") {
     platform::WriteLine("探し方は abs / rel / same のいずれかで指定してください: " + args[2]);
@@ -204,9 +204,9 @@ int PathMode(const std::vector<std::string>& args) {
   std::vector<int> numbers;
   for (std::size_t i = 3; i < args.size(); ++i) {
     if (args[i].starts_with("--")) continue;
-    std::optional<std::int32_t> number = ParseWholeNumber(args[i]);
+    std::optional<std::int32_t> number = text::ParseWholeNumber(args[i]);
     if (!number || *number < 1 || std::size_t(*number) > docs.size()) {
-      platform::WriteLine(DocNumberRange(int(docs.size())) + ": " + args[i]);
+      platform::WriteLine(commands::DocNumberRange(int(docs.size())) + ": " + args[i]);
       return ExitCode::kFailed;
     }
     if (std::find(numbers.begin(), numbers.end(), *number) == numbers.end()) numbers.push_back(*number);
@@ -234,7 +234,7 @@ int PathMode(const std::vector<std::string>& args) {
       WriteAll(handle.Get(), change.Writes);
       for (const std::string& line : change.Lines) platform::WriteLine(line);
     }
-    Save(handle.Get());
+    SaveAsLastWrite(handle.Get());
   }
   BuiltCache::DropAll(binder);
   platform::WriteLine("■ " + std::to_string(changed) + " 文書の保存パス管理を変えました（図面ファイルは動かしていません）");

@@ -12,22 +12,22 @@
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
-#include "folioset/commands/common/whole_number.h"
+#include "text/whole_number.h"
 
 namespace folioset::Program {
 
 int Remove(const std::vector<std::string>& args) {
-  std::optional<std::int32_t> number = args.size() < 3 ? std::nullopt : ParseWholeNumber(args[2]);
+  std::optional<std::int32_t> number = args.size() < 3 ? std::nullopt : text::ParseWholeNumber(args[2]);
   if (!number) {
     platform::WriteLine("使い方: Folioset remove <binder.xbd> <文書番号>");
     return ExitCode::kFailed;
   }
   const std::string binder = platform::FullPath(args[1]);
-  if (ReportMissingBinder(binder)) return ExitCode::kFailed;
+  if (commands::ReportMissingBinder(binder)) return ExitCode::kFailed;
   EnsureNotLocked(binder);
-  const int count = DocumentCount(binder);
+  const int count = commands::DocumentCount(binder);
   if (*number < 1 || *number > count) {
-    platform::WriteLine(DocNumberRange(count) + "。");
+    platform::WriteLine(commands::DocNumberRange(count) + "。");
     return ExitCode::kFailed;
   }
   if (count == 1) {

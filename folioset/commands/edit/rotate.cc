@@ -11,7 +11,6 @@
 #include "folioset/commands/common/edit_checks.h"
 #include "folioset/commands/common/pgn_annotations.h"
 #include "folioset/commands/common/replace_document.h"
-#include "folioset/commands/common/whole_number.h"
 #include "folioset/core/build/create_binder.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/guarded_run.h"
@@ -29,9 +28,12 @@
 #include "platform/path.h"
 #include "shared/scoped_removal.h"
 #include "text/json.h"
+#include "text/whole_number.h"
 
 namespace folioset::Program {
 namespace {
+
+using commands::Corner;
 
 constexpr int kCarryEveryPage = 4;
 
@@ -86,7 +88,7 @@ std::vector<PageSnapshot> Snapshot(const std::string& path, int pages) {
     Xdw::PageInfo info = PageInformation(document.Get(), i);
     PageSnapshot page{info.Width, info.Height, {}};
     for (const Xdw::AnnInfo& a : Annotations(document.Get(), i, info.Annotations))
-      page.Boxes.push_back({a, HasPgnMark(a.Handle, "XDW_GetAnnotationUserAttribute" + Page(i))});
+      page.Boxes.push_back({a, commands::HasPgnMark(a.Handle, "XDW_GetAnnotationUserAttribute" + Page(i))});
     snapshot.push_back(std::move(page));
   }
   return snapshot;
@@ -111,17 +113,17 @@ std::optional<Corner> TurnedPlace(const Box& box, const PageSnapshot& before, co
   const Xdw::AnnInfo& b = box.Info;
   std::optional<Corner> at;
   if (box.PageNumber) {
-    at = ScaledCorner(b.X, b.Y, before.Width, before.Height, after.Width, after.Height);
+    at = commands::ScaledCorner(b.X, b.Y, before.Width, before.Height, after.Width, after.Height);
   } else {
-    at = TurnedCorner(b.X, b.Y, b.Width, b.Height, before.Width, before.Height, delta);
+    at = commands::TurnedCorner(b.X, b.Y, b.Width, b.Height, before.Width, before.Height, delta);
   }
   if (!at) return std::nullopt;
-  return Corner{ClampToPage(at->X, std::int64_t{after.Width} - a.Width),
-                ClampToPage(at->Y, std::int64_t{after.Height} - a.Height)};
+  return Corner{commands::ClampToPage(at->X, std::int64_t{after.Width} - a.Width),
+                commands::ClampToPage(at->Y, std::int64_t{after.Height} - a.Height)};
 }
 
-void CarryAnnotations(const std::string& oldPath, const std::string& newPath, const std::vector<int>& deltas,
-                      const std::vector<PageSnapshot>& snapshot) {
+void CarryAnnotationsOntoTurnedPages(const std::string& oldPath, const std::string& newPath,
+                                     const std::vector<int>& deltas, const std::vector<PageSnapshot>& snapshot) {
   Xdw::Document document = Xdw::Document::Open(newPath, /*write=*/true);
   Xdw::Handle h = document.Get();
   std::int32_t pages = Xdw::Info(h).Pages;
@@ -176,14 +178,14 @@ std::string ReadableName(Xdw::Handle binder, int n) {
 }  // namespace
 
 int Rotate(const std::vector<std::string>& args) {
-  std::optional<std::int32_t> n = args.size() >= 4 ? ParseWholeNumber(args[2]) : std::nullopt;
-  std::optional<std::int32_t> deg = args.size() >= 4 ? ParseWholeNumber(args[3]) : std::nullopt;
+  std::optional<std::int32_t> n = args.size() >= 4 ? text::ParseWholeNumber(args[2]) : std::nullopt;
+  std::optional<std::int32_t> deg = args.size() >= 4 ? text::ParseWholeNumber(args[3]) : std::nullopt;
   if (!n || !deg || (*deg != 0 && *deg != 90 && *deg != 180 && *deg != 270)) {
     platform::WriteLine("使い方: Folioset rotate <binder.xbd> <文書番号> <0|90|180|270>");
     return ExitCode::kFailed;
   }
   std::string binder = platform::FullPath(args[1]);
-  if (ReportMissingBinder(binder)) return ExitCode::kFailed;
+  if (commands::ReportMissingBinder(binder)) return ExitCode::kFailed;
   EnsureNotLocked(binder);
   std::vector<BinderDoc> docs = ReadBinderDocsStrict(binder);
   const BinderDoc* doc = nullptr;
@@ -222,13 +224,13 @@ int Rotate(const std::vector<std::string>& args) {
 
   platform::CopyFileNoOverwrite(oldPath, newPath);
   TurnPages(newPath, deltas);
-  if (hadAnnotations) CarryAnnotations(oldPath, newPath, deltas, snapshot);
+  if (hadAnnotations) CarryAnnotationsOntoTurnedPages(oldPath, newPath, deltas, snapshot);
   RecordAngle(newPath, doc->Pages, *deg);
   Xdw::AnsiSafePath(newPath);  // refused here, before the binder is written
 
   Xdw::Document handle(OpenBinderForWrite(binder));
   std::string name = ReadableName(handle.Get(), *n);
-  ReplaceDocumentAndSave(handle.Get(), *n, {{newPath, name}}, "", "XDW_SaveDocument(バインダー)");
+  commands::ReplaceDocumentAndSave(handle.Get(), *n, {{newPath, name}}, "", "XDW_SaveDocument(バインダー)");
   WritesDone();
   handle.Close();
 

@@ -23,6 +23,8 @@
 namespace folioset::Program {
 namespace {
 
+using commands::Corner;
+
 // The last-page note stands this far right of the page-number note.
 constexpr std::int64_t kLastPageOffset = 1500;
 constexpr std::int64_t kEdgeMargin = 500;
@@ -137,12 +139,12 @@ void AddNote(Xdw::Handle handle, std::int32_t page, const Xdw::PageInfo& info, s
   if (remembered) {
     at = *remembered;
   } else {
-    at.X = *TruncToInt32(info.Width * o.Fx);
-    at.Y = *TruncToInt32(info.Height * o.Fy);
+    at.X = *commands::TruncToInt32(info.Width * o.Fx);
+    at.Y = *commands::TruncToInt32(info.Height * o.Fy);
     if (kind == kPgnLastPage) at.X += kLastPageOffset;
   }
-  std::int32_t x = ClampToPage(at.X, std::int64_t{info.Width} - kEdgeMargin);
-  std::int32_t y = ClampToPage(at.Y, std::int64_t{info.Height} - kEdgeMargin);
+  std::int32_t x = commands::ClampToPage(at.X, std::int64_t{info.Width} - kEdgeMargin);
+  std::int32_t y = commands::ClampToPage(at.Y, std::int64_t{info.Height} - kEdgeMargin);
   Xdw::AnnHandle note = nullptr;
   Xdw::Check(Xdw::XDW_AddAnnotation(handle, Xdw::kTextAnnotation, page, x, y, nullptr, &note, nullptr),
              "XDW_AddAnnotation(p" + std::to_string(page) + ")");
@@ -184,7 +186,7 @@ void StoreSettings(Xdw::Handle handle, const Options& o) {
 
 int PageNum(const std::vector<std::string>& args) {
   std::string binder = platform::FullPath(args.at(1));
-  if (ReportMissingBinder(binder)) return ExitCode::kFailed;
+  if (commands::ReportMissingBinder(binder)) return ExitCode::kFailed;
   EnsureNotLocked(binder);
   Options o;
   if (!ReadOptions(args, o)) return ExitCode::kFailed;

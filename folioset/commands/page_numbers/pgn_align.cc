@@ -10,16 +10,18 @@
 #include "folioset/commands/common/edit_checks.h"
 #include "folioset/commands/common/page_geometry.h"
 #include "folioset/commands/common/pgn_annotations.h"
-#include "folioset/commands/common/whole_number.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
+#include "text/whole_number.h"
 
 namespace folioset::Program {
 namespace {
+
+using commands::Corner;
 
 struct Fraction {
   double X = 0;
@@ -45,24 +47,24 @@ Fractions ReferenceFractions(Xdw::Handle handle, int ref, const std::vector<PgnA
 // reference page gave no finite fraction (a page side of 0).
 std::optional<Corner> AlignedCorner(const Fraction& f, const Xdw::PageInfo& page, const Xdw::AnnInfo& note) {
   if (!std::isfinite(f.X) || !std::isfinite(f.Y)) return std::nullopt;
-  std::optional<std::int32_t> x = TruncToInt32(f.X * page.Width);
-  std::optional<std::int32_t> y = TruncToInt32(f.Y * page.Height);
+  std::optional<std::int32_t> x = commands::TruncToInt32(f.X * page.Width);
+  std::optional<std::int32_t> y = commands::TruncToInt32(f.Y * page.Height);
   if (!x || !y) return std::nullopt;
-  return Corner{ClampToPage(*x, std::int64_t{page.Width} - note.Width),
-                ClampToPage(*y, std::int64_t{page.Height} - note.Height)};
+  return Corner{commands::ClampToPage(*x, std::int64_t{page.Width} - note.Width),
+                commands::ClampToPage(*y, std::int64_t{page.Height} - note.Height)};
 }
 
 }  // namespace
 
 int PgnAlign(const std::vector<std::string>& args) {
   const std::string usage = "使い方: Folioset pgnalign <binder.xbd> <基準頁>";
-  std::optional<std::int32_t> ref = args.size() >= 3 ? ParseWholeNumber(args[2]) : std::nullopt;
+  std::optional<std::int32_t> ref = args.size() >= 3 ? text::ParseWholeNumber(args[2]) : std::nullopt;
   if (!ref) {
     platform::WriteLine(usage);
     return ExitCode::kFailed;
   }
   std::string binder = platform::FullPath(args[1]);
-  if (ReportMissingBinder(binder)) return ExitCode::kFailed;
+  if (commands::ReportMissingBinder(binder)) return ExitCode::kFailed;
   EnsureNotLocked(binder);
   // Every refusal comes before the binder is opened for writing.
   Fractions fractions;

@@ -139,9 +139,9 @@ void SplitMixedDocument(const std::string& binder, const BinderDoc& doc, const s
   std::vector<std::string> names = RunNames(runs, name->empty() ? platform::StemOf(doc.Dwg) : *name, doc.Dwg);
   {
     Xdw::Document target = OpenBinderForWrite(binder);
-    std::vector<NamedFile> files;
+    std::vector<commands::NamedFile> files;
     for (std::size_t k = 0; k < runFiles.size(); ++k) files.push_back({runFiles[k], names[k]});
-    ReplaceDocumentAndSave(target.Get(), i, files, "(分割)", "XDW_SaveDocument(分割)");
+    commands::ReplaceDocumentAndSave(target.Get(), i, files, "(分割)", "XDW_SaveDocument(分割)");
   }
 
   std::vector<std::string> labels;

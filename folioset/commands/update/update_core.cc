@@ -8,7 +8,6 @@
 #include "folioset/commands/common/print_request.h"
 #include "folioset/commands/common/replace_document.h"
 #include "folioset/commands/update/update.h"
-#include "folioset/commands/common/whole_number.h"
 #include "folioset/core/build/capture.h"
 #include "folioset/core/build/capture_manifest.h"
 #include "folioset/core/build/print_drawing.h"
@@ -28,6 +27,7 @@
 #include "text/compare.h"
 #include "text/json.h"
 #include "text/white_space.h"
+#include "text/whole_number.h"
 
 namespace folioset::Program {
 namespace {
@@ -37,7 +37,7 @@ using BuiltCache::IntMap;
 constexpr int kSheetgrabFailed = 1;  // Sheetgrab's exit code for a run that stopped before printing
 
 struct Options {
-  std::string Capture;
+  std::string CaptureProgram;
   std::string Staging;
   bool Force = false;
   bool AllowShrink = false;
@@ -93,7 +93,7 @@ bool HasArg(const std::vector<std::string>& args, const std::string& flag) {
 
 // A document number as typed: 1 or more, within 32 bits (never wrapped).
 std::optional<std::int32_t> DocNumber(std::string_view part) {
-  std::optional<std::int32_t> number = ParseWholeNumber(part);
+  std::optional<std::int32_t> number = text::ParseWholeNumber(part);
   if (!number || *number < 1) return std::nullopt;
   return number;
 }
@@ -244,7 +244,8 @@ class UpdateRun {
           platform::WriteLine("        記録 " + doc.Recorded);
           platform::WriteLine("        実際 " + doc.Dwg);
         }
-        if (rebuild) rebuilds.push_back({doc, digest, RecordedLayouts(doc), RecordedRotations(doc)});
+        if (rebuild)
+          rebuilds.push_back({doc, digest, commands::RecordedLayouts(doc), commands::RecordedRotations(doc)});
         continue;
       }
       // Left alone by design; but a document asked for by number was not updated.
@@ -307,7 +308,7 @@ class UpdateRun {
       std::optional<std::string> name = Xdw::ReadDocName(target.Get(), i);
       if (!name) throw OperationError("文書" + number + " の名前を読み取れないため、差し替えを中止しました。");
       if (name->empty()) name = platform::StemOf(doc.Dwg);
-      ReplaceDocumentAndSave(target.Get(), i, {{build.Path, *name}}, "", "XDW_SaveDocument");
+      commands::ReplaceDocumentAndSave(target.Get(), i, {{build.Path, *name}}, "", "XDW_SaveDocument");
       platform::WriteLine("  文書" + number + " を差し替えました");
       BuiltCache::Drop(binder_, i);
     }
@@ -343,7 +344,7 @@ class UpdateRun {
     }
     std::optional<std::vector<std::string>> layouts;
     if (!r.Selection.empty()) layouts = r.Selection;
-    const Print print = PrintDrawing(options_.Capture, doc.Dwg, layouts, options_.Staging);
+    const Print print = PrintDrawing(options_.CaptureProgram, doc.Dwg, layouts, options_.Staging);
     if (print.Result == Print::Outcome::kNotPrinted && NoSelectedLayoutLeft(r, print)) {
       RefuseLost(doc.Index, r.Selection);
       return PrintEnd::kRefused;
@@ -362,7 +363,7 @@ class UpdateRun {
     if (print.CaptureExit != kSheetgrabFailed || r.Selection.empty()) return false;
     const std::string listing =
         platform::CombinePath(options_.Staging, platform::StemOf(r.Doc.Dwg) + ".layouts.txt");
-    std::optional<std::vector<std::string>> present = ScanLayouts(options_.Capture, r.Doc.Dwg, listing);
+    std::optional<std::vector<std::string>> present = ScanLayouts(options_.CaptureProgram, r.Doc.Dwg, listing);
     if (!present) return false;
     return std::none_of(r.Selection.begin(), r.Selection.end(), [&](const std::string& wanted) {
       return std::any_of(present->begin(), present->end(),
@@ -373,7 +374,7 @@ class UpdateRun {
   // A refused document's fresh build waits in the cache for the next run, but
   // only under the digest of the drawing it was really printed from.
   void KeepBuilt(const Rebuild& r, const Built& built) {
-    if (built.Reused || !PrintedFrom(built.ManifestDigest, r.Digest)) return;
+    if (built.Reused || !commands::PrintedFrom(built.ManifestDigest, r.Digest)) return;
     BuiltCache::Save(binder_, r.Doc.Index, r.Doc.Dwg, r.Digest, r.Selection, r.Rotations, r.Doc.PathMode,
                      built.Result.Path, built.Result.Pages);
   }
@@ -438,7 +439,7 @@ std::vector<std::string> LostLayouts(const BinderDoc& doc, const std::vector<std
 int UpdateCore(const std::vector<std::string>& args, const std::string& binder, const std::string& workDir) {
   Options options;
   options.Staging = StagingDir(workDir);
-  options.Capture = ResolveCapture(args);
+  options.CaptureProgram = ResolveCapture(args);
   options.Force = HasArg(args, "--force");
   options.AllowShrink = HasArg(args, "--allow-shrink");
   for (std::size_t a = 1; a < args.size(); ++a) {

@@ -7,7 +7,6 @@
 
 #include "folioset/commands/common/commands.h"
 #include "folioset/commands/view_diff/view_diff.h"
-#include "folioset/commands/common/whole_number.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/binder_guard.h"
 #include "folioset/core/guard/guarded_run.h"
@@ -19,6 +18,7 @@
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "shared/scoped_removal.h"
+#include "text/whole_number.h"
 
 namespace folioset::Program {
 
@@ -54,7 +54,7 @@ int Front(const std::vector<std::string>& args, Mode mode) {
   }
   EnsureBinder(binder);
 
-  std::optional<std::int32_t> number = args.size() < 3 ? std::nullopt : ParseWholeNumber(args[2]);
+  std::optional<std::int32_t> number = args.size() < 3 ? std::nullopt : text::ParseWholeNumber(args[2]);
   if (!number || *number <= 0) {
     platform::WriteLine(usage);
     return ExitCode::kFailed;
@@ -69,7 +69,7 @@ int Front(const std::vector<std::string>& args, Mode mode) {
 
   int dpi = kDefaultDpi;
   if (std::optional<std::string> dpiArg = OptionValue(args, 3, "--dpi")) {
-    std::optional<std::int32_t> value = ParseWholeNumber(*dpiArg);
+    std::optional<std::int32_t> value = text::ParseWholeNumber(*dpiArg);
     if (!value || *value < kMinDpi || *value > kMaxDpi) {
       platform::WriteLine("--dpi は 50〜300 の範囲で指定してください。");
       return ExitCode::kFailed;

@@ -33,10 +33,14 @@ Raster::Ink RenderInk(Xdw::Handle handle, int page, const std::string& work, int
 // Removes every top-level annotation of a document file; the number removed.
 int StripAnnotations(const std::string& path);
 
+}  // namespace folioset::Program
+
+namespace folioset::commands {
+
 // Document `position` of the binder written to `path`, through a read-only handle.
 void CopyDocumentOut(const std::string& binder, int position, const std::string& path);
 
 // The name a binder page goes by: its recorded layout, else "<page> ページ目".
-std::string PageLabel(const BinderDoc& doc, int page);
+std::string PageLabel(const Program::BinderDoc& doc, int page);
 
-}  // namespace folioset::Program
+}  // namespace folioset::commands

@@ -69,7 +69,7 @@ int ViewCore(const BinderDoc& doc, const std::string& binder, const std::string&
   const std::string i = std::to_string(doc.Index);
   platform::WriteLine("■ 文書" + i + " の中身を出します（" + std::to_string(dpi) + "dpi・印刷はしません）");
   const std::string copy = platform::CombinePath(work, "view_doc" + i + ".xdw");
-  CopyDocumentOut(binder, doc.Index, copy);
+  commands::CopyDocumentOut(binder, doc.Index, copy);
 
   DiffJson result{doc.Index, doc.Dwg, /*SamePaper=*/true, {}, ""};
   Xdw::Document handle = Xdw::Document::Open(copy, /*write=*/false);
@@ -78,7 +78,7 @@ int ViewCore(const BinderDoc& doc, const std::string& binder, const std::string&
     Raster::Ink ink = RenderInk(handle.Get(), p, work, dpi);
     const std::string png = "doc" + i + "_v" + std::to_string(p) + "_old.png";
     Raster::WritePngGray(platform::CombinePath(out, png), ink.Mask, ink.Width, ink.Height);
-    const std::string label = PageLabel(doc, p);
+    const std::string label = commands::PageLabel(doc, p);
     result.Pages.push_back({label, "single", png, "", "", 0, false});
     platform::WriteLine("  " + label);
   }
@@ -95,23 +95,23 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
   platform::WriteLine("■ 文書" + i + " " + platform::FileNameOf(doc.Dwg) + " を印刷し直して見比べます（" +
                       std::to_string(dpi) + "dpi）");
 
-  const std::vector<std::string> selection = RecordedLayouts(doc);
+  const std::vector<std::string> selection = commands::RecordedLayouts(doc);
   const Print print =
       PrintDrawing(capture, doc.Dwg, selection.empty() ? std::nullopt : std::optional(selection), staging);
   if (print.Result == Print::Outcome::kNotPrinted) platform::WriteLine("  再印刷に失敗しました。中止します。");
   if (print.Result != Print::Outcome::kTaken) return ExitCode::kNotCollected;
   const std::string& manifest = print.Manifest;
 
-  const BuiltCache::IntMap rotations = RecordedRotations(doc);
+  const BuiltCache::IntMap rotations = commands::RecordedRotations(doc);
   BuildResult fresh = BuildDocument(manifest, work, binder, &rotations, doc.PathMode, KeysIgnoreCase);
   // Kept for a later "update" only when the print is of the content digested
   // now: the drawing may have been saved between the print and this digest.
   const std::string digest = Sha256(doc.Dwg);
-  if (PrintedFrom(ManifestDigest(manifest), digest))
+  if (commands::PrintedFrom(ManifestDigest(manifest), digest))
     BuiltCache::Save(binder, doc.Index, doc.Dwg, digest, selection, rotations, doc.PathMode, fresh.Path, fresh.Pages);
 
   const std::string oldCopy = platform::CombinePath(work, "diff_old" + i + ".xdw");
-  CopyDocumentOut(binder, doc.Index, oldCopy);
+  commands::CopyDocumentOut(binder, doc.Index, oldCopy);
   if (int n = StripAnnotations(oldCopy); n > 0)
     platform::WriteLine("  比較用の控えから注釈 " + std::to_string(n) + " 件を外しました（付箋や頁番号を差分に混ぜないため）");
 
@@ -170,7 +170,7 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
     Raster::Ink ink = RenderInk(oldDoc.Get(), j, work, dpi);
     const std::string png = c.Stem("_gone", j) + "_old.png";
     WriteGrey(c, png, ink);
-    const std::string label = PageLabel(doc, j);
+    const std::string label = commands::PageLabel(doc, j);
     result.Pages.push_back({label, "removed", png, "", "", 0, false});
     platform::WriteLine("  " + label + ": 図面側から無くなったレイアウトです");
   }

@@ -42,16 +42,20 @@ int StripAnnotations(const std::string& path) {
   return removed;
 }
 
+}  // namespace folioset::Program
+
+namespace folioset::commands {
+
 void CopyDocumentOut(const std::string& binder, int position, const std::string& path) {
   Xdw::Document handle = Xdw::Document::Open(binder, /*write=*/false);
   Xdw::Check(Xdw::XDW_GetDocumentFromBinderW(handle.Get(), position, Xdw::Wide(path).c_str(), nullptr),
              "XDW_GetDocumentFromBinderW");
 }
 
-std::string PageLabel(const BinderDoc& doc, int page) {
+std::string PageLabel(const Program::BinderDoc& doc, int page) {
   const std::size_t at = static_cast<std::size_t>(page) - 1;
   if (at < doc.Layouts.size() && !doc.Layouts[at].empty()) return doc.Layouts[at];
   return std::to_string(page) + " ページ目";
 }
 
-}  // namespace folioset::Program
+}  // namespace folioset::commands

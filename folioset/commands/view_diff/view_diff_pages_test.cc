@@ -18,8 +18,8 @@ using fixture::FixturePage;
 TEST(PageLabelTest, RecordedLayoutElseThePageNumber) {
   Program::BinderDoc doc;
   doc.Layouts = {"平面図", ""};
-  EXPECT_EQ(Program::PageLabel(doc, 1), "平面図");
-  EXPECT_EQ(Program::PageLabel(doc, 2), "2 ページ目");
+  EXPECT_EQ(commands::PageLabel(doc, 1), "平面図");
+  EXPECT_EQ(commands::PageLabel(doc, 2), "2 ページ目");
 }
 
 class ViewDiffPagesTest : public ::testing::Test {

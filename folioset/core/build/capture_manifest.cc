@@ -36,11 +36,11 @@ bool IsAnotherDrawings(const std::string& manifest, const std::string& dwg) {
   return recorded && recorded->IsString() && !NamesDrawing(recorded->AsString(), dwg);
 }
 
-}  // namespace
-
 std::string CaptureManifestPath(const std::string& staging, const std::string& dwg) {
   return platform::CombinePath(staging, platform::StemOf(dwg) + ".manifest.json");
 }
+
+}  // namespace
 
 std::string ClearCaptureManifest(const std::string& staging, const std::string& dwg) {
   std::string manifest = CaptureManifestPath(staging, dwg);

@@ -11,11 +11,8 @@
 
 namespace folioset::Program {
 
-// The staging folder joined with the drawing's file name without extension
-// and ".manifest.json".
-std::string CaptureManifestPath(const std::string& staging, const std::string& dwg);
-
-// Deletes that file when it is there; returns its path. Throws PlatformError
+// Deletes the drawing's manifest (its file name without extension and
+// ".manifest.json" in the staging folder) when it is there; returns its path. Throws PlatformError
 // when it is there and cannot be deleted.
 std::string ClearCaptureManifest(const std::string& staging, const std::string& dwg);
 

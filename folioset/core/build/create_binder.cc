@@ -11,7 +11,7 @@
 #include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
-#include "text/utf.h"
+#include "shared/scoped_removal.h"
 
 namespace folioset::Program {
 
@@ -26,7 +26,7 @@ bool OpensAsBinder(const std::string& path) {
   }
 }
 
-bool TooShortToSet(const std::string& name) { return !name.empty() && !IsKeepableDocName(name); }
+bool TooShortToSet(const std::string& name) { return !name.empty() && !Xdw::IsKeepableDocName(name); }
 
 bool FitsAFileName(const std::string& name) {
   return name.find_first_of("\\/:*?\"<>|. ") == std::string::npos && static_cast<unsigned char>(name[0]) >= 0x20;
@@ -52,51 +52,33 @@ void CreateBinder(const std::string& binder, const std::vector<std::pair<std::st
   // that a process that dies on the way leaves the old binder whole.
   const std::string building = binder + ".building";
   platform::DeleteFile(building);
-  try {
-    Xdw::BinderInitialData initial;
-    Xdw::Check(Xdw::XDW_CreateBinderW(Xdw::Wide(building).c_str(), &initial, nullptr), "XDW_CreateBinderW");
-    Xdw::Document handle = Xdw::Document::Open(building, /*write=*/true);
-    int position = 0;
-    for (const auto& [document, dwg] : docs) {
-      const std::string name = platform::StemOf(dwg);
-      ++position;
-      Xdw::Check(Xdw::InsertDocument(handle.Get(), position, FileNamedAs(document, name)),
-                 "XDW_InsertDocumentToBinder(" + name + ")");
-      SetDocName(handle.Get(), position, name, "XDW_SetDocumentNameInBinderW");
-      platform::WriteLine("  バインダーに挿入: " + name);
-    }
-    Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument(binder)");
-    handle.Close();
-    platform::MoveReplace(building, binder);
-  } catch (...) {
-    try {
-      platform::DeleteFile(building);
-    } catch (const platform::PlatformError&) {
-      // Left beside the binder; the next creation replaces it.
-    }
-    throw;
+  // Left beside the binder when it cannot go; the next creation replaces it.
+  auto unfinished = shared::ScopedRemoval::File(building);
+  Xdw::BinderInitialData initial;
+  Xdw::Check(Xdw::XDW_CreateBinderW(Xdw::Wide(building).c_str(), &initial, nullptr), "XDW_CreateBinderW");
+  Xdw::Document handle = Xdw::Document::Open(building, /*write=*/true);
+  int position = 0;
+  for (const auto& [document, dwg] : docs) {
+    const std::string name = platform::StemOf(dwg);
+    ++position;
+    Xdw::Check(Xdw::InsertDocument(handle.Get(), position, FileNamedAs(document, name)),
+               "XDW_InsertDocumentToBinder(" + name + ")");
+    SetDocName(handle.Get(), position, name, "XDW_SetDocumentNameInBinderW");
+    platform::WriteLine("  バインダーに挿入: " + name);
   }
-}
-
-bool IsKeepableDocName(const std::string& name) {
-  return text::Utf8ToUtf16(name).size() >= std::size_t(kShortestDocName);
-}
-
-bool SetDocNameUnlessRefused(Xdw::Handle binder, int position, const std::string& name, const std::string& label) {
-  const int rc = Xdw::XDW_SetDocumentNameInBinderW(binder, position, Xdw::Wide(name).c_str(), Xdw::kUnicodeText,
-                                                   Xdw::kCodePage932, nullptr);
-  if (rc == Xdw::kInvalidArgument) return false;
-  Xdw::Check(rc, label);
-  return true;
+  Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument(binder)");
+  handle.Close();
+  platform::MoveReplace(building, binder);
+  unfinished.Keep();
 }
 
 void SetDocName(Xdw::Handle binder, int position, const std::string& name, const std::string& label) {
   if (name.empty()) return;
   // A name the API turns down all the same leaves the document with the name
   // its insertion gave it: never a reason to undo the command's writes.
-  if (!IsKeepableDocName(name) || !SetDocNameUnlessRefused(binder, position, name, label)) {
+  if (!Xdw::IsKeepableDocName(name) || !Xdw::SetDocNameUnlessRefused(binder, position, name, label)) {
     platform::WriteLine("  ※ 文書名「" + name + "」は短すぎるため設定できません（DocuWorks は " +
-                        std::to_string(kShortestDocName) + " 文字以上）。あとで名前を変更してください。");
+                        std::to_string(Xdw::kShortestDocName) + " 文字以上）。あとで名前を変更してください。");
   }
 }
 

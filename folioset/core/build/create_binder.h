@@ -22,19 +22,11 @@ void CreateBinder(const std::string& binder, const std::vector<std::pair<std::st
 // DocuWorks binder at all. Nothing to refuse when there is no file.
 void EnsureReplaceableBinder(const std::string& binder);
 
-// DocuWorks keeps binder document names of two UTF-16 units or more.
-inline constexpr int kShortestDocName = 2;
-bool IsKeepableDocName(const std::string& name);
-
 // Names the binder document at `position` (from 1). An empty name is left
 // unset; a name too short to keep, or one that the API refuses as an invalid
 // argument, too, with a warning. Otherwise the Xdw::Check error of `label` on
 // failure.
 void SetDocName(Xdw::Handle binder, int position, const std::string& name, const std::string& label);
-
-// XDW_SetDocumentNameInBinderW: false when the API refuses the name as an
-// invalid argument, the Xdw::Check error of `label` on any other failure.
-bool SetDocNameUnlessRefused(Xdw::Handle binder, int position, const std::string& name, const std::string& label);
 
 // The file to insert so that the document comes out under `name` even when
 // SetDocName cannot set it: DocuWorks names an inserted document after its

@@ -98,7 +98,7 @@ std::optional<Reused> Lookup(const std::string& dir, const Wanted& wanted, const
   if (!platform::FileExists(metaPath)) return std::nullopt;
   std::string bytes = platform::ReadAllBytes(metaPath);
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
-  std::optional<CacheJson> meta = Program::ReadCacheJson(bytes);
+  std::optional<CacheJson> meta = ReadCacheJson(bytes);
   if (!meta || !meta->Selection || !meta->Rotates || !meta->Pages) return std::nullopt;
   // A stamp in the future counts as fresh.
   if (platform::UtcNow() - meta->BuiltUtc > kMaxAge) {

@@ -56,7 +56,7 @@ class BuiltCacheTest : public ::testing::Test {
     return BuiltCache::TryReuse(binder, 3, dwg, kDigest, {"A", "B"}, {{"A", 90}, {"B", 0}}, "rel", work);
   }
   std::string Meta() const { return platform::CombinePath(BuiltCache::DirFor(binder, 3), "meta.json"); }
-  BuiltCache::CacheJson ReadMeta() const { return *Program::ReadCacheJson(platform::ReadAllBytes(Meta())); }
+  BuiltCache::CacheJson ReadMeta() const { return *BuiltCache::ReadCacheJson(platform::ReadAllBytes(Meta())); }
   void WriteMeta(const BuiltCache::CacheJson& meta) const { platform::WriteAllBytes(Meta(), Program::Json(meta)); }
 
   testsupport::TempFolder tmp;
@@ -198,7 +198,7 @@ TEST_F(BuiltCacheTest, MetadataThatDoesNotHoldMissesAndKeepsTheEntry) {
     EXPECT_FALSE(ReuseDefault()) << c.name;
     EXPECT_TRUE(platform::FileExists(Meta())) << c.name;
   }
-  auto meta = *Program::ReadCacheJson(good);
+  auto meta = *BuiltCache::ReadCacheJson(good);
   meta.Pages = std::vector<std::string>{};
   WriteMeta(meta);
   EXPECT_FALSE(ReuseDefault());

@@ -14,6 +14,7 @@
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/system.h"
+#include "shared/scoped_removal.h"
 #include "text/json.h"
 
 namespace folioset {
@@ -35,35 +36,28 @@ constexpr std::size_t kMaxMarkerBytes = 64 * 1024;
 
 std::string NameOf(const std::string& path) { return platform::FileNameOf(path); }
 
-void DeleteQuietly(const std::string& path) noexcept {
-  try {
-    platform::DeleteFile(path);
-  } catch (const std::exception&) {
-  }
-}
-
 // `from` copied to `temp`; the copy's length. On failure the temporary is gone.
 std::int64_t CopyToTemp(const std::string& from, const std::string& temp) {
-  try {
-    platform::CopyFileOverwrite(from, temp);
-    return platform::FileSize(temp);
-  } catch (...) {
-    DeleteQuietly(temp);
-    throw;
-  }
+  auto partial = shared::ScopedRemoval::File(temp);
+  platform::CopyFileOverwrite(from, temp);
+  std::int64_t length = platform::FileSize(temp);
+  partial.Keep();
+  return length;
 }
 
-// A reader that has the target open for a moment is waited for.
+// A reader that has the target open for a moment is waited for. The temporary
+// is gone when it cannot be put in place.
 void PutInPlace(const std::string& temp, const std::string& to) {
+  auto unplaced = shared::ScopedRemoval::File(temp);
   SharingPatience patience;
   for (;;) {
     try {
       platform::MoveReplace(temp, to);
+      unplaced.Keep();
       return;
     } catch (const platform::PlatformError& e) {
       bool held = e.Kind() == platform::ErrorKind::SharingViolation || e.Kind() == platform::ErrorKind::AccessDenied;
       if (held && !platform::DirectoryExists(to) && patience.Again()) continue;
-      DeleteQuietly(temp);
       throw;
     }
   }
@@ -72,10 +66,10 @@ void PutInPlace(const std::string& temp, const std::string& to) {
 // A whole copy that appears at `to` complete or not at all.
 void CopyWhole(const std::string& from, const std::string& to, const std::string& temp) {
   std::int64_t length = CopyToTemp(from, temp);
-  if (length != platform::FileSize(from)) {
-    DeleteQuietly(temp);
+  auto copy = shared::ScopedRemoval::File(temp);
+  if (length != platform::FileSize(from))
     throw platform::PlatformError(platform::ErrorKind::Other, "コピーが途中で切れました: " + to);
-  }
+  copy.Keep();
   PutInPlace(temp, to);
 }
 
@@ -99,7 +93,7 @@ bool SameBytes(const std::string& a, const std::string& b) {
   }
 }
 
-std::string LocalNow() {
+std::string LocalStartTime() {
   text::CivilTime t = text::ToCivil(platform::ToLocalTime(platform::UtcNow()));
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
@@ -185,12 +179,12 @@ void CopyBeside(const std::string& binder, const std::string& to, const std::str
   } catch (const platform::PlatformError& e) {
     throw OperationError(BackupFailed(to, e));
   }
+  auto copy = shared::ScopedRemoval::File(temp);
   std::int64_t length = platform::FileSize(binder);
-  if (copied != length) {
-    DeleteQuietly(temp);
+  if (copied != length)
     throw OperationError("更新前の控えが正しく作れませんでした（" + std::to_string(copied) + " / " +
                          std::to_string(length) + " バイト）。中止します。");
-  }
+  copy.Keep();
 }
 
 void MakeCopy(const std::string& binder, const std::string& to, const std::string& temp) {
@@ -315,7 +309,7 @@ std::unique_ptr<BinderGuard> BinderGuard::Hold(const std::string& binder, const 
 
 void BinderGuard::WriteOwner(const std::string& command) {
   owner_.Command = command;
-  owner_.StartedAt = LocalNow();
+  owner_.StartedAt = LocalStartTime();
   owner_.Pid = platform::ProcessId();
   owner_.Machine = platform::MachineName();
   owner_.User = platform::UserName();
@@ -348,14 +342,16 @@ void BinderGuard::ReplaceBackup() {
   std::string temp = BinderPath + kTempSuffix;
   std::string previous = BinderPath + kPreviousSuffix;
   CopyBeside(BinderPath, BackupPath, temp);
+  auto copy = shared::ScopedRemoval::File(temp);
   try {
     if (platform::FileExists(BackupPath)) {
       platform::MoveReplace(BackupPath, previous);
       previousBackupAside_ = true;
     }
     platform::MoveReplace(temp, BackupPath);
+    copy.Keep();
   } catch (const platform::PlatformError& e) {
-    DeleteQuietly(temp);
+    copy.Remove();
     PutPreviousBackupBack();
     throw OperationError(BackupFailed(BackupPath, e));
   }
@@ -455,7 +451,7 @@ void BinderGuard::Dispose() {
   if (holdOnly_ || committed_ || !touched_) {
     // Once a command commits, a backup set aside by it or by a run that died
     // is nobody's restore point any more.
-    if (committed_) DeleteQuietly(BinderPath + kPreviousSuffix);
+    if (committed_) shared::ScopedRemoval::File(BinderPath + kPreviousSuffix).Remove();
     FinishMarker();
     return;
   }
@@ -484,19 +480,18 @@ void BinderGuard::Restore(const std::function<void(const std::string& copy)>& ch
     bool present = platform::FileExists(BinderPath);
     if (!present || !SameBytes(BinderPath, BackupPath)) {
       std::string temp = BinderPath + kTempSuffix;
+      auto copy = shared::ScopedRemoval::File(temp);
       try {
         std::int64_t length = CopyToTemp(BackupPath, temp);
         if (length != platform::FileSize(BackupPath))
           throw platform::PlatformError(platform::ErrorKind::Other, "コピーが途中で切れました: " + NameOf(temp));
       } catch (const platform::PlatformError& e) {
-        DeleteQuietly(temp);
         throw OperationError("控えを写せないため戻していません: " + std::string(e.what()) + "。" + untouched +
                              AccessHint::For(e));
       }
       try {
         checkCopy(temp);
       } catch (const std::exception& e) {
-        DeleteQuietly(temp);
         throw OperationError("控え「" + NameOf(BackupPath) + "」がバインダーとして開けないため戻していません: " +
                              e.what() + "。" + untouched);
       }
@@ -509,9 +504,9 @@ void BinderGuard::Restore(const std::function<void(const std::string& copy)>& ch
         // A death after the swap must not read as a run that never wrote.
         owner_.Wrote = true;
         WriteMarker(Program::JsonBytes(owner_));
+        copy.Keep();
         PutInPlace(temp, BinderPath);
       } catch (const platform::PlatformError& e) {
-        DeleteQuietly(temp);
         throw OperationError("控えを戻せませんでした: " + std::string(e.what()) + "。" + untouched +
                              AccessHint::For(e));
       }
@@ -520,7 +515,7 @@ void BinderGuard::Restore(const std::function<void(const std::string& copy)>& ch
     Dispose();
     throw;
   }
-  DeleteQuietly(BinderPath + kPreviousSuffix);
+  shared::ScopedRemoval::File(BinderPath + kPreviousSuffix).Remove();
   ReleaseMarker(true);
   platform::WriteLine("■ 更新前の状態に戻しました: " + binder);
 }

@@ -25,7 +25,14 @@ void WriteJson(text::JsonWriter& out, const StatusDocJson& doc);
 void WriteJson(text::JsonWriter& out, const StatusJson& status);
 
 namespace BuiltCache {
+
 void WriteJson(text::JsonWriter& out, const CacheJson& cache);
+
+// Nothing for the literal null. Throws text::JsonError, with the reader's
+// message, for malformed text, a root that is not an object and a member of
+// the wrong type; members it does not know are skipped.
+std::optional<CacheJson> ReadCacheJson(std::string_view text);
+
 }  // namespace BuiltCache
 
 namespace Program {
@@ -45,11 +52,6 @@ std::string JsonBytes(const Record& record) {
 
 // An edited tree written back: its own member order and number text kept.
 std::string RelaxedJson(const text::JsonValue& tree);
-
-// Nothing for the literal null. Throws text::JsonError, with the reader's
-// message, for malformed text, a root that is not an object and a member of
-// the wrong type; members it does not know are skipped.
-std::optional<BuiltCache::CacheJson> ReadCacheJson(std::string_view text);
 
 }  // namespace Program
 

@@ -71,7 +71,7 @@ std::optional<std::vector<std::pair<std::string, Value>>> ReadMap(const JsonValu
 
 }  // namespace
 
-std::optional<BuiltCache::CacheJson> Program::ReadCacheJson(std::string_view text) {
+std::optional<BuiltCache::CacheJson> BuiltCache::ReadCacheJson(std::string_view text) {
   JsonValue root = text::ParseJson(text);
   if (root.IsNull()) return std::nullopt;
   if (!root.IsObject()) WrongType("", "the cache metadata (an object)");

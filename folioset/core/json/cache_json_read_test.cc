@@ -36,7 +36,7 @@ TEST(ReadCacheJson, WhatIsWrittenReadsBackTheSame) {
   CacheJson cache = Expected();
   cache.PathMode = "rel";
   cache.Hashes = BuiltCache::TextMap{{"doc", "01"}, {"p1", "02"}, {"p2", "03"}};
-  EXPECT_EQ(Program::ReadCacheJson(Program::Json(cache)), cache);
+  EXPECT_EQ(BuiltCache::ReadCacheJson(Program::Json(cache)), cache);
 }
 
 TEST(ReadCacheJson, MissingAndUnknownMembers) {
@@ -68,18 +68,18 @@ TEST(ReadCacheJson, MissingAndUnknownMembers) {
     CacheJson expected = Expected();
     expected.PathMode = c.pathMode;
     expected.Hashes = c.hashes;
-    EXPECT_EQ(Program::ReadCacheJson(c.text), expected);
+    EXPECT_EQ(BuiltCache::ReadCacheJson(c.text), expected);
   }
 }
 
 TEST(ReadCacheJson, MissingArraysAndScalarsTakeTheirDefaults) {
-  CacheJson read = *Program::ReadCacheJson(R"({"selection":null,"pages":[null,"L2"]})");
+  CacheJson read = *BuiltCache::ReadCacheJson(R"({"selection":null,"pages":[null,"L2"]})");
   EXPECT_EQ(read, (CacheJson{"", 0, "", "", std::nullopt, std::nullopt, std::vector<std::string>{"", "L2"}, 0, "",
                              std::nullopt}));
 }
 
 TEST(ReadCacheJson, NullLiteralGivesNoRecord) {
-  EXPECT_EQ(Program::ReadCacheJson(" null "), std::nullopt);
+  EXPECT_EQ(BuiltCache::ReadCacheJson(" null "), std::nullopt);
 }
 
 TEST(ReadCacheJson, RefusesWhatDoesNotFit) {
@@ -114,7 +114,7 @@ TEST(ReadCacheJson, RefusesWhatDoesNotFit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     try {
-      Program::ReadCacheJson(c.text);
+      BuiltCache::ReadCacheJson(c.text);
       ADD_FAILURE() << "read without an error";
     } catch (const text::JsonError& error) {
       EXPECT_STRNE(error.what(), "");

@@ -7,12 +7,17 @@
 
 namespace folioset::Program {
 
+namespace {
+
+// None when the page has no tag.
 std::optional<std::string> ReadTagBytes(Xdw::Handle handle, int page) {
   Xdw::AttributeRead read = Xdw::ReadPageAttribute(handle, page, kSrcTagAttribute);
   Xdw::Check(read.Result, "XDW_GetPageUserAttribute(p" + std::to_string(page) + ")");
   if (!read.Present()) return std::nullopt;
   return read.Bytes;
 }
+
+}  // namespace
 
 void WriteTagBytes(Xdw::Handle handle, int page, const std::string& bytes) {
   Xdw::Check(Xdw::XDW_SetPageUserAttribute(handle, page, kSrcTagAttribute, bytes.data(), int(bytes.size()), nullptr),

@@ -11,17 +11,13 @@
 
 namespace folioset::Program {
 
-// The stored bytes; none when the page has no tag. A read that fails is the
-// error of Xdw::Check with the label "XDW_GetPageUserAttribute(p" + page + ")":
-// an edit must not pass over a page it could not read.
-std::optional<std::string> ReadTagBytes(Xdw::Handle handle, int page);
-
 // Stores the bytes as the page's tag; the error of Xdw::Check with the label
 // "XDW_SetPageUserAttribute(p" + page + ")" on failure.
 void WriteTagBytes(Xdw::Handle handle, int page, const std::string& bytes);
 
-// How EditableTag takes what a page holds. Either way a read that fails is
-// ReadTagBytes's error.
+// How EditableTag takes what a page holds. Either way a read that fails is the
+// error of Xdw::Check with the label "XDW_GetPageUserAttribute(p" + page + ")":
+// an edit must not pass over a page it could not read.
 enum class TagPolicy {
   // Nothing for a page without a tag; bytes that are not JSON give a null tree,
   // and what is not an object is for the caller to judge.

@@ -91,6 +91,18 @@ std::string CheckedDocName(Handle handle, int position, const std::string& label
   return *name;
 }
 
+bool IsKeepableDocName(const std::string& name) {
+  return text::Utf8ToUtf16(name).size() >= std::size_t(kShortestDocName);
+}
+
+bool SetDocNameUnlessRefused(Handle binder, int position, const std::string& name, const std::string& label) {
+  const int rc =
+      XDW_SetDocumentNameInBinderW(binder, position, Wide(name).c_str(), kUnicodeText, kCodePage932, nullptr);
+  if (rc == kInvalidArgument) return false;
+  Check(rc, label);
+  return true;
+}
+
 bool FitsInAnsi(const std::string& text) { return !text.empty() && platform::ToAnsi(text).has_value(); }
 
 std::string AnsiSafePath(const std::string& path) {

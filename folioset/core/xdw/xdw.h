@@ -32,6 +32,12 @@ std::optional<std::string> ReadDocName(Handle handle, int position);
 // The same for a command about to write: the error of Check under `label`
 // when the read fails.
 std::string CheckedDocName(Handle handle, int position, const std::string& label);
+// DocuWorks keeps binder document names of two UTF-16 units or more.
+inline constexpr int kShortestDocName = 2;
+bool IsKeepableDocName(const std::string& name);
+// XDW_SetDocumentNameInBinderW: false when the API refuses the name as an
+// invalid argument, the error of Check under `label` on any other failure.
+bool SetDocNameUnlessRefused(Handle binder, int position, const std::string& name, const std::string& label);
 // XDW_MergeXdwFilesW of the files in order into `output`, checked under `label`.
 void MergeFiles(const std::vector<std::string>& inputs, const std::string& output, const std::string& label);
 // XDW_InsertDocumentToBinder with AnsiSafePath of the path; the result unchecked.
