@@ -1,7 +1,9 @@
 // The image work of "diff" on the largest page it reads (A1 at 196 dpi, just
 // under 30,000,000 pixels), done as "diff" does it: two rendered BMPs read
-// into ink, compared with their overlay, the masks let go, and the three RGB
-// PNG files written, each picture let go once written. Each round runs it
+// into ink and compared, each row of the three pictures going to its RGB PNG
+// file as it is made, so that no picture lies whole in memory (the overlay
+// that "diff" keeps for its change record is outside these steps, as it was
+// before). Each round runs it
 // beside the same steps done by OpenCV through Python (one thread), each in a
 // process of its own so that each peak memory is its own; the figures are
 // medians of the paired rounds, of processor time (steady on a busy machine)
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "folioset/core/raster/compared_rows.h"
 #include "folioset/core/raster/raster.h"
 #include "folioset/testsupport/raster_reference.h"
 #include "platform/filesystem.h"
@@ -122,11 +125,6 @@ double CpuMs() {
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
-void WriteAndRelease(const std::string& path, ByteArray& rgb, const Raster::Compared& c) {
-  Raster::WritePngCore(path, rgb, c.Width, c.Height, 3);
-  ByteArray().swap(rgb);
-}
-
 // The steps of "diff" for one pair, as it does them.
 int RunOurs(const std::string& oldBmp, const std::string& newBmp, const std::string& out) {
   const double startCpu = CpuMs();
@@ -134,17 +132,13 @@ int RunOurs(const std::string& oldBmp, const std::string& newBmp, const std::str
   Raster::Ink oldInk = Raster::ReadBmpAsInk(oldBmp);
   Raster::Ink newInk = Raster::ReadBmpAsInk(newBmp);
   auto read = std::chrono::steady_clock::now();
-  Raster::Compared c = Raster::Compare(oldInk, newInk);
-  auto compared = std::chrono::steady_clock::now();
-  oldInk = {};
-  newInk = {};
-  WriteAndRelease(platform::CombinePath(out, "old.png"), c.OldRgb, c);
-  WriteAndRelease(platform::CombinePath(out, "new.png"), c.NewRgb, c);
-  WriteAndRelease(platform::CombinePath(out, "diff.png"), c.Overlay, c);
+  const Raster::Compared c =
+      Raster::WriteComparedPngs(oldInk, newInk, platform::CombinePath(out, "old.png"),
+                                platform::CombinePath(out, "new.png"), platform::CombinePath(out, "diff.png"));
   auto end = std::chrono::steady_clock::now();
   auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
-  std::printf("%.1f %.1f %ld %d %.0f %.0f %.0f\n", ms(start, end), CpuMs() - startCpu, PeakKb(), c.ChangedPixels,
-              ms(start, read), ms(read, compared), ms(compared, end));
+  std::printf("%.1f %.1f %ld %d %.0f %.0f\n", ms(start, end), CpuMs() - startCpu, PeakKb(), c.ChangedPixels,
+              ms(start, read), ms(read, end));
   return 0;
 }
 
@@ -223,19 +217,18 @@ int main(int argc, char** argv) {
   for (int round = 0; round < kRounds; ++round) {
     std::string mine = RunChild(argv[0], {"ours", oldBmp, newBmp, folder.Path()}, folder / "ours.txt");
     std::string other = RunChild("/usr/bin/python3", {script, oldBmp, newBmp, folder.Path()}, folder / "theirs.txt");
-    double ms = 0, cpu = 0, pms = 0, pcpu = 0, readMs = 0, compareMs = 0, pngMs = 0;
+    double ms = 0, cpu = 0, pms = 0, pcpu = 0, readMs = 0, compareMs = 0;
     long kb = 0, pkb = 0;
     int union_ = 0;
-    if (std::sscanf(mine.c_str(), "%lf %lf %ld %d %lf %lf %lf", &ms, &cpu, &kb, &oursChanged, &readMs, &compareMs,
-                    &pngMs) != 7 ||
+    if (std::sscanf(mine.c_str(), "%lf %lf %ld %d %lf %lf", &ms, &cpu, &kb, &oursChanged, &readMs, &compareMs) != 6 ||
         std::sscanf(other.c_str(), "%lf %lf %ld %d %d", &pms, &pcpu, &pkb, &theirsChanged, &union_) != 5) {
       std::printf("a pipeline failed (is OpenCV installed? scripts/bench-setup)\n%s\n%s\n", mine.c_str(),
                   other.c_str());
       return 1;
     }
-    std::printf("round %d: ours %.0f ms, %.0f ms processor (read %.0f, compare %.0f, PNG %.0f), %ld MiB peak; "
+    std::printf("round %d: ours %.0f ms, %.0f ms processor (read %.0f, compare and PNG %.0f), %ld MiB peak; "
                 "OpenCV %.0f ms, %.0f ms processor, %ld MiB peak\n",
-                round + 1, ms, cpu, readMs, compareMs, pngMs, kb / 1024, pms, pcpu, pkb / 1024);
+                round + 1, ms, cpu, readMs, compareMs, kb / 1024, pms, pcpu, pkb / 1024);
     ours.push_back(ms);
     theirs.push_back(pms);
     ratios.push_back(ms / pms);

@@ -15,6 +15,7 @@
 #include "folioset/core/cache/built_cache.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/json/app_json.h"
+#include "folioset/core/raster/compared_rows.h"
 #include "folioset/core/shared_helpers.h"
 #include "folioset/core/work_dir.h"
 #include "folioset/core/xdw/document.h"
@@ -54,12 +55,6 @@ struct Comparison {
 
 void WriteGrey(const Comparison& c, const std::string& name, const Raster::Ink& ink) {
   Raster::WritePngGray(c.Png(name), ink.Mask, ink.Width, ink.Height);
-}
-
-void WriteRgbAndRelease(const Comparison& c, const std::string& name, Raster::ByteArray& rgb,
-                        const Raster::Compared& size) {
-  Raster::WritePngCore(c.Png(name), rgb, size.Width, size.Height, 3);
-  Raster::ByteArray().swap(rgb);
 }
 
 }  // namespace
@@ -149,16 +144,18 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
                           std::to_string(newInk.Width) + "x" + std::to_string(newInk.Height) + " 画素）");
       continue;
     }
-    Raster::Compared compared = Raster::Compare(oldInk, newInk);
+    // The pictures go to their files row by row as they are made; only the
+    // overlay is kept, for the change record.
+    Raster::ByteArray overlay;
+    const std::size_t rowBytes = static_cast<std::size_t>(oldInk.Width) * 3;
+    overlay.reserve(static_cast<std::size_t>(Raster::Bytes(static_cast<std::int64_t>(rowBytes) * oldInk.Height)));
+    const Raster::Compared compared = Raster::WriteComparedPngs(
+        oldInk, newInk, c.Png(stem + "_old.png"), c.Png(stem + "_new.png"), c.Png(stem + "_diff.png"),
+        [&](const std::uint8_t* row) { overlay.insert(overlay.end(), row, row + rowBytes); });
     oldInk = {};
     newInk = {};
-    // Each picture goes as soon as it is written: the three are most of the
-    // memory that a page takes.
-    WriteRgbAndRelease(c, stem + "_old.png", compared.OldRgb, compared);
-    WriteRgbAndRelease(c, stem + "_new.png", compared.NewRgb, compared);
-    Raster::WritePngCore(c.Png(stem + "_diff.png"), compared.Overlay, compared.Width, compared.Height, 3);
     const std::string percent = Percent(compared.ChangedPercent);
-    evidence.push_back(MakeEvidencePage(std::move(compared.Overlay), compared.Width, compared.Height, work, dpi,
+    evidence.push_back(MakeEvidencePage(std::move(overlay), compared.Width, compared.Height, work, dpi,
                                         static_cast<int>(evidence.size()) + 1, doc.Dwg, layout,
                                         "差異オブジェクト " + percent + "%"));
     const bool identical = compared.ChangedPixels == 0;
