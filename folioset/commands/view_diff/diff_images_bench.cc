@@ -1,7 +1,8 @@
 // The image work of "diff" on the largest page it reads (A1 at 196 dpi, just
 // under 30,000,000 pixels), done as "diff" does it: two rendered BMPs read
-// into ink and compared, each row of the three pictures going to its RGB PNG
-// file as it is made, so that no picture lies whole in memory (the overlay
+// into ink a few rows at a time and compared, each row of the three pictures
+// going to its RGB PNG file as it is made, so that neither the masks nor the
+// pictures lie whole in memory (the overlay
 // that "diff" keeps for its change record is outside these steps, as it was
 // before). Each round runs it
 // beside the same steps done by OpenCV through Python (one thread), each in a
@@ -12,7 +13,7 @@
 // comparison done through masks grown whole (and OpenCV's count), and each
 // PNG file byte for byte against the file of its raw image deflated in one
 // call, as the files were written before the rows went to deflate one by one.
-// Linux only (peak memory from getrusage); OpenCV comes from scripts/bench-setup.
+// Linux only (peak memory from /proc); OpenCV comes from scripts/bench-setup.
 //
 //   scripts/bench-setup && cmake --build build/linux --target diff_images_bench && out/linux/bench/diff_images_bench
 #include <sys/resource.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "folioset/core/raster/compared_rows.h"
+#include "folioset/core/raster/ink_rows.h"
 #include "folioset/core/raster/raster.h"
 #include "folioset/testsupport/raster_reference.h"
 #include "platform/filesystem.h"
@@ -43,7 +45,7 @@ constexpr std::int32_t kHeight = (59400 * kDpi + 1270) / 2540;
 constexpr int kRounds = 5;
 
 const char kPython[] = R"(
-import resource, sys, time
+import sys, time
 import cv2
 import numpy as np
 
@@ -80,8 +82,8 @@ params = [cv2.IMWRITE_PNG_COMPRESSION, 6, cv2.IMWRITE_PNG_STRATEGY, cv2.IMWRITE_
 for name, picture in (("old", old_rgb), ("new", new_rgb), ("diff", overlay)):
     cv2.imwrite(out + "/py_" + name + ".png", picture, params)
 elapsed, cpu = time.perf_counter() - start, time.process_time() - start_cpu
-print("%.1f %.1f %d %d %d" % (elapsed * 1000, cpu * 1000, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss,
-                              changed, union))
+peak_kb = int(open("/proc/self/status").read().split("VmHWM:")[1].split()[0])
+print("%.1f %.1f %d %d %d" % (elapsed * 1000, cpu * 1000, peak_kb, changed, union))
 )";
 
 // A drawing of black lines, with some lines just darker and just lighter than
@@ -110,10 +112,13 @@ ByteArray Drawing(int shift) {
   return rgb;
 }
 
+// The peak resident memory of this process image. Not getrusage's figure,
+// which a child keeps from its parent across exec: with the bench's own
+// pictures in memory that would be the parent's peak.
 long PeakKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  const std::string status = platform::ReadAllBytes("/proc/self/status");
+  const std::size_t at = status.find("VmHWM:");
+  return at == std::string::npos ? 0 : std::strtol(status.c_str() + at + 6, nullptr, 10);
 }
 
 // Processor time of this process, user and system: on a busy machine the
@@ -129,16 +134,15 @@ double CpuMs() {
 int RunOurs(const std::string& oldBmp, const std::string& newBmp, const std::string& out) {
   const double startCpu = CpuMs();
   auto start = std::chrono::steady_clock::now();
-  Raster::Ink oldInk = Raster::ReadBmpAsInk(oldBmp);
-  Raster::Ink newInk = Raster::ReadBmpAsInk(newBmp);
+  Raster::BmpRows oldRows(oldBmp), newRows(newBmp);
   auto read = std::chrono::steady_clock::now();
   const Raster::Compared c =
-      Raster::WriteComparedPngs(oldInk, newInk, platform::CombinePath(out, "old.png"),
+      Raster::WriteComparedPngs(oldRows, newRows, platform::CombinePath(out, "old.png"),
                                 platform::CombinePath(out, "new.png"), platform::CombinePath(out, "diff.png"));
   auto end = std::chrono::steady_clock::now();
   auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
   std::printf("%.1f %.1f %ld %d %.0f %.0f\n", ms(start, end), CpuMs() - startCpu, PeakKb(), c.ChangedPixels,
-              ms(start, read), ms(read, end));
+              ms(start, read), ms(read, end));  // opening and checking the files, then the rest
   return 0;
 }
 
@@ -226,7 +230,7 @@ int main(int argc, char** argv) {
                   other.c_str());
       return 1;
     }
-    std::printf("round %d: ours %.0f ms, %.0f ms processor (read %.0f, compare and PNG %.0f), %ld MiB peak; "
+    std::printf("round %d: ours %.0f ms, %.0f ms processor (headers %.0f, read, compare and PNG %.0f), %ld MiB peak; "
                 "OpenCV %.0f ms, %.0f ms processor, %ld MiB peak\n",
                 round + 1, ms, cpu, readMs, compareMs, kb / 1024, pms, pcpu, pkb / 1024);
     ours.push_back(ms);

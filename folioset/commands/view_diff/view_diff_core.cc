@@ -16,6 +16,7 @@
 #include "folioset/core/exit_code.h"
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/raster/compared_rows.h"
+#include "folioset/core/raster/ink_rows.h"
 #include "folioset/core/shared_helpers.h"
 #include "folioset/core/work_dir.h"
 #include "folioset/core/xdw/document.h"
@@ -132,28 +133,33 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
       platform::WriteLine("  " + layout + ": 図面側で増えたレイアウトです");
       continue;
     }
-    Raster::Ink oldInk = RenderInk(oldDoc.Get(), j, work, dpi);
-    Raster::Ink newInk = RenderInk(freshDoc.Get(), k, work, dpi);
-    if (oldInk.Width != newInk.Width || oldInk.Height != newInk.Height) {
-      result.SamePaper = false;
-      WriteGrey(c, stem + "_old.png", oldInk);
-      WriteGrey(c, stem + "_new.png", newInk);
-      result.Pages.push_back({layout, "resized", stem + "_old.png", stem + "_new.png", "", 0, false});
-      platform::WriteLine("  " + layout + ": 用紙の大きさが変わったため重ね合わせは作れません（" +
-                          std::to_string(oldInk.Width) + "x" + std::to_string(oldInk.Height) + " → " +
-                          std::to_string(newInk.Width) + "x" + std::to_string(newInk.Height) + " 画素）");
-      continue;
-    }
-    // The pictures go to their files row by row as they are made; only the
-    // overlay is kept, for the change record.
+    // Both pages are read a few rows at a time while they are compared: the
+    // masks and the pictures are never held whole, only the overlay, which
+    // the change record takes. The bitmaps go before the change record is made.
     Raster::ByteArray overlay;
-    const std::size_t rowBytes = static_cast<std::size_t>(oldInk.Width) * 3;
-    overlay.reserve(static_cast<std::size_t>(Raster::Bytes(static_cast<std::int64_t>(rowBytes) * oldInk.Height)));
-    const Raster::Compared compared = Raster::WriteComparedPngs(
-        oldInk, newInk, c.Png(stem + "_old.png"), c.Png(stem + "_new.png"), c.Png(stem + "_diff.png"),
-        [&](const std::uint8_t* row) { overlay.insert(overlay.end(), row, row + rowBytes); });
-    oldInk = {};
-    newInk = {};
+    Raster::Compared compared;
+    {
+      const shared::ScopedRemoval oldBmp = RenderBmp(oldDoc.Get(), j, work, dpi);
+      Raster::BmpRows oldRows(oldBmp.Path());
+      const shared::ScopedRemoval newBmp = RenderBmp(freshDoc.Get(), k, work, dpi);
+      Raster::BmpRows newRows(newBmp.Path());
+      if (oldRows.Width() != newRows.Width() || oldRows.Height() != newRows.Height()) {
+        result.SamePaper = false;
+        Raster::WriteInkPng(c.Png(stem + "_old.png"), oldRows);
+        Raster::WriteInkPng(c.Png(stem + "_new.png"), newRows);
+        result.Pages.push_back({layout, "resized", stem + "_old.png", stem + "_new.png", "", 0, false});
+        platform::WriteLine("  " + layout + ": 用紙の大きさが変わったため重ね合わせは作れません（" +
+                            std::to_string(oldRows.Width()) + "x" + std::to_string(oldRows.Height()) + " → " +
+                            std::to_string(newRows.Width()) + "x" + std::to_string(newRows.Height()) + " 画素）");
+        continue;
+      }
+      const std::size_t rowBytes = static_cast<std::size_t>(oldRows.Width()) * 3;
+      overlay.reserve(
+          static_cast<std::size_t>(Raster::Bytes(static_cast<std::int64_t>(rowBytes) * oldRows.Height())));
+      compared = Raster::WriteComparedPngs(
+          oldRows, newRows, c.Png(stem + "_old.png"), c.Png(stem + "_new.png"), c.Png(stem + "_diff.png"),
+          [&](const std::uint8_t* row) { overlay.insert(overlay.end(), row, row + rowBytes); });
+    }
     const std::string percent = Percent(compared.ChangedPercent);
     evidence.push_back(MakeEvidencePage(std::move(overlay), compared.Width, compared.Height, work, dpi,
                                         static_cast<int>(evidence.size()) + 1, doc.Dwg, layout,

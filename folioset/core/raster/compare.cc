@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
 #include "folioset/core/operation_error.h"
 #include "folioset/core/raster/compared_rows.h"
+#include "folioset/core/raster/ink_rows.h"
 #include "folioset/core/raster/raster.h"
 
 namespace folioset::Raster {
@@ -15,13 +17,40 @@ void Paint(std::uint8_t* row, std::int32_t x, Colour colour) {
   row[3 * x + 2] = colour.Blue;
 }
 
-// Whether the mask has ink at (x, y) or at one of its eight neighbours: the
-// grown mask's value there.
-bool InkAround(const std::uint8_t* mask, std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y) {
+// The rows above, at and below the row being compared, read one ahead of it:
+// all that the one-pixel tolerance looks at. The rows above the top and
+// below the bottom are missing (null).
+class RowWindow {
+ public:
+  explicit RowWindow(InkRows& source)
+      : source_(source), height_(source.Height()), rows_{Row(), Row(), Row()} {
+    if (height_ > 0) source_.ReadRow(rows_[0].data());
+  }
+  // Moves to row y, the rows before it having been visited in order.
+  void MoveTo(std::int32_t y) {
+    y_ = y;
+    if (y + 1 < height_) source_.ReadRow(rows_[(y + 1) % 3].data());
+  }
+  const std::uint8_t* At() const { return rows_[y_ % 3].data(); }
+  const std::uint8_t* Above() const { return y_ > 0 ? rows_[(y_ - 1) % 3].data() : nullptr; }
+  const std::uint8_t* Below() const { return y_ + 1 < height_ ? rows_[(y_ + 1) % 3].data() : nullptr; }
+
+ private:
+  // Eight bytes of paper past the end, for the look at eight pixels at once.
+  ByteArray Row() const { return ByteArray(static_cast<std::size_t>(source_.Width()) + 8, 0); }
+
+  InkRows& source_;
+  std::int32_t height_;
+  std::int32_t y_ = 0;
+  std::array<ByteArray, 3> rows_;
+};
+
+// Whether the window has ink at x of its row or at one of the eight
+// neighbours: the grown mask's value there.
+bool InkAround(const RowWindow& window, std::int32_t width, std::int32_t x) {
   const std::int32_t x0 = std::max(0, x - 1), x1 = std::min(width - 1, x + 1);
-  const std::int32_t y0 = std::max(0, y - 1), y1 = std::min(height - 1, y + 1);
-  for (std::int32_t v = y0; v <= y1; ++v) {
-    const std::uint8_t* row = mask + static_cast<std::size_t>(v) * width;
+  for (const std::uint8_t* row : {window.Above(), window.At(), window.Below()}) {
+    if (row == nullptr) continue;
     for (std::int32_t u = x0; u <= x1; ++u)
       if (row[u] != 0) return true;
   }
@@ -83,32 +112,32 @@ ByteArray Dilate(std::span<const std::uint8_t> mask, std::int32_t width, std::in
   return grown;
 }
 
-void RequireSameSize(const Ink& oldInk, const Ink& newInk) {
-  if (oldInk.Width != newInk.Width || oldInk.Height != newInk.Height)
-    throw OperationError("画像の大きさが違います（旧 " + std::to_string(oldInk.Width) + "x" +
-                         std::to_string(oldInk.Height) + " / 新 " + std::to_string(newInk.Width) + "x" +
-                         std::to_string(newInk.Height) + "）。");
+void RequireSameSize(const InkRows& oldRows, const InkRows& newRows) {
+  if (oldRows.Width() != newRows.Width() || oldRows.Height() != newRows.Height())
+    throw OperationError("画像の大きさが違います（旧 " + std::to_string(oldRows.Width()) + "x" +
+                         std::to_string(oldRows.Height()) + " / 新 " + std::to_string(newRows.Width()) + "x" +
+                         std::to_string(newRows.Height()) + "）。");
 }
 
-Compared CompareRows(const Ink& oldInk, const Ink& newInk, const ComparedRowSink& sink) {
-  RequireSameSize(oldInk, newInk);
-  const std::int32_t width = oldInk.Width, height = oldInk.Height;
+Compared CompareRows(InkRows& oldRows, InkRows& newRows, const ComparedRowSink& sink) {
+  RequireSameSize(oldRows, newRows);
+  const std::int32_t width = oldRows.Width(), height = oldRows.Height();
   Bytes(static_cast<std::int64_t>(width) * height * 3);
   Compared result{{}, {}, {}, width, height, 0, 0};
 
   // One pass: the grown masks are never made; where only one print has ink,
   // the other's nine pixels around it are looked at instead.
-  const std::uint8_t* oldMask = oldInk.Mask.data();
-  const std::uint8_t* newMask = newInk.Mask.data();
+  RowWindow oldWindow(oldRows), newWindow(newRows);
   RowPainter painter(width);
   std::int64_t inkPixels = 0;
   std::int32_t changed = 0;
   for (std::int32_t y = 0; y < height; ++y) {
-    const std::size_t rowStart = static_cast<std::size_t>(y) * width;
-    const std::uint8_t* oldRow = oldMask + rowStart;
-    const std::uint8_t* newRow = newMask + rowStart;
+    oldWindow.MoveTo(y);
+    newWindow.MoveTo(y);
+    const std::uint8_t* oldRow = oldWindow.At();
+    const std::uint8_t* newRow = newWindow.At();
     for (std::int32_t x = 0; x < width;) {
-      if (x + 8 <= width && NoInkInEight(oldRow + x, newRow + x)) {
+      if (NoInkInEight(oldRow + x, newRow + x)) {
         x += 8;
         continue;
       }
@@ -118,12 +147,12 @@ Compared CompareRows(const Ink& oldInk, const Ink& newInk, const ComparedRowSink
         painter.Both(x);
       } else if (b) {
         ++inkPixels;
-        const bool matched = InkAround(oldMask, width, height, x, y);
+        const bool matched = InkAround(oldWindow, width, x);
         painter.NewOnly(x, matched ? kBlack : kAddedBlue);
         if (!matched) ++changed;
       } else if (a) {
         ++inkPixels;
-        const bool matched = InkAround(newMask, width, height, x, y);
+        const bool matched = InkAround(newWindow, width, x);
         painter.OldOnly(x, matched ? kBlack : kRemovedRed);
         if (!matched) ++changed;
       }
@@ -143,7 +172,8 @@ Compared CompareRows(const Ink& oldInk, const Ink& newInk, const ComparedRowSink
 Compared Compare(const Ink& oldInk, const Ink& newInk) {
   ByteArray overlay, oldRgb, newRgb;
   const std::size_t rowBytes = static_cast<std::size_t>(oldInk.Width) * 3;
-  Compared result = CompareRows(oldInk, newInk, [&](std::int32_t y, const ComparedRow& row) {
+  MaskRows oldRows(oldInk), newRows(newInk);
+  Compared result = CompareRows(oldRows, newRows, [&](std::int32_t y, const ComparedRow& row) {
     if (y == 0)  // the sizes are checked by now
       for (ByteArray* picture : {&overlay, &oldRgb, &newRgb})
         picture->resize(rowBytes * static_cast<std::size_t>(oldInk.Height));

@@ -3,14 +3,15 @@
 
 namespace folioset::Raster {
 
-Compared WriteComparedPngs(const Ink& oldInk, const Ink& newInk, const std::string& oldPng, const std::string& newPng,
+Compared WriteComparedPngs(InkRows& oldRows, InkRows& newRows, const std::string& oldPng, const std::string& newPng,
                            const std::string& diffPng,
                            const std::function<void(const std::uint8_t* overlayRow)>& overlayRows) {
-  RequireSameSize(oldInk, newInk);  // before any file is made
-  PngRowWriter oldFile(oldPng, oldInk.Width, oldInk.Height, 3);
-  PngRowWriter newFile(newPng, oldInk.Width, oldInk.Height, 3);
-  PngRowWriter diffFile(diffPng, oldInk.Width, oldInk.Height, 3);
-  Compared result = CompareRows(oldInk, newInk, [&](std::int32_t, const ComparedRow& row) {
+  RequireSameSize(oldRows, newRows);  // before any file is made
+  const std::int32_t width = oldRows.Width(), height = oldRows.Height();
+  PngRowWriter oldFile(oldPng, width, height, 3);
+  PngRowWriter newFile(newPng, width, height, 3);
+  PngRowWriter diffFile(diffPng, width, height, 3);
+  Compared result = CompareRows(oldRows, newRows, [&](std::int32_t, const ComparedRow& row) {
     oldFile.AddRow(row.OldRgb);
     newFile.AddRow(row.NewRgb);
     diffFile.AddRow(row.Overlay);

@@ -39,8 +39,9 @@ TEST(RasterComparedPngsTest, FilesAndOverlayRowsAreThoseOfTheWholePictures) {
     const auto [oldInk, newInk] = Prints(size.width, size.height, 11);
     const Raster::Compared want = Raster::Compare(oldInk, newInk);
     ByteArray overlay;
+    Raster::MaskRows oldRows(oldInk), newRows(newInk);
     const Raster::Compared got =
-        Raster::WriteComparedPngs(oldInk, newInk, folder / "old.png", folder / "new.png", folder / "diff.png",
+        Raster::WriteComparedPngs(oldRows, newRows, folder / "old.png", folder / "new.png", folder / "diff.png",
                                   [&](const std::uint8_t* row) { overlay.insert(overlay.end(), row, row + size.width * 3); });
     EXPECT_EQ(got.Width, size.width);
     EXPECT_EQ(got.Height, size.height);
@@ -59,8 +60,9 @@ TEST(RasterComparedPngsTest, FilesAndOverlayRowsAreThoseOfTheWholePictures) {
 TEST(RasterComparedPngsTest, PrintsOfDifferentSizesAreRefusedBeforeAnyFileIsMade) {
   ::testsupport::TempFolder folder;
   const Raster::Ink small{ByteArray(4), 2, 2}, wide{ByteArray(6), 3, 2};
+  Raster::MaskRows smallRows(small), wideRows(wide);
   try {
-    Raster::WriteComparedPngs(small, wide, folder / "old.png", folder / "new.png", folder / "diff.png");
+    Raster::WriteComparedPngs(smallRows, wideRows, folder / "old.png", folder / "new.png", folder / "diff.png");
     FAIL() << "no error";
   } catch (const OperationError& e) {
     EXPECT_STREQ(e.what(), "画像の大きさが違います（旧 2x2 / 新 3x2）。");

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "folioset/core/raster/ink_rows.h"
 #include "folioset/core/raster/raster.h"
 
 namespace folioset::Raster {
@@ -19,16 +20,16 @@ struct ComparedRow {
 using ComparedRowSink = std::function<void(std::int32_t y, const ComparedRow& row)>;
 
 // Refuses prints of different pixel sizes.
-void RequireSameSize(const Ink& oldInk, const Ink& newInk);
+void RequireSameSize(const InkRows& oldRows, const InkRows& newRows);
 
 // What Compare gives, with the pictures handed to `sink` row by row and left
-// empty in the result.
-Compared CompareRows(const Ink& oldInk, const Ink& newInk, const ComparedRowSink& sink);
+// empty in the result. Each source is read once, top row first.
+Compared CompareRows(InkRows& oldRows, InkRows& newRows, const ComparedRowSink& sink);
 
 // Compares and writes the three pictures as RGB PNG files while they are
 // made; `overlayRows`, when given, takes each overlay row too. The result
 // holds no pictures.
-Compared WriteComparedPngs(const Ink& oldInk, const Ink& newInk, const std::string& oldPng, const std::string& newPng,
+Compared WriteComparedPngs(InkRows& oldRows, InkRows& newRows, const std::string& oldPng, const std::string& newPng,
                            const std::string& diffPng,
                            const std::function<void(const std::uint8_t* overlayRow)>& overlayRows = {});
 

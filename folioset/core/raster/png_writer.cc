@@ -1,3 +1,4 @@
+#include "folioset/core/raster/ink_rows.h"
 #include "folioset/core/raster/png_row_writer.h"
 #include "folioset/core/raster/png_stream.h"
 #include "folioset/core/raster/raster.h"
@@ -25,17 +26,21 @@ void WritePngCore(const std::string& path, std::span<const std::uint8_t> pixels,
   png.Finish();
 }
 
-void WritePngGray(const std::string& path, std::span<const std::uint8_t> mask, std::int32_t width,
-                  std::int32_t height) {
-  PngRowWriter png(path, width, height, 1);
-  const auto rowBytes = static_cast<std::size_t>(width);
-  ByteArray grey(rowBytes);
-  for (std::int32_t y = 0; y < height; ++y) {
-    const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * rowBytes;
-    for (std::size_t x = 0; x < rowBytes; ++x) grey[x] = row[x] != 0 ? 0 : 255;
+void WriteInkPng(const std::string& path, InkRows& rows) {
+  PngRowWriter png(path, rows.Width(), rows.Height(), 1);
+  ByteArray grey(static_cast<std::size_t>(rows.Width()));
+  for (std::int32_t y = 0; y < rows.Height(); ++y) {
+    rows.ReadRow(grey.data());
+    for (std::uint8_t& pixel : grey) pixel = pixel != 0 ? 0 : 255;
     png.AddRow(grey.data());
   }
   png.Finish();
+}
+
+void WritePngGray(const std::string& path, std::span<const std::uint8_t> mask, std::int32_t width,
+                  std::int32_t height) {
+  MaskRows rows(mask, width, height);
+  WriteInkPng(path, rows);
 }
 
 }  // namespace folioset::Raster
