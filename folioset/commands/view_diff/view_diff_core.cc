@@ -1,5 +1,6 @@
 // The bodies of "view" and "diff": rendering one binder document, and
 // comparing it page by page with a fresh build of its drawing.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -135,8 +136,9 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
     }
     // Both pages are read a few rows at a time while they are compared: the
     // masks and the pictures are never held whole, only the overlay, which
-    // the change record takes. The bitmaps go before the change record is made.
-    Raster::ByteArray overlay;
+    // goes straight under the band of its change-record page. The bitmaps go
+    // before that page is made.
+    Raster::Banded overlay;
     Raster::Compared compared;
     {
       const shared::ScopedRemoval oldBmp = RenderBmp(oldDoc.Get(), j, work, dpi);
@@ -153,15 +155,15 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
                             std::to_string(newRows.Width()) + "x" + std::to_string(newRows.Height()) + " 画素）");
         continue;
       }
+      overlay = Raster::BandedCanvas(oldRows.Width(), oldRows.Height());
       const std::size_t rowBytes = static_cast<std::size_t>(oldRows.Width()) * 3;
-      overlay.reserve(
-          static_cast<std::size_t>(Raster::Bytes(static_cast<std::int64_t>(rowBytes) * oldRows.Height())));
+      std::uint8_t* next = overlay.Rgb.data() + rowBytes * static_cast<std::size_t>(overlay.Band);
       compared = Raster::WriteComparedPngs(
           oldRows, newRows, c.Png(stem + "_old.png"), c.Png(stem + "_new.png"), c.Png(stem + "_diff.png"),
-          [&](const std::uint8_t* row) { overlay.insert(overlay.end(), row, row + rowBytes); });
+          [&](const std::uint8_t* row) { next = std::copy_n(row, rowBytes, next); });
     }
     const std::string percent = Percent(compared.ChangedPercent);
-    evidence.push_back(MakeEvidencePage(std::move(overlay), compared.Width, compared.Height, work, dpi,
+    evidence.push_back(MakeEvidencePage(std::move(overlay), work, dpi,
                                         static_cast<int>(evidence.size()) + 1, doc.Dwg, layout,
                                         "差異オブジェクト " + percent + "%"));
     const bool identical = compared.ChangedPixels == 0;
