@@ -9,8 +9,8 @@
 namespace folioset::Raster {
 namespace {
 
-// The file is read in pieces of about this many bytes (whole rows), so that a
-// page never lies in memory twice, once as file and once as mask.
+// The file is read in pieces of about this many bytes (whole rows): a page's
+// file never lies in memory whole.
 constexpr std::int64_t kPieceBytes = 256 * 1024;
 constexpr std::size_t kHeaderBytes = 54;
 
