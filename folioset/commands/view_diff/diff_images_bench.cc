@@ -2,11 +2,11 @@
 // under 30,000,000 pixels), done as "diff" does it: two rendered BMPs read
 // into ink a few rows at a time and compared, each row of the three pictures
 // going to its RGB PNG file as it is made, so that neither the masks nor the
-// pictures lie whole in memory (the overlay
-// that "diff" keeps for its change record is outside these steps, as it was
-// before). Each round runs it
-// beside the same steps done by OpenCV through Python (one thread), each in a
-// process of its own so that each peak memory is its own; the figures are
+// pictures lie whole in memory (the copy of the overlay that "diff" paints
+// under its change-record band is outside these steps, as the change record
+// always was). Each round runs it beside the same steps done by OpenCV
+// through Python (one thread), each in a process of its own so that each peak
+// memory is its own; the figures are
 // medians of the paired rounds, of processor time (steady on a busy machine)
 // and of time on the clock. Then the results are checked: the masks
 // against the grey rule, the pictures and the changed count against the
