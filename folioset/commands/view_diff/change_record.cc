@@ -28,11 +28,17 @@ std::string MakeEvidencePage(Raster::ByteArray overlay, std::int32_t width, std:
                              const std::string& layout, const std::string& percentText) {
   Raster::Banded picture = Raster::WithHeaderBand(overlay, width, height);
   Raster::ByteArray().swap(overlay);
+  return MakeEvidencePage(std::move(picture), work, dpi, n, dwg, layout, percentText);
+}
+
+std::string MakeEvidencePage(Raster::Banded picture, const std::string& work, int dpi, int n, const std::string& dwg,
+                             const std::string& layout, const std::string& percentText) {
   const std::string stem = "ev" + std::to_string(n);
   const std::string bmp = platform::CombinePath(work, stem + ".bmp");
   const std::string page = platform::CombinePath(work, stem + ".xdw");
   auto picturePage = shared::ScopedRemoval::File(bmp);
   Raster::WriteBmp24(bmp, picture.Rgb, picture.Width, picture.Height, dpi);
+  Raster::ByteArray().swap(picture.Rgb);
 
   Xdw::CreateOption option;
   int created = Xdw::XDW_CreateXdwFromImageFileW(Xdw::Wide(bmp).c_str(), Xdw::Wide(page).c_str(), &option);

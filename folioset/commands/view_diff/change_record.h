@@ -19,6 +19,10 @@ namespace folioset::Program {
 std::string MakeEvidencePage(Raster::ByteArray overlay, std::int32_t width, std::int32_t height,
                              const std::string& work, int dpi, int n, const std::string& dwg,
                              const std::string& layout, const std::string& percentText);
+// The same from an overlay already under its band (Raster::BandedCanvas),
+// released once written to the bitmap that DocuWorks reads.
+std::string MakeEvidencePage(Raster::Banded picture, const std::string& work, int dpi, int n, const std::string& dwg,
+                             const std::string& layout, const std::string& percentText);
 
 // One text annotation on a document open for editing, in "ＭＳ ゴシック".
 void AddHeadline(Xdw::Handle handle, int page, int x, int y, const std::string& text, int sizePt, bool bold);

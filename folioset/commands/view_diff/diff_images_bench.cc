@@ -1,16 +1,19 @@
 // The image work of "diff" on the largest page it reads (A1 at 196 dpi, just
 // under 30,000,000 pixels), done as "diff" does it: two rendered BMPs read
-// into ink, compared with their overlay, the masks let go, and the three RGB
-// PNG files written, each picture let go once written. Each round runs it
-// beside the same steps done by OpenCV through Python (one thread), each in a
-// process of its own so that each peak memory is its own; the figures are
+// into ink a few rows at a time and compared, each row of the three pictures
+// going to its RGB PNG file as it is made, so that neither the masks nor the
+// pictures lie whole in memory (the copy of the overlay that "diff" paints
+// under its change-record band is outside these steps, as the change record
+// always was). Each round runs it beside the same steps done by OpenCV
+// through Python (one thread), each in a process of its own so that each peak
+// memory is its own; the figures are
 // medians of the paired rounds, of processor time (steady on a busy machine)
 // and of time on the clock. Then the results are checked: the masks
 // against the grey rule, the pictures and the changed count against the
 // comparison done through masks grown whole (and OpenCV's count), and each
 // PNG file byte for byte against the file of its raw image deflated in one
 // call, as the files were written before the rows went to deflate one by one.
-// Linux only (peak memory from getrusage); OpenCV comes from scripts/bench-setup.
+// Linux only (peak memory from /proc); OpenCV comes from scripts/bench-setup.
 //
 //   scripts/bench-setup && cmake --build build/linux --target diff_images_bench && out/linux/bench/diff_images_bench
 #include <sys/resource.h>
@@ -22,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "folioset/core/raster/compared_rows.h"
+#include "folioset/core/raster/ink_rows.h"
 #include "folioset/core/raster/raster.h"
 #include "folioset/testsupport/raster_reference.h"
 #include "platform/filesystem.h"
@@ -40,7 +45,7 @@ constexpr std::int32_t kHeight = (59400 * kDpi + 1270) / 2540;
 constexpr int kRounds = 5;
 
 const char kPython[] = R"(
-import resource, sys, time
+import sys, time
 import cv2
 import numpy as np
 
@@ -77,8 +82,8 @@ params = [cv2.IMWRITE_PNG_COMPRESSION, 6, cv2.IMWRITE_PNG_STRATEGY, cv2.IMWRITE_
 for name, picture in (("old", old_rgb), ("new", new_rgb), ("diff", overlay)):
     cv2.imwrite(out + "/py_" + name + ".png", picture, params)
 elapsed, cpu = time.perf_counter() - start, time.process_time() - start_cpu
-print("%.1f %.1f %d %d %d" % (elapsed * 1000, cpu * 1000, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss,
-                              changed, union))
+peak_kb = int(open("/proc/self/status").read().split("VmHWM:")[1].split()[0])
+print("%.1f %.1f %d %d %d" % (elapsed * 1000, cpu * 1000, peak_kb, changed, union))
 )";
 
 // A drawing of black lines, with some lines just darker and just lighter than
@@ -107,10 +112,13 @@ ByteArray Drawing(int shift) {
   return rgb;
 }
 
+// The peak resident memory of this process image. Not getrusage's figure,
+// which a child keeps from its parent across exec: with the bench's own
+// pictures in memory that would be the parent's peak.
 long PeakKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  const std::string status = platform::ReadAllBytes("/proc/self/status");
+  const std::size_t at = status.find("VmHWM:");
+  return at == std::string::npos ? 0 : std::strtol(status.c_str() + at + 6, nullptr, 10);
 }
 
 // Processor time of this process, user and system: on a busy machine the
@@ -122,29 +130,19 @@ double CpuMs() {
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
-void WriteAndRelease(const std::string& path, ByteArray& rgb, const Raster::Compared& c) {
-  Raster::WritePngCore(path, rgb, c.Width, c.Height, 3);
-  ByteArray().swap(rgb);
-}
-
 // The steps of "diff" for one pair, as it does them.
 int RunOurs(const std::string& oldBmp, const std::string& newBmp, const std::string& out) {
   const double startCpu = CpuMs();
   auto start = std::chrono::steady_clock::now();
-  Raster::Ink oldInk = Raster::ReadBmpAsInk(oldBmp);
-  Raster::Ink newInk = Raster::ReadBmpAsInk(newBmp);
+  Raster::BmpRows oldRows(oldBmp), newRows(newBmp);
   auto read = std::chrono::steady_clock::now();
-  Raster::Compared c = Raster::Compare(oldInk, newInk);
-  auto compared = std::chrono::steady_clock::now();
-  oldInk = {};
-  newInk = {};
-  WriteAndRelease(platform::CombinePath(out, "old.png"), c.OldRgb, c);
-  WriteAndRelease(platform::CombinePath(out, "new.png"), c.NewRgb, c);
-  WriteAndRelease(platform::CombinePath(out, "diff.png"), c.Overlay, c);
+  const Raster::Compared c =
+      Raster::WriteComparedPngs(oldRows, newRows, platform::CombinePath(out, "old.png"),
+                                platform::CombinePath(out, "new.png"), platform::CombinePath(out, "diff.png"));
   auto end = std::chrono::steady_clock::now();
   auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
-  std::printf("%.1f %.1f %ld %d %.0f %.0f %.0f\n", ms(start, end), CpuMs() - startCpu, PeakKb(), c.ChangedPixels,
-              ms(start, read), ms(read, compared), ms(compared, end));
+  std::printf("%.1f %.1f %ld %d %.0f %.0f\n", ms(start, end), CpuMs() - startCpu, PeakKb(), c.ChangedPixels,
+              ms(start, read), ms(read, end));  // opening and checking the files, then the rest
   return 0;
 }
 
@@ -223,19 +221,18 @@ int main(int argc, char** argv) {
   for (int round = 0; round < kRounds; ++round) {
     std::string mine = RunChild(argv[0], {"ours", oldBmp, newBmp, folder.Path()}, folder / "ours.txt");
     std::string other = RunChild("/usr/bin/python3", {script, oldBmp, newBmp, folder.Path()}, folder / "theirs.txt");
-    double ms = 0, cpu = 0, pms = 0, pcpu = 0, readMs = 0, compareMs = 0, pngMs = 0;
+    double ms = 0, cpu = 0, pms = 0, pcpu = 0, readMs = 0, compareMs = 0;
     long kb = 0, pkb = 0;
     int union_ = 0;
-    if (std::sscanf(mine.c_str(), "%lf %lf %ld %d %lf %lf %lf", &ms, &cpu, &kb, &oursChanged, &readMs, &compareMs,
-                    &pngMs) != 7 ||
+    if (std::sscanf(mine.c_str(), "%lf %lf %ld %d %lf %lf", &ms, &cpu, &kb, &oursChanged, &readMs, &compareMs) != 6 ||
         std::sscanf(other.c_str(), "%lf %lf %ld %d %d", &pms, &pcpu, &pkb, &theirsChanged, &union_) != 5) {
       std::printf("a pipeline failed (is OpenCV installed? scripts/bench-setup)\n%s\n%s\n", mine.c_str(),
                   other.c_str());
       return 1;
     }
-    std::printf("round %d: ours %.0f ms, %.0f ms processor (read %.0f, compare %.0f, PNG %.0f), %ld MiB peak; "
+    std::printf("round %d: ours %.0f ms, %.0f ms processor (headers %.0f, read, compare and PNG %.0f), %ld MiB peak; "
                 "OpenCV %.0f ms, %.0f ms processor, %ld MiB peak\n",
-                round + 1, ms, cpu, readMs, compareMs, pngMs, kb / 1024, pms, pcpu, pkb / 1024);
+                round + 1, ms, cpu, readMs, compareMs, kb / 1024, pms, pcpu, pkb / 1024);
     ours.push_back(ms);
     theirs.push_back(pms);
     ratios.push_back(ms / pms);

@@ -12,6 +12,7 @@
 #include "folioset/core/tags/binder_docs.h"
 #include "folioset/core/tags/page_pairing.h"
 #include "folioset/core/xdw/types.h"
+#include "shared/scoped_removal.h"
 
 namespace folioset::Program {
 
@@ -30,6 +31,8 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
 
 // One page rendered in the work folder and read as ink; the bitmap is gone afterwards.
 Raster::Ink RenderInk(Xdw::Handle handle, int page, const std::string& work, int dpi);
+// One page rendered in the work folder as a bitmap, removed when the owner goes.
+shared::ScopedRemoval RenderBmp(Xdw::Handle handle, int page, const std::string& work, int dpi);
 // Removes every top-level annotation of a document file; the number removed.
 int StripAnnotations(const std::string& path);
 

@@ -1,5 +1,6 @@
 // The bodies of "view" and "diff": rendering one binder document, and
 // comparing it page by page with a fresh build of its drawing.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "folioset/core/cache/built_cache.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/json/app_json.h"
+#include "folioset/core/raster/compared_rows.h"
+#include "folioset/core/raster/ink_rows.h"
 #include "folioset/core/shared_helpers.h"
 #include "folioset/core/work_dir.h"
 #include "folioset/core/xdw/document.h"
@@ -54,12 +57,6 @@ struct Comparison {
 
 void WriteGrey(const Comparison& c, const std::string& name, const Raster::Ink& ink) {
   Raster::WritePngGray(c.Png(name), ink.Mask, ink.Width, ink.Height);
-}
-
-void WriteRgbAndRelease(const Comparison& c, const std::string& name, Raster::ByteArray& rgb,
-                        const Raster::Compared& size) {
-  Raster::WritePngCore(c.Png(name), rgb, size.Width, size.Height, 3);
-  Raster::ByteArray().swap(rgb);
 }
 
 }  // namespace
@@ -137,28 +134,36 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
       platform::WriteLine("  " + layout + ": 図面側で増えたレイアウトです");
       continue;
     }
-    Raster::Ink oldInk = RenderInk(oldDoc.Get(), j, work, dpi);
-    Raster::Ink newInk = RenderInk(freshDoc.Get(), k, work, dpi);
-    if (oldInk.Width != newInk.Width || oldInk.Height != newInk.Height) {
-      result.SamePaper = false;
-      WriteGrey(c, stem + "_old.png", oldInk);
-      WriteGrey(c, stem + "_new.png", newInk);
-      result.Pages.push_back({layout, "resized", stem + "_old.png", stem + "_new.png", "", 0, false});
-      platform::WriteLine("  " + layout + ": 用紙の大きさが変わったため重ね合わせは作れません（" +
-                          std::to_string(oldInk.Width) + "x" + std::to_string(oldInk.Height) + " → " +
-                          std::to_string(newInk.Width) + "x" + std::to_string(newInk.Height) + " 画素）");
-      continue;
+    // Both pages are read a few rows at a time while they are compared: the
+    // masks and the pictures are never held whole, only the overlay, which
+    // goes straight under the band of its change-record page. The bitmaps go
+    // before that page is made.
+    Raster::Banded overlay;
+    Raster::Compared compared;
+    {
+      const shared::ScopedRemoval oldBmp = RenderBmp(oldDoc.Get(), j, work, dpi);
+      Raster::BmpRows oldRows(oldBmp.Path());
+      const shared::ScopedRemoval newBmp = RenderBmp(freshDoc.Get(), k, work, dpi);
+      Raster::BmpRows newRows(newBmp.Path());
+      if (oldRows.Width() != newRows.Width() || oldRows.Height() != newRows.Height()) {
+        result.SamePaper = false;
+        Raster::WriteInkPng(c.Png(stem + "_old.png"), oldRows);
+        Raster::WriteInkPng(c.Png(stem + "_new.png"), newRows);
+        result.Pages.push_back({layout, "resized", stem + "_old.png", stem + "_new.png", "", 0, false});
+        platform::WriteLine("  " + layout + ": 用紙の大きさが変わったため重ね合わせは作れません（" +
+                            std::to_string(oldRows.Width()) + "x" + std::to_string(oldRows.Height()) + " → " +
+                            std::to_string(newRows.Width()) + "x" + std::to_string(newRows.Height()) + " 画素）");
+        continue;
+      }
+      overlay = Raster::BandedCanvas(oldRows.Width(), oldRows.Height());
+      const std::size_t rowBytes = static_cast<std::size_t>(oldRows.Width()) * 3;
+      std::uint8_t* next = overlay.Rgb.data() + rowBytes * static_cast<std::size_t>(overlay.Band);
+      compared = Raster::WriteComparedPngs(
+          oldRows, newRows, c.Png(stem + "_old.png"), c.Png(stem + "_new.png"), c.Png(stem + "_diff.png"),
+          [&](const std::uint8_t* row) { next = std::copy_n(row, rowBytes, next); });
     }
-    Raster::Compared compared = Raster::Compare(oldInk, newInk);
-    oldInk = {};
-    newInk = {};
-    // Each picture goes as soon as it is written: the three are most of the
-    // memory that a page takes.
-    WriteRgbAndRelease(c, stem + "_old.png", compared.OldRgb, compared);
-    WriteRgbAndRelease(c, stem + "_new.png", compared.NewRgb, compared);
-    Raster::WritePngCore(c.Png(stem + "_diff.png"), compared.Overlay, compared.Width, compared.Height, 3);
     const std::string percent = Percent(compared.ChangedPercent);
-    evidence.push_back(MakeEvidencePage(std::move(compared.Overlay), compared.Width, compared.Height, work, dpi,
+    evidence.push_back(MakeEvidencePage(std::move(overlay), work, dpi,
                                         static_cast<int>(evidence.size()) + 1, doc.Dwg, layout,
                                         "差異オブジェクト " + percent + "%"));
     const bool identical = compared.ChangedPixels == 0;

@@ -14,11 +14,15 @@
 
 namespace folioset::Program {
 
+shared::ScopedRemoval RenderBmp(Xdw::Handle handle, int page, const std::string& work, int dpi) {
+  auto bmp = shared::ScopedRemoval::File(platform::CombinePath(work, "r" + platform::NewGuid() + ".bmp"));
+  Xdw::RenderPageToBmp(handle, page, bmp.Path(), dpi, 2);
+  return bmp;
+}
+
 Raster::Ink RenderInk(Xdw::Handle handle, int page, const std::string& work, int dpi) {
-  const std::string bmp = platform::CombinePath(work, "r" + platform::NewGuid() + ".bmp");
-  const auto cleanup = shared::ScopedRemoval::File(bmp);
-  Xdw::RenderPageToBmp(handle, page, bmp, dpi, 2);
-  return Raster::ReadBmpAsInk(bmp);
+  const shared::ScopedRemoval bmp = RenderBmp(handle, page, work, dpi);
+  return Raster::ReadBmpAsInk(bmp.Path());
 }
 
 int StripAnnotations(const std::string& path) {

@@ -2,14 +2,15 @@
 #include <array>
 
 #include "folioset/core/operation_error.h"
+#include "folioset/core/raster/ink_rows.h"
 #include "folioset/core/raster/raster.h"
 #include "platform/file.h"
 
 namespace folioset::Raster {
 namespace {
 
-// The file is read in pieces of about this many bytes (whole rows), so that a
-// page never lies in memory twice, once as file and once as mask.
+// The file is read in pieces of about this many bytes (whole rows): a page's
+// file never lies in memory whole.
 constexpr std::int64_t kPieceBytes = 256 * 1024;
 constexpr std::size_t kHeaderBytes = 54;
 
@@ -83,12 +84,12 @@ void FillRow(const std::uint8_t* row, std::uint8_t* out, std::int32_t width, int
 
 }  // namespace
 
-Ink ReadBmpAsInk(const std::string& path) {
-  platform::File file =
-      platform::File::Open(path, platform::Access::Read, platform::Share::All, platform::Disposition::OpenExisting);
-  const std::int64_t length = file.Size();
+BmpRows::BmpRows(const std::string& path)
+    : file_(platform::File::Open(path, platform::Access::Read, platform::Share::All,
+                                 platform::Disposition::OpenExisting)) {
+  const std::int64_t length = file_.Size();
   std::uint8_t header[kHeaderBytes];
-  if (length < static_cast<std::int64_t>(kHeaderBytes) || ReadFully(file, header, kHeaderBytes) < kHeaderBytes ||
+  if (length < static_cast<std::int64_t>(kHeaderBytes) || ReadFully(file_, header, kHeaderBytes) < kHeaderBytes ||
       header[0] != 'B' || header[1] != 'M')
     throw OperationError("BMP として読めません: " + path);
 
@@ -116,31 +117,49 @@ Ink ReadBmpAsInk(const std::string& path) {
       offset >= length)
     throw OperationError("BMP のヘッダが壊れています: " + path);
 
-  std::array<std::uint8_t, 256> paletteInk{};
-  if (bitsPerPixel <= 8) paletteInk = PaletteInk(file, length, headerSize, bitsPerPixel, coloursUsed);
+  if (bitsPerPixel <= 8) paletteInk_ = PaletteInk(file_, length, headerSize, bitsPerPixel, coloursUsed);
 
   const std::int64_t rowLength = (static_cast<std::int64_t>(width) * bitsPerPixel + 31) / 32 * 4;
   if (rowLength < 1 || rowLength > INT32_MAX)
     throw OperationError("BMP の幅が扱える範囲を超えています (" + std::to_string(width) + "): " + path);
-  const std::string truncated =
-      "BMP が途中で切れています（" + std::to_string(height) + " 行ぶん必要ですが足りません）: " + path;
-  if (offset + height * rowLength > length) throw OperationError(truncated);
+  truncated_ = "BMP が途中で切れています（" + std::to_string(height) + " 行ぶん必要ですが足りません）: " + path;
+  if (offset + height * rowLength > length) throw OperationError(truncated_);
 
-  Ink ink{ByteArray(static_cast<std::size_t>(width) * height), width, height};
-  const std::int64_t rowsPerPiece = std::max<std::int64_t>(1, kPieceBytes / rowLength);
-  ByteArray piece(static_cast<std::size_t>(std::min<std::int64_t>(rowsPerPiece, height) * rowLength));
-  file.Seek(offset);
-  for (std::int32_t fileRow = 0; fileRow < height;) {
-    const auto rows = static_cast<std::int32_t>(std::min<std::int64_t>(rowsPerPiece, height - fileRow));
-    const auto bytes = static_cast<std::size_t>(rows * rowLength);
-    // The file may have been cut since its length was taken.
-    if (ReadFully(file, piece.data(), bytes) < bytes) throw OperationError(truncated);
-    for (std::int32_t r = 0; r < rows; ++r, ++fileRow) {
-      const std::int32_t y = topFirst ? fileRow : height - 1 - fileRow;
-      FillRow(piece.data() + static_cast<std::size_t>(r) * rowLength,
-              ink.Mask.data() + static_cast<std::size_t>(y) * width, width, bitsPerPixel, paletteInk);
-    }
-  }
+  width_ = width;
+  height_ = height;
+  topFirst_ = topFirst;
+  bitsPerPixel_ = bitsPerPixel;
+  offset_ = offset;
+  rowLength_ = rowLength;
+  rowsPerPiece_ = std::max<std::int64_t>(1, kPieceBytes / rowLength);
+  piece_.resize(static_cast<std::size_t>(std::min<std::int64_t>(rowsPerPiece_, height) * rowLength));
+}
+
+// The rows from `next_` down, as many as a piece holds. Rows stored bottom
+// first are read from the end of the file towards its start.
+void BmpRows::ReadPiece() {
+  pieceFirst_ = next_;
+  pieceRows_ = static_cast<std::int32_t>(std::min<std::int64_t>(rowsPerPiece_, height_ - next_));
+  const std::int64_t firstFileRow = topFirst_ ? pieceFirst_ : height_ - pieceFirst_ - pieceRows_;
+  const auto bytes = static_cast<std::size_t>(pieceRows_ * rowLength_);
+  file_.Seek(offset_ + firstFileRow * rowLength_);
+  // The file may have been cut since its length was taken.
+  if (ReadFully(file_, piece_.data(), bytes) < bytes) throw OperationError(truncated_);
+}
+
+void BmpRows::ReadRow(std::uint8_t* row) {
+  if (next_ >= pieceFirst_ + pieceRows_) ReadPiece();
+  const std::int32_t inPiece = next_ - pieceFirst_;
+  const std::int32_t pieceRow = topFirst_ ? inPiece : pieceRows_ - 1 - inPiece;
+  FillRow(piece_.data() + static_cast<std::size_t>(pieceRow) * rowLength_, row, width_, bitsPerPixel_, paletteInk_);
+  ++next_;
+}
+
+Ink ReadBmpAsInk(const std::string& path) {
+  BmpRows rows(path);
+  Ink ink{ByteArray(static_cast<std::size_t>(rows.Width()) * rows.Height()), rows.Width(), rows.Height()};
+  for (std::int32_t y = 0; y < ink.Height; ++y)
+    rows.ReadRow(ink.Mask.data() + static_cast<std::size_t>(y) * ink.Width);
   return ink;
 }
 

@@ -64,6 +64,9 @@ ByteArray Dilate(std::span<const std::uint8_t> mask, std::int32_t width, std::in
 // Ink that moved by at most one pixel counts as unchanged.
 Compared Compare(const Ink& oldInk, const Ink& newInk);
 Banded WithHeaderBand(std::span<const std::uint8_t> rgb, std::int32_t width, std::int32_t height);
+// The banded picture of width x height pixels with its band white and the
+// rows below it left for the caller to fill.
+Banded BandedCanvas(std::int32_t width, std::int32_t height);
 
 void WriteBmp24(const std::string& path, std::span<const std::uint8_t> rgb, std::int32_t width,
                 std::int32_t height, int dpi);
