@@ -33,7 +33,7 @@ TEST(RasterComparedPngsTest, FilesAndOverlayRowsAreThoseOfTheWholePictures) {
   struct Size {
     std::int32_t width, height;
   } sizes[] = {{1, 1}, {9, 3}, {300, 200}};
-  ::testsupport::TempFolder folder;
+  testsupport::TempFolder folder;
   for (const Size& size : sizes) {
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
     const auto [oldInk, newInk] = Prints(size.width, size.height, 11);
@@ -51,14 +51,14 @@ TEST(RasterComparedPngsTest, FilesAndOverlayRowsAreThoseOfTheWholePictures) {
     for (auto [name, picture] : {std::pair{"old.png", &want.OldRgb}, std::pair{"new.png", &want.NewRgb},
                                  std::pair{"diff.png", &want.Overlay}}) {
       EXPECT_TRUE(platform::ReadAllBytes(folder / name) ==
-                  testsupport::OneShotPng(*picture, size.width, size.height, 3))
+                  fixture::OneShotPng(*picture, size.width, size.height, 3))
           << name;
     }
   }
 }
 
 TEST(RasterComparedPngsTest, PrintsOfDifferentSizesAreRefusedBeforeAnyFileIsMade) {
-  ::testsupport::TempFolder folder;
+  testsupport::TempFolder folder;
   const Raster::Ink small{ByteArray(4), 2, 2}, wide{ByteArray(6), 3, 2};
   Raster::MaskRows smallRows(small), wideRows(wide);
   try {
