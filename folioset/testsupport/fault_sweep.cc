@@ -117,9 +117,9 @@ RunResult RunCommand(const CommandRun& run, const std::string& faults, const std
     options.arguments = run.arguments;
     options.stdoutFile = out;
     ::testsupport::HelperProcess child(options);
-    result.exitCode = child->WaitForExit();
+    result.code = child->WaitForExit();
   }
-  result.output = BytesOrMissing(out);
+  result.out = BytesOrMissing(out);
   if (platform::FileExists(trace)) result.calls = Calls(platform::ReadAllBytes(trace));
   return result;
 }
@@ -141,12 +141,12 @@ std::vector<SweepProblem> SweepProblems(const SweepSpec& spec) {
   auto backupKept = [&] { return !spec.keptBackup || BytesOrMissing(backup) == keptBytes; };
   RunResult clean = RunCommand(spec.command, "", scratch);
   std::string after = state(spec.binder);
-  if (!IsSuccess(spec, clean.exitCode)) {
-    problems.push_back({Finding::CleanRunFailed, std::nullopt, clean.exitCode, clean.output});
+  if (!IsSuccess(spec, clean.code)) {
+    problems.push_back({Finding::CleanRunFailed, std::nullopt, clean});
     return problems;
   }
-  if (clean.calls.empty()) problems.push_back({Finding::NoCalls, std::nullopt, clean.exitCode, clean.output});
-  if (!backupKept()) problems.push_back({Finding::KeptBackupChanged, std::nullopt, clean.exitCode, clean.output});
+  if (clean.calls.empty()) problems.push_back({Finding::NoCalls, std::nullopt, clean});
+  if (!backupKept()) problems.push_back({Finding::KeptBackupChanged, std::nullopt, clean});
 
   std::map<std::string, int> seen;
   for (const TracedCall& call : clean.calls) {
@@ -157,16 +157,16 @@ std::vector<SweepProblem> SweepProblems(const SweepSpec& spec) {
     for (const std::string& action : actions) {
       InjectedFault fault{call.function, call.arguments, n, action};
       auto problem = [&](Finding finding, const RunResult& run) {
-        problems.push_back({finding, fault, run.exitCode, run.output});
+        problems.push_back({finding, fault, run});
       };
       setUp();
       bool markerAtStart = platform::FileExists(marker);
       std::string backupAtStart = BytesOrMissing(backup);
       RunResult run = RunCommand(spec.command, fault.Entry(), scratch);
       std::string now = state(spec.binder);
-      bool died = run.exitCode == kDied;
+      bool died = run.code == kDied;
       if (!backupKept()) problem(Finding::KeptBackupChanged, run);
-      if (IsSuccess(spec, run.exitCode)) {
+      if (IsSuccess(spec, run.code)) {
         if (now != after) problem(Finding::SuccessLeftOtherState, run);
         if (platform::FileExists(marker)) problem(Finding::SuccessLeftMarker, run);
         continue;
@@ -191,7 +191,7 @@ std::vector<SweepProblem> SweepProblems(const SweepSpec& spec) {
       // Recovery from what the death left.
       if (now == before) {
         RunResult again = RunCommand(spec.command, "", scratch);
-        if (!IsSuccess(spec, again.exitCode) || state(spec.binder) != after)
+        if (!IsSuccess(spec, again.code) || state(spec.binder) != after)
           problem(Finding::RerunMissedSuccess, again);
         if (platform::FileExists(marker)) problem(Finding::RerunLeftMarker, again);
         if (!backupKept()) problem(Finding::KeptBackupChanged, again);
@@ -201,7 +201,7 @@ std::vector<SweepProblem> SweepProblems(const SweepSpec& spec) {
         if (point != before && BytesOrMissing(backup) != backupAtStart)
           problem(Finding::BackupHoldsNeither, run);
         RunResult restored = RunCommand(*spec.restore, "", scratch);
-        if (restored.exitCode != 0 || state(spec.binder) != point) problem(Finding::RestoreMissedBefore, restored);
+        if (restored.code != 0 || state(spec.binder) != point) problem(Finding::RestoreMissedBefore, restored);
         if (platform::FileExists(marker)) problem(Finding::RestoreLeftMarker, restored);
         if (!backupKept()) problem(Finding::KeptBackupChanged, restored);
       }
@@ -223,7 +223,7 @@ std::string Described(const SweepProblem& problem) {
     if (!problem.fault->arguments.empty()) text += " (" + problem.fault->arguments + ")";
     text += ": ";
   }
-  return text + Sentence(problem.finding) + " (exit " + std::to_string(problem.exitCode) + ")\n" + problem.output;
+  return text + Sentence(problem.finding) + " (exit " + std::to_string(problem.run.code) + ")\n" + problem.run.out;
 }
 
 std::string Described(const std::vector<SweepProblem>& problems) {

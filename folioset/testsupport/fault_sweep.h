@@ -37,6 +37,8 @@
 #include <utility>
 #include <vector>
 
+#include "folioset/testsupport/command_run.h"
+
 namespace folioset::fixture {
 
 // One start of a program: no shell, the test's environment plus `environment`.
@@ -52,9 +54,8 @@ struct TracedCall {
   std::string arguments;  // as QM_XDW_FAULTS aims at them: "3,KORVEX_SRC"
 };
 
-struct RunResult {
-  int exitCode = -1;
-  std::string output;            // the child's standard output
+// The child's exit code and standard output, and its calls.
+struct RunResult : Outcome {
   std::vector<TracedCall> calls;  // in call order
 };
 
@@ -123,8 +124,7 @@ enum class Finding {
 struct SweepProblem {
   Finding finding;
   std::optional<InjectedFault> fault;  // none for the run without faults
-  int exitCode = -1;                   // of the run that showed the problem
-  std::string output;
+  Outcome run;                         // the run that showed the problem
 };
 
 // Empty when nothing was lost.

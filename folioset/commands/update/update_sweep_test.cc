@@ -51,7 +51,7 @@ bool Accepted(const fixture::SweepProblem& problem) {
   if (problem.finding == Finding::DeathHalfWritten) return true;
   if (!problem.fault) return false;
   const fixture::InjectedFault& fault = *problem.fault;
-  return fault.function == "XDW_CloseDocumentHandle" && !fault.Dies() && problem.exitCode == 1;
+  return fault.function == "XDW_CloseDocumentHandle" && !fault.Dies() && problem.run.code == 1;
 }
 
 TEST(UpdateSweep, NothingIsLostAtAnyCall) {

@@ -100,9 +100,9 @@ TEST_F(GuardProcessTest, RestoreAlwaysLeavesABinder) {
     for (const fixture::SweepProblem& p : fixture::SweepProblems(spec)) {
       // A listing that fails after the backup is back ends with its error,
       // the binder restored.
-      std::size_t back = p.output.find("■ 更新前の状態に戻しました: book.xbd");
+      std::size_t back = p.run.out.find("■ 更新前の状態に戻しました: book.xbd");
       bool listing = p.finding == fixture::Finding::FailureNotPutBack && back != std::string::npos &&
-                     p.output.find("■ 検証: book.xbd", back) != std::string::npos;
+                     p.run.out.find("■ 検証: book.xbd", back) != std::string::npos;
       if (!listing) problems.push_back(p);
     }
     EXPECT_TRUE(problems.empty()) << interrupted << "\n" << fixture::Described(problems);
@@ -194,7 +194,7 @@ TEST_F(GuardProcessTest, StatusPollingBesideWritesNeverFailsThem) {
   for (int round = 0; round < 10; ++round) {
     fixture::RunResult run =
         fixture::RunCommand({GuardedEdit(), {"edit", binder, "版" + std::to_string(round)}, {}}, "", folder.Path());
-    EXPECT_EQ(run.exitCode, ExitCode::kSuccess) << run.output;
+    EXPECT_EQ(run.code, ExitCode::kSuccess) << run.out;
   }
   done = true;
   polling.join();
@@ -210,7 +210,7 @@ TEST_F(GuardProcessTest, ACommandRefusedAsBusyLeavesTheBinderAlone) {
   platform::CreateDirectories(scratch);
   fixture::RunResult second = fixture::RunCommand({GuardedEdit(), {"edit", binder, "後の処理"}, {}}, "", scratch);
   Go();
-  EXPECT_EQ(second.exitCode, ExitCode::kBusy) << second.output;
+  EXPECT_EQ(second.code, ExitCode::kBusy) << second.out;
   EXPECT_TRUE(second.calls.empty()) << second.calls.size() << " calls, the first " << second.calls.front().function;
   EXPECT_EQ(one->WaitForExit(), ExitCode::kSuccess);
 }
