@@ -17,10 +17,10 @@ struct Line {
 struct Layout {
   std::string name;
   std::int32_t tab = 0;  // 0: model space
-  std::string device, paper, ctb;
-  std::optional<double> width, height;  // millimetres
-  std::optional<std::int32_t> plotType;
-  std::vector<Line> lines;
+  std::string device{}, paper{}, ctb{};
+  std::optional<double> width{}, height{};  // millimetres
+  std::optional<std::int32_t> plotType{};
+  std::vector<Line> lines{};
   bool operator==(const Layout&) const = default;
 };
 

@@ -97,7 +97,7 @@ TEST_F(RunCaptureTest, AMissingProgramIsALineAndFalse) {
 }
 
 TEST_F(RunCaptureTest, NamesThatSheetgrabWouldTakeForOptionsOrSplitAreRefusedUnstarted) {
-  for (const std::string& name : {"--scan-only", "--staging", "--config", "--layouts", "a|b", "|"}) {
+  for (const std::string name : {"--scan-only", "--staging", "--config", "--layouts", "a|b", "|"}) {
     EXPECT_FALSE(Run(dwg_, Strings{"平面図", name}, staging_)) << name;
     EXPECT_THAT(output_, HasSubstr("「" + name + "」")) << name;
   }

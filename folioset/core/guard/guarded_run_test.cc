@@ -330,7 +330,9 @@ TEST_F(GuardTest, KeepBackupInAnyCaseAtAnyPosition) {
     EXPECT_EQ(Run(EditThen(code), {"edit", "x", "--KEEP-BACKUP"}), code);
     EXPECT_EQ(lines.find("控えを作りました"), std::string::npos) << lines;
     EXPECT_EQ(Bytes(Side(".dbuk")), older);
-    if (code == ExitCode::kFailed) EXPECT_EQ(Bytes(binder), before) << "not the older backup";
+    if (code == ExitCode::kFailed) {
+      EXPECT_EQ(Bytes(binder), before) << "not the older backup";
+    }
   }
 }
 

@@ -70,7 +70,9 @@ TEST_F(Binder, NamesNeedTwoCharacters) {
   for (const Case& c : cases) {
     int rc = XDW_SetDocumentNameInBinderW(h, 1, W(c.name).c_str(), 3, 932, nullptr);
     EXPECT_EQ(rc >= 0, c.accepted) << c.name;
-    if (!c.accepted) EXPECT_EQ(rc, xdwapi::kInvalidArgument) << c.name;
+    if (!c.accepted) {
+      EXPECT_EQ(rc, xdwapi::kInvalidArgument) << c.name;
+    }
     if (c.accepted) {
       EXPECT_EQ(DocName(h, 1), c.name);
     }
