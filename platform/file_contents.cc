@@ -14,8 +14,9 @@ std::string ReadAllBytes(const std::string& path) {
     if (n == 0) break;  // it shrank meanwhile
     have += n;
   }
-  bytes.resize(have);
-  if (have == bytes.size()) {
+  if (have < bytes.size()) {
+    bytes.resize(have);
+  } else {
     // It may have grown since its size was taken.
     char more[4096];
     for (std::size_t n; (n = file.Read(more, sizeof more)) != 0;) bytes.append(more, n);

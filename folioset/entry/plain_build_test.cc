@@ -8,6 +8,7 @@
 #include "folioset/core/guard/binder_guard.h"
 #include "folioset/testsupport/fault_sweep.h"
 #include "folioset/testsupport/sample_binder.h"
+#include "folioset/testsupport/command_run.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
@@ -54,11 +55,10 @@ class PlainBuildTest : public ::testing::Test {
   }
   void TearDown() override { platform::SetEnv("QM_XDW_FAULTS", ""); }
 
-  int Main(std::vector<std::string> args) {
-    platform::ConsoleCapture console;
-    int code = Program::Main(args);
-    output_ = console.Text();
-    return code;
+  int Main(const std::vector<std::string>& args) {
+    fixture::Outcome run = fixture::RunMain(args);
+    output_ = run.out;
+    return run.code;
   }
   std::vector<std::string> Args() const { return {binder_, manifests_[0], manifests_[1]}; }
   std::vector<std::string> WorkFolders() const {

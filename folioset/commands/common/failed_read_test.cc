@@ -32,11 +32,6 @@ std::vector<xdwformat::Annotation> Numbers(const std::string& text) {
 struct Folder {
   ::testsupport::TempFolder temp;
   std::string binder = temp / "book.xbd";
-  std::string Dwg(const std::string& name, const std::string& content) {
-    std::string path = temp / name;
-    platform::WriteAllBytes(path, content);
-    return path;
-  }
 };
 
 struct Case {
@@ -67,12 +62,12 @@ void TwoDrawings(Folder& f) {
   auto printed = [](const std::string& dwg) {
     return Page(FixturePage{.tag = TagBytes({.dwg = dwg, .layout = "L1", .digest = kAnyDigest, .mode = "abs"})});
   };
-  WriteBinder(f.binder, {Doc("平面図", {printed(f.Dwg("A.dwg", "a"))}), Doc("断面図", {printed(f.Dwg("B.dwg", "b"))})});
+  WriteBinder(f.binder, {Doc("平面図", {printed(f.temp.Write("A.dwg", "a"))}), Doc("断面図", {printed(f.temp.Write("B.dwg", "b"))})});
 }
 
 // A document whose drawing changed since it was printed.
 void ChangedDrawing(Folder& f) {
-  std::string dwg = f.Dwg("plan.dwg", "v1");
+  std::string dwg = f.temp.Write("plan.dwg", "v1");
   std::string printed = Program::Sha256(dwg);
   platform::WriteAllBytes(dwg, "QMDWG 1\n# changed\n");
   FixturePage page{.tag = TagBytes({dwg, "A", printed}), .notes = {"a1"}, .width = kA3Long, .height = kA4Long};

@@ -105,12 +105,13 @@ std::vector<std::string> CarryAnnotations(const std::string& oldDocument, const 
                  "XDW_GetPageW(p" + std::to_string(oldPage) + ")");
       parts.push_back(part);
     }
-    // Pages beyond the recorded layouts were never candidates either.
+    // An old page with notes that no fresh page took leaves them without a place.
+    std::vector<bool> taken(counts.size(), false);
+    for (int oldPage : pairing.PartnerOf)
+      if (oldPage != 0) taken[oldPage - 1] = true;
     for (std::size_t k = 0; k < counts.size(); ++k) {
       const int page = static_cast<int>(k) + 1;
-      const bool taken = k < oldLayouts.size() &&
-                         std::find(pairing.LeftOver.begin(), pairing.LeftOver.end(), page) == pairing.LeftOver.end();
-      if (taken || counts[k] <= 0) continue;
+      if (taken[k] || counts[k] <= 0) continue;
       orphans.push_back(OrphanDescription(k < oldLayouts.size() ? oldLayouts[k] : "", page, counts[k]));
     }
   }

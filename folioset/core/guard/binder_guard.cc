@@ -36,13 +36,19 @@ constexpr std::size_t kMaxMarkerBytes = 64 * 1024;
 
 std::string NameOf(const std::string& path) { return platform::FileNameOf(path); }
 
-// `from` copied to `temp`; the copy's length. On failure the temporary is gone.
-std::int64_t CopyToTemp(const std::string& from, const std::string& temp) {
+struct CopyLengths {
+  std::int64_t copied, source;
+  bool Whole() const { return copied == source; }
+};
+
+// `from` copied to `temp`. On failure, or when the copy's length is not the
+// source's, the temporary is gone.
+CopyLengths CopyToTemp(const std::string& from, const std::string& temp) {
   auto partial = shared::ScopedRemoval::File(temp);
   platform::CopyFileOverwrite(from, temp);
-  std::int64_t length = platform::FileSize(temp);
-  partial.Keep();
-  return length;
+  CopyLengths lengths{platform::FileSize(temp), platform::FileSize(from)};
+  if (lengths.Whole()) partial.Keep();
+  return lengths;
 }
 
 // A reader that has the target open for a moment is waited for. The temporary
@@ -65,11 +71,8 @@ void PutInPlace(const std::string& temp, const std::string& to) {
 
 // A whole copy that appears at `to` complete or not at all.
 void CopyWhole(const std::string& from, const std::string& to, const std::string& temp) {
-  std::int64_t length = CopyToTemp(from, temp);
-  auto copy = shared::ScopedRemoval::File(temp);
-  if (length != platform::FileSize(from))
+  if (!CopyToTemp(from, temp).Whole())
     throw platform::PlatformError(platform::ErrorKind::Other, "コピーが途中で切れました: " + to);
-  copy.Keep();
   PutInPlace(temp, to);
 }
 
@@ -173,18 +176,15 @@ std::string Printable(const std::string& text) {
 // The backup step's copy beside its place, with its two refusals: a failed
 // copy, a short one.
 void CopyBeside(const std::string& binder, const std::string& to, const std::string& temp) {
-  std::int64_t copied = 0;
+  CopyLengths lengths{};
   try {
-    copied = CopyToTemp(binder, temp);
+    lengths = CopyToTemp(binder, temp);
   } catch (const platform::PlatformError& e) {
     throw OperationError(BackupFailed(to, e));
   }
-  auto copy = shared::ScopedRemoval::File(temp);
-  std::int64_t length = platform::FileSize(binder);
-  if (copied != length)
-    throw OperationError("更新前の控えが正しく作れませんでした（" + std::to_string(copied) + " / " +
-                         std::to_string(length) + " バイト）。中止します。");
-  copy.Keep();
+  if (!lengths.Whole())
+    throw OperationError("更新前の控えが正しく作れませんでした（" + std::to_string(lengths.copied) + " / " +
+                         std::to_string(lengths.source) + " バイト）。中止します。");
 }
 
 void MakeCopy(const std::string& binder, const std::string& to, const std::string& temp) {
@@ -307,13 +307,20 @@ std::unique_ptr<BinderGuard> BinderGuard::Hold(const std::string& binder, const 
   return guard;
 }
 
+void BinderGuard::SaveOwner() { WriteMarker(Program::JsonBytes(owner_)); }
+
+void BinderGuard::MarkWrote() {
+  owner_.Wrote = true;
+  SaveOwner();
+}
+
 void BinderGuard::WriteOwner(const std::string& command) {
   owner_.Command = command;
   owner_.StartedAt = LocalStartTime();
   owner_.Pid = platform::ProcessId();
   owner_.Machine = platform::MachineName();
   owner_.User = platform::UserName();
-  WriteMarker(Program::JsonBytes(owner_));
+  SaveOwner();
 }
 
 // The new record is written over the old one before the rest is cut, so a
@@ -333,7 +340,7 @@ void BinderGuard::WriteMarker(const std::string& bytes) {
 void BinderGuard::WritesDone() {
   if (!touched_ || owner_.WritesDone || markerReleased_) return;
   owner_.WritesDone = true;
-  WriteMarker(Program::JsonBytes(owner_));
+  SaveOwner();
 }
 
 // The binder copied to the backup; the backup it replaces waits beside until
@@ -381,10 +388,7 @@ void BinderGuard::BeforeWrite() {
     ReplaceBackup();
     platform::WriteLine("  更新前の控えを作りました: " + NameOf(BackupPath));
   }
-  // Recorded before the first write, so that a death from here on reads as
-  // an unfinished update.
-  owner_.Wrote = true;
-  WriteMarker(Program::JsonBytes(owner_));
+  MarkWrote();
   touched_ = true;
 }
 
@@ -482,8 +486,7 @@ void BinderGuard::Restore(const std::function<void(const std::string& copy)>& ch
       std::string temp = BinderPath + kTempSuffix;
       auto copy = shared::ScopedRemoval::File(temp);
       try {
-        std::int64_t length = CopyToTemp(BackupPath, temp);
-        if (length != platform::FileSize(BackupPath))
+        if (!CopyToTemp(BackupPath, temp).Whole())
           throw platform::PlatformError(platform::ErrorKind::Other, "コピーが途中で切れました: " + NameOf(temp));
       } catch (const platform::PlatformError& e) {
         throw OperationError("控えを写せないため戻していません: " + std::string(e.what()) + "。" + untouched +
@@ -502,8 +505,7 @@ void BinderGuard::Restore(const std::function<void(const std::string& copy)>& ch
           platform::WriteLine("  いまの状態を退避しました: " + NameOf(old));
         }
         // A death after the swap must not read as a run that never wrote.
-        owner_.Wrote = true;
-        WriteMarker(Program::JsonBytes(owner_));
+        MarkWrote();
         copy.Keep();
         PutInPlace(temp, BinderPath);
       } catch (const platform::PlatformError& e) {

@@ -116,6 +116,10 @@ class BinderGuard {
   static std::unique_ptr<BinderGuard> TakeMarker(const std::string& binder, bool keepBackup);
   void WriteOwner(const std::string& command);
   void WriteMarker(const std::string& bytes);
+  void SaveOwner();
+  // Recorded before a first write, so that a death from then on reads as an
+  // unfinished update.
+  void MarkWrote();
   void ReplaceBackup();
   void PutPreviousBackupBack();
   void FinishMarker();

@@ -7,25 +7,13 @@
 
 namespace folioset::Program {
 
-namespace {
-
-// None when the page has no tag.
-std::optional<std::string> ReadTagBytes(Xdw::Handle handle, int page) {
-  Xdw::AttributeRead read = Xdw::ReadPageAttribute(handle, page, kSrcTagAttribute);
-  Xdw::Check(read.Result, "XDW_GetPageUserAttribute(p" + std::to_string(page) + ")");
-  if (!read.Present()) return std::nullopt;
-  return read.Bytes;
-}
-
-}  // namespace
-
 void WriteTagBytes(Xdw::Handle handle, int page, const std::string& bytes) {
   Xdw::Check(Xdw::XDW_SetPageUserAttribute(handle, page, kSrcTagAttribute, bytes.data(), int(bytes.size()), nullptr),
              "XDW_SetPageUserAttribute(p" + std::to_string(page) + ")");
 }
 
 std::optional<text::JsonValue> EditableTag(Xdw::Handle handle, int page, TagPolicy policy) {
-  std::optional<std::string> bytes = ReadTagBytes(handle, page);
+  std::optional<std::string> bytes = ReadTagBytesStrict(handle, page);
   if (!bytes) return policy == TagPolicy::ObjectOrEmpty ? std::optional(text::JsonValue::Object()) : std::nullopt;
   if (policy == TagPolicy::AsStored) {
     try {

@@ -1,6 +1,7 @@
 #include "folioset/core/tags/src_tag.h"
 
 #include <string>
+#include <utility>
 
 #include "folioset/core/xdw/attributes.h"
 #include "folioset/core/xdw/xdw.h"
@@ -56,10 +57,20 @@ TagValues ReadTagFull(Xdw::Handle handle, int page) {
 
 Tag ReadTag(Xdw::Handle handle, int page) { return Short(ReadTagFull(handle, page)); }
 
-TagValues ReadTagFullStrict(Xdw::Handle handle, int page) {
+namespace {
+Xdw::AttributeRead CheckedTagRead(Xdw::Handle handle, int page) {
   Xdw::AttributeRead read = Xdw::ReadPageAttribute(handle, page, kSrcTagAttribute);
   Xdw::Check(read.Result, "XDW_GetPageUserAttribute(p" + std::to_string(page) + ")");
-  return TagOf(read);
+  return read;
+}
+}  // namespace
+
+TagValues ReadTagFullStrict(Xdw::Handle handle, int page) { return TagOf(CheckedTagRead(handle, page)); }
+
+std::optional<std::string> ReadTagBytesStrict(Xdw::Handle handle, int page) {
+  Xdw::AttributeRead read = CheckedTagRead(handle, page);
+  if (!read.Present()) return std::nullopt;
+  return std::move(read.Bytes);
 }
 
 Tag ReadTagStrict(Xdw::Handle handle, int page) { return Short(ReadTagFullStrict(handle, page)); }

@@ -45,6 +45,8 @@ Tag ReadTag(Xdw::Handle handle, int page);
 // never no tag; what the page holds still never throws.
 TagValues ReadTagFullStrict(Xdw::Handle handle, int page);
 Tag ReadTagStrict(Xdw::Handle handle, int page);
+// The tag's bytes as stored, read as strictly; none when the page has no tag.
+std::optional<std::string> ReadTagBytesStrict(Xdw::Handle handle, int page);
 // The values from the root of a parsed tag; the all-default values when any
 // member has the wrong type or the root is not an object.
 TagValues ReadTagBody(const text::JsonValue& root);
