@@ -142,6 +142,14 @@ std::string MinuteText(Ticks local) {
   return buffer;
 }
 
+std::string SecondText(Ticks local) {
+  CivilTime c = ToCivil(local);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute,
+                c.second);
+  return buffer;
+}
+
 std::string MinuteStamp(Ticks local) {
   CivilTime c = ToCivil(local);
   char buffer[32];

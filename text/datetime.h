@@ -27,6 +27,8 @@ Ticks FromCivil(const CivilTime& civil);
 std::string FormatIsoUtc(Ticks utc);
 // A wall-clock time to the minute for reports: "2025-03-01 14:05".
 std::string MinuteText(Ticks local);
+// To the second: "2025-03-01 14:05:09".
+std::string SecondText(Ticks local);
 // The same for file names: "20250301_1405".
 std::string MinuteStamp(Ticks local);
 // ISO 8601 extended form; a trailing "Z" or offset is turned into UTC, a bare

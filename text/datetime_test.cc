@@ -106,6 +106,7 @@ TEST(ParseIso, RejectsAnythingElse) {
 TEST(MinuteText, FormatsToTheMinute) {
   Ticks t = FromCivil({2025, 3, 1, 14, 5, 59, 9'999'999});
   EXPECT_EQ(MinuteText(t), "2025-03-01 14:05");
+  EXPECT_EQ(SecondText(t), "2025-03-01 14:05:59");
   EXPECT_EQ(MinuteStamp(t), "20250301_1405");
   Ticks early = FromCivil({987, 12, 31, 0, 0, 0, 0});
   EXPECT_EQ(MinuteText(early), "0987-12-31 00:00");

@@ -19,6 +19,7 @@
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/guard/restore.h"
 #include "folioset/core/shared_helpers.h"
+#include "folioset/testsupport/file_step_switches.h"
 #include "folioset/testsupport/sample_binder.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
@@ -67,6 +68,7 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  fixture::InstallFileStepSwitches();
   platform::InitConsole();
   std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
   try {

@@ -1,9 +1,13 @@
 #include "folioset/testsupport/fault_sweep.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
 #include "folioset/core/guard/binder_guard.h"
+#include "folioset/core/guard/guarded_run.h"
+#include "folioset/core/guard/side_files.h"
+#include "testsupport/build_paths.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/process.h"
@@ -46,6 +50,16 @@ std::vector<TracedCall> Calls(const std::string& trace) {
   return calls;
 }
 
+// "<step> <path>" lines.
+std::vector<TracedStep> Steps(const std::string& trace) {
+  std::vector<TracedStep> steps;
+  for (const std::string& line : Lines(trace)) {
+    std::size_t space = line.find(' ');
+    if (space != std::string::npos) steps.push_back({line.substr(0, space), line.substr(space + 1)});
+  }
+  return steps;
+}
+
 // Sets variables for the children started while it lives.
 class Environment {
  public:
@@ -81,37 +95,54 @@ const char* Sentence(Finding finding) {
   switch (finding) {
     case Finding::CleanRunFailed: return "the run without faults did not succeed";
     case Finding::NoCalls: return "the run made no DocuWorks call: nothing to sweep";
-    case Finding::SuccessLeftOtherState: return "a run with a failed call ended with success short of the state after";
+    case Finding::SuccessLeftOtherState: return "a run with a fault ended with success short of the state after";
     case Finding::SuccessLeftMarker: return "a successful run left its marker";
     case Finding::FailureNotPutBack: return "a failed run did not put the binder back";
     case Finding::FailureLeftMarker: return "a failed run left a marker";
-    case Finding::DeathHalfWritten: return "a death left the binder half-written";
-    case Finding::RerunMissedSuccess: return "the run after the death did not reach the state after success";
-    case Finding::RerunLeftMarker: return "the run after the death left its marker";
-    case Finding::RestoreMissedBefore: return "\"restore\" after the death did not bring back the backup";
-    case Finding::RestoreLeftMarker: return "\"restore\" after the death left the marker";
     case Finding::FailureLostBackup: return "a failed run did not keep the backup";
-    case Finding::DeathLostStateBefore: return "a death kept the state before in none of the binder, its backup and .dbuk-old";
-    case Finding::MarkerToldNotWritten: return "the marker says the run never wrote, but the binder or its backup changed";
+    case Finding::DeathHalfWritten: return "a death left the binder half-written with no marker to tell";
+    case Finding::MarkerToldNotWritten: return "the marker says the run never wrote, but the binder is not as before";
     case Finding::MarkerToldWritesDone: return "the marker says the writes were done, but the binder is not as after";
+    case Finding::RerunMissedSuccess: return "the command run again did not reach the state after success";
+    case Finding::RerunLeftMarker: return "the command run again left its marker";
+    case Finding::RestoreMissedBefore: return "\"restore\" did not bring back the state before";
+    case Finding::RestoreLeftMarker: return "\"restore\" left the marker";
+    case Finding::RecoveredBackupWrong: return "after the recovery the backup is not the one the binder's state calls for";
+    case Finding::LostStateBefore: return "the state before the run is in no side file";
+    case Finding::LostRestorePoint: return "the backup the run started with is in no side file";
+    case Finding::LostSetAside: return "what an earlier \"restore\" set aside is in no side file";
     case Finding::KeptBackupChanged: return "the run changed the kept backup";
-    case Finding::BackupHoldsNeither: return "the backup holds neither the state before nor the backup the run started with";
   }
   return "?";
 }
 
 }  // namespace
 
-RunResult RunCommand(const CommandRun& run, const std::string& faults, const std::string& scratch) {
+std::string KillableFolioset() {
+  return ::testsupport::ExecutablePath(::testsupport::TestsFolder(), "killable_folioset");
+}
+
+Faults InjectedFault::AsFaults() const {
+  if (fileStep) return {"", std::to_string(call) + ":" + action};
+  return {Entry(), ""};
+}
+
+RunResult RunCommand(const CommandRun& run, const Faults& faults, const std::string& scratch,
+                     const std::string& binder) {
   std::string out = platform::CombinePath(scratch, "sweep-output.txt");
   std::string trace = platform::CombinePath(scratch, "sweep-calls.txt");
+  std::string steps = platform::CombinePath(scratch, "sweep-steps.txt");
   platform::DeleteFile(trace);
+  platform::DeleteFile(steps);
   RunResult result;
   {
     Environment env;
     for (const auto& [name, value] : run.environment) env.Set(name, value);
-    env.Set("QM_XDW_FAULTS", faults);
+    env.Set("QM_XDW_FAULTS", faults.calls);
     env.Set("QM_XDW_TRACE", trace);
+    env.Set("QM_FILE_STEP_PREFIX", binder);
+    env.Set("QM_FILE_STEP_TRACE", binder.empty() ? "" : steps);
+    env.Set("QM_FILE_STEP_FAULT", faults.steps);
     platform::ProcessOptions options;
     options.program = run.program;
     options.arguments = run.arguments;
@@ -121,94 +152,177 @@ RunResult RunCommand(const CommandRun& run, const std::string& faults, const std
   }
   result.out = BytesOrMissing(out);
   if (platform::FileExists(trace)) result.calls = Calls(platform::ReadAllBytes(trace));
+  if (platform::FileExists(steps)) result.steps = Steps(platform::ReadAllBytes(steps));
   return result;
 }
 
-std::vector<SweepProblem> SweepProblems(const SweepSpec& spec) {
-  auto state = spec.state ? spec.state : BytesOrMissing;
-  std::string scratch = spec.scratch.empty() ? platform::ParentOf(spec.binder) : spec.scratch;
-  std::string marker = spec.binder + ".dbuk-run";
-  std::string backup = spec.binder + ".dbuk";
-  std::vector<SweepProblem> problems;
-  auto setUp = [&] {
-    spec.setUp();
-    if (!platform::Exists(backup) && !platform::Exists(marker)) PutOlderBackup(spec.binder, backup);
-  };
+namespace {
 
-  setUp();
-  std::string before = state(spec.binder);
-  const std::string keptBytes = BytesOrMissing(backup);
-  auto backupKept = [&] { return !spec.keptBackup || BytesOrMissing(backup) == keptBytes; };
-  RunResult clean = RunCommand(spec.command, "", scratch);
-  std::string after = state(spec.binder);
-  if (!IsSuccess(spec, clean.code)) {
-    problems.push_back({Finding::CleanRunFailed, std::nullopt, clean});
-    return problems;
+// One sweep: the spec, what every run starts from and what the clean run left.
+class Sweep {
+ public:
+  explicit Sweep(const SweepSpec& spec)
+      : spec_(spec),
+        state_(spec.state ? spec.state : BytesOrMissing),
+        scratch_(spec.scratch.empty() ? platform::ParentOf(spec.binder) : spec.scratch),
+        files_(spec.binder),
+        keeps_(spec.keptBackup || std::any_of(spec.command.arguments.begin(), spec.command.arguments.end(),
+                                               Program::IsKeepBackupOption)) {}
+
+  std::vector<SweepProblem> Problems() {
+    SetUp();
+    TakeStart();
+    const std::string keptBytes = BytesOrMissing(files_.Backup);
+    keptBackupOk_ = [this, keptBytes] { return !spec_.keptBackup || BytesOrMissing(files_.Backup) == keptBytes; };
+    RunResult clean = Run({});
+    after_ = state_(spec_.binder);
+    cleanBackup_ = state_(files_.Backup);
+    if (!IsSuccess(spec_, clean.code)) {
+      problems_.push_back({Finding::CleanRunFailed, std::nullopt, clean});
+      return problems_;
+    }
+    if (clean.calls.empty()) problems_.push_back({Finding::NoCalls, std::nullopt, clean});
+    if (!keptBackupOk_()) problems_.push_back({Finding::KeptBackupChanged, std::nullopt, clean});
+    for (const InjectedFault& fault : FaultsOf(clean)) Judge(fault);
+    return problems_;
   }
-  if (clean.calls.empty()) problems.push_back({Finding::NoCalls, std::nullopt, clean});
-  if (!backupKept()) problems.push_back({Finding::KeptBackupChanged, std::nullopt, clean});
 
-  std::map<std::string, int> seen;
-  for (const TracedCall& call : clean.calls) {
-    int n = ++seen[call.function];
-    if (spec.positions && !spec.positions(call.function, n)) continue;
-    std::vector<std::string> actions = {"die", spec.failCode};
-    if (call.function == "XDW_SaveDocument") actions.push_back("die-midway");
-    for (const std::string& action : actions) {
-      InjectedFault fault{call.function, call.arguments, n, action};
-      auto problem = [&](Finding finding, const RunResult& run) {
-        problems.push_back({finding, fault, run});
-      };
-      setUp();
-      bool markerAtStart = platform::FileExists(marker);
-      std::string backupAtStart = BytesOrMissing(backup);
-      RunResult run = RunCommand(spec.command, fault.Entry(), scratch);
-      std::string now = state(spec.binder);
-      bool died = run.code == kDied;
-      if (!backupKept()) problem(Finding::KeptBackupChanged, run);
-      if (IsSuccess(spec, run.code)) {
-        if (now != after) problem(Finding::SuccessLeftOtherState, run);
-        if (platform::FileExists(marker)) problem(Finding::SuccessLeftMarker, run);
-        continue;
+ private:
+  enum class Recovery { Nothing, Rerun, Restore };
+
+  std::vector<InjectedFault> FaultsOf(const RunResult& clean) const {
+    std::vector<InjectedFault> faults;
+    std::map<std::string, int> seen;
+    for (const TracedCall& call : clean.calls) {
+      int n = ++seen[call.function];
+      if (spec_.positions && !spec_.positions(call.function, n)) continue;
+      std::vector<std::string> actions = {"die", spec_.failCode};
+      if (call.function == "XDW_SaveDocument") actions.push_back("die-midway");
+      for (const std::string& action : actions) faults.push_back({call.function, call.arguments, n, action});
+    }
+    if (!spec_.fileSteps) return faults;
+    for (std::size_t i = 0; i < clean.steps.size(); ++i) {
+      for (const char* action : {"die", "fail"})
+        faults.push_back({clean.steps[i].step, clean.steps[i].path, int(i + 1), action, /*fileStep=*/true});
+    }
+    return faults;
+  }
+
+  // Every side file goes first, so that each run starts from what setUp makes.
+  void SetUp() {
+    for (const std::string& side : {files_.Backup, files_.Marker, files_.Previous, files_.Undo, files_.SetAside,
+                                    files_.SetAsideNext, files_.CopyTemp, files_.UndoTemp, files_.SetAsideTemp})
+      platform::DeleteFile(side);
+    spec_.setUp();
+    if (!platform::Exists(files_.Backup) && !platform::Exists(files_.Marker))
+      PutOlderBackup(spec_.binder, files_.Backup);
+  }
+  void TakeStart() {
+    before_ = state_(spec_.binder);
+    backupAtStart_ = state_(files_.Backup);
+    backupBytesAtStart_ = BytesOrMissing(files_.Backup);
+    setAsideAtStart_ = state_(files_.SetAside);
+    markerAtStart_ = BytesOrMissing(files_.Marker);
+  }
+  RunResult Run(const Faults& faults) const { return RunCommand(spec_.command, faults, scratch_, spec_.binder); }
+  bool RestoresItself() const {
+    return !spec_.command.arguments.empty() && spec_.command.arguments[0] == "restore";
+  }
+  bool MarkerLeftBy() const {
+    return platform::FileExists(files_.Marker) && BytesOrMissing(files_.Marker) != markerAtStart_;
+  }
+  // Where a state may still be found once the dust has settled.
+  bool InSomeSideFile(const std::string& wanted) const {
+    for (const std::string& side :
+         {files_.Binder, files_.Backup, files_.Previous, files_.Undo, files_.SetAside, files_.SetAsideNext})
+      if (state_(side) == wanted) return true;
+    return false;
+  }
+
+  void Judge(const InjectedFault& fault) {
+    auto problem = [&](Finding finding, const Outcome& run) { problems_.push_back({finding, fault, run}); };
+    SetUp();
+    TakeStart();
+    RunResult run = Run(fault.AsFaults());
+    const std::string now = state_(spec_.binder);
+    if (!keptBackupOk_()) problem(Finding::KeptBackupChanged, run);
+    if (IsSuccess(spec_, run.code)) {
+      if (now != after_) problem(Finding::SuccessLeftOtherState, run);
+      if (platform::FileExists(files_.Marker)) problem(Finding::SuccessLeftMarker, run);
+      return;
+    }
+    const bool died = run.code == kDied;
+    if (!died && !MarkerLeftBy()) {
+      if (now != before_) problem(Finding::FailureNotPutBack, run);
+      if (BytesOrMissing(files_.Backup) != backupBytesAtStart_) problem(Finding::FailureLostBackup, run);
+      if (markerAtStart_ == "<missing>" && platform::FileExists(files_.Marker)) problem(Finding::FailureLeftMarker, run);
+      return;
+    }
+    // What "status" would tell, and the recovery it advises.
+    Recovery recovery = Recovery::Rerun;
+    if (platform::FileExists(files_.Marker)) {
+      RunProgress story = BinderGuard::Progress(spec_.binder);
+      if (story == RunProgress::NotWritten && now != before_) problem(Finding::MarkerToldNotWritten, run);
+      if (story == RunProgress::WritesDone && now != after_) problem(Finding::MarkerToldWritesDone, run);
+      if (story == RunProgress::Writing) recovery = Recovery::Restore;
+      if (story == RunProgress::WritesDone) recovery = Recovery::Nothing;
+    } else if (now == after_) {
+      recovery = Recovery::Nothing;
+    } else if (now != before_) {
+      problem(Finding::DeathHalfWritten, run);
+      return;
+    }
+    bool restored = false;
+    switch (recovery) {
+      case Recovery::Nothing:
+        if (state_(files_.Backup) != cleanBackup_) problem(Finding::RecoveredBackupWrong, run);
+        break;
+      case Recovery::Rerun: {
+        RunResult again = Run({});
+        if (!IsSuccess(spec_, again.code) || state_(spec_.binder) != after_) problem(Finding::RerunMissedSuccess, again);
+        if (platform::FileExists(files_.Marker)) problem(Finding::RerunLeftMarker, again);
+        if (state_(files_.Backup) != cleanBackup_) problem(Finding::RecoveredBackupWrong, again);
+        if (!keptBackupOk_()) problem(Finding::KeptBackupChanged, again);
+        restored = RestoresItself();
+        break;
       }
-      if (!died) {
-        if (now != before) problem(Finding::FailureNotPutBack, run);
-        if (BytesOrMissing(backup) != backupAtStart) problem(Finding::FailureLostBackup, run);
-        if (!markerAtStart && platform::FileExists(marker)) problem(Finding::FailureLeftMarker, run);
-        continue;
-      }
-      if (now != before && now != after) problem(Finding::DeathHalfWritten, run);
-      if (now != before && state(backup) != before && state(spec.binder + ".dbuk-old") != before)
-        problem(Finding::DeathLostStateBefore, run);
-      // What the marker left says must be true.
-      if (platform::FileExists(marker) && !markerAtStart) {
-        RunProgress told = BinderGuard::Progress(spec.binder);
-        if (told == RunProgress::NotWritten && (now != before || BytesOrMissing(backup) != backupAtStart))
-          problem(Finding::MarkerToldNotWritten, run);
-        if (told == RunProgress::WritesDone && now != after)
-          problem(Finding::MarkerToldWritesDone, run);
-      }
-      // Recovery from what the death left.
-      if (now == before) {
-        RunResult again = RunCommand(spec.command, "", scratch);
-        if (!IsSuccess(spec, again.code) || state(spec.binder) != after)
-          problem(Finding::RerunMissedSuccess, again);
-        if (platform::FileExists(marker)) problem(Finding::RerunLeftMarker, again);
-        if (!backupKept()) problem(Finding::KeptBackupChanged, again);
-      } else if (spec.restore) {
-        // The restore point is the state before, or an older backup the run was told to keep.
-        std::string point = state(backup);
-        if (point != before && BytesOrMissing(backup) != backupAtStart)
-          problem(Finding::BackupHoldsNeither, run);
-        RunResult restored = RunCommand(*spec.restore, "", scratch);
-        if (restored.code != 0 || state(spec.binder) != point) problem(Finding::RestoreMissedBefore, restored);
-        if (platform::FileExists(marker)) problem(Finding::RestoreLeftMarker, restored);
-        if (!backupKept()) problem(Finding::KeptBackupChanged, restored);
+      case Recovery::Restore: {
+        if (!spec_.restore) return;
+        RunResult again = RunCommand(*spec_.restore, {}, scratch_, spec_.binder);
+        // The state before; with "--keep-backup" the older backup that the user kept.
+        const std::string& point = keeps_ || RestoresItself() ? backupAtStart_ : before_;
+        if (again.code != 0 || state_(spec_.binder) != point)
+          problem(Finding::RestoreMissedBefore, again);
+        if (platform::FileExists(files_.Marker)) problem(Finding::RestoreLeftMarker, again);
+        if (state_(files_.Backup) != backupAtStart_) problem(Finding::RecoveredBackupWrong, again);
+        if (!keptBackupOk_()) problem(Finding::KeptBackupChanged, again);
+        restored = true;
+        break;
       }
     }
+    // Nothing lost but what a command that took effect may rotate away.
+    const bool committed = state_(spec_.binder) == after_;
+    if (!(committed && keeps_) && !InSomeSideFile(before_)) problem(Finding::LostStateBefore, run);
+    if (backupAtStart_ != "<missing>" && !(committed && !keeps_) && !InSomeSideFile(backupAtStart_))
+      problem(Finding::LostRestorePoint, run);
+    if (setAsideAtStart_ != "<missing>" && !restored && !(committed && RestoresItself()) &&
+        !InSomeSideFile(setAsideAtStart_))
+      problem(Finding::LostSetAside, run);
   }
-  return problems;
-}
+
+  const SweepSpec& spec_;
+  std::function<std::string(const std::string&)> state_;
+  std::string scratch_;
+  SideFiles files_;
+  const bool keeps_;  // the command keeps an older backup as the restore point
+  std::function<bool()> keptBackupOk_;
+  std::string before_, after_, cleanBackup_, backupAtStart_, backupBytesAtStart_, setAsideAtStart_, markerAtStart_;
+  std::vector<SweepProblem> problems_;
+};
+
+}  // namespace
+
+std::vector<SweepProblem> SweepProblems(const SweepSpec& spec) { return Sweep(spec).Problems(); }
 
 bool WritesAndFirstReads(const std::string& function, int n) {
   for (const char* reading : {"XDW_Get", "XDW_Open", "XDW_Close"})
@@ -219,7 +333,9 @@ bool WritesAndFirstReads(const std::string& function, int n) {
 std::string Described(const SweepProblem& problem) {
   std::string text;
   if (problem.fault) {
-    text = problem.fault->Entry();
+    text = problem.fault->fileStep ? "file step " + std::to_string(problem.fault->call) + ":" + problem.fault->action +
+                                         " (" + problem.fault->function + ")"
+                                   : problem.fault->Entry();
     if (!problem.fault->arguments.empty()) text += " (" + problem.fault->arguments + ")";
     text += ": ";
   }

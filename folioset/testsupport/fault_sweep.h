@@ -1,7 +1,9 @@
 #pragma once
 // The fault sweep: runs a writing command as a child process with the
 // DocuWorks stand-in killing it or failing it at each DocuWorks call it makes,
-// and checks after each run that nothing was lost.
+// and, with spec.fileSteps, the program itself ending or failing at each of
+// its file steps on the binder and its side files; after each run it checks
+// that nothing was lost and that the marker's story is true.
 //
 // Use from a command's test (link qm_folioset_testsupport):
 //
@@ -9,28 +11,33 @@
 //   fixture::SweepSpec spec;
 //   spec.binder = folder / "book.xbd";
 //   spec.setUp = [&] { /* write the binder (and any side files) as the run starts from */ };
-//   spec.command = {FoliosetPath(), {"rename", spec.binder, "1", "新しい名前"}};
-//   spec.restore = fixture::CommandRun{FoliosetPath(), {"restore", spec.binder}};
+//   spec.command = {fixture::KillableFolioset(), {"rename", spec.binder, "1", "新しい名前"}};
+//   spec.restore = fixture::CommandRun{fixture::KillableFolioset(), {"restore", spec.binder}};
 //   std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(spec);
 //   EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
 //
-// First a clean run lists the calls (QM_XDW_TRACE) and gives the state after
-// success. Then for every call position, from a fresh setUp, one run with the
-// call dying ("die"; "die-midway" too for XDW_SaveDocument) and one with it
-// failing (spec.failCode). Every run starts with an older backup beside the
-// binder when setUp leaves no backup and no marker. After each run the binder
-// must be as before the command or as after a successful run (so a command
-// saves the binder once); a run that failed without dying must have put the
-// binder back, kept the backup and left no marker that was not there before;
-// a death must keep the state before in the binder, its backup or ".dbuk-old",
-// and a marker it leaves must tell the truth (never written: binder and
-// backup as at the start; writes done: the binder as after). Then recovery:
-// a binder as before is run again and must reach the state after success (a
-// stale marker and all), and any other state is put back by "restore" to what
-// the backup holds, which must be the state before or the backup the run
-// started with. A run that ended with success must have reached the state
-// after; with spec.keptBackup the older backup must come through every run
-// byte for byte.
+// First a clean run lists the calls (QM_XDW_TRACE) and the file steps
+// (QM_FILE_STEP_TRACE) and gives the state after success. Then for every call
+// position, from a fresh setUp (every side file of the binder deleted first),
+// one run with the call dying ("die"; "die-midway" too for XDW_SaveDocument)
+// and one with it failing (spec.failCode); and with spec.fileSteps one run
+// dying and one failing at every file step. Every run starts with an older
+// backup beside the binder when setUp leaves no backup and no marker.
+//
+// The rule each run is judged by: a run that ended with success reached the
+// state after; a run that failed and left no marker put the binder back and
+// kept its backup. Any other run (a death, or a failure that left a marker)
+// is recovered as "status" advises: "restore" when the marker says the run
+// may have left the binder half-written, nothing when it says the writes were
+// done, the command again otherwise. The story must be true (never written:
+// the binder as before; writes done: as after), and after the recovery the
+// binder is as before with the restore point (the backup the run started
+// with) as its backup, or as after with the backup the clean run left. The
+// state before, the restore point and what an earlier "restore" set aside
+// must each still be in some side file, but where a command that committed
+// rotated the restore point away or a "restore" that took effect replaced
+// what was set aside. With spec.keptBackup the older backup comes through
+// every run byte for byte.
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,22 +55,41 @@ struct CommandRun {
   std::vector<std::pair<std::string, std::string>> environment = {};
 };
 
+// Folioset built with the switches that end or fail it at a file step.
+std::string KillableFolioset();
+
 // One DocuWorks call as the stand-in's trace gives it.
 struct TracedCall {
   std::string function;
   std::string arguments;  // as QM_XDW_FAULTS aims at them: "3,KORVEX_SRC"
 };
 
-// The child's exit code and standard output, and its calls.
-struct RunResult : Outcome {
-  std::vector<TracedCall> calls;  // in call order
+// One file step as the program's trace gives it: "move", the path.
+struct TracedStep {
+  std::string step;
+  std::string path;
 };
 
-// Starts the run with QM_XDW_FAULTS set to `faults` (empty: none), waits for
-// it and collects its output and its calls (files in `scratch`). A start the
-// system refuses is tried again; the last refusal is thrown as
-// ::testsupport::StartFailure, never returned as the run's result.
-RunResult RunCommand(const CommandRun& run, const std::string& faults, const std::string& scratch);
+// The child's exit code and standard output, and its calls and steps.
+struct RunResult : Outcome {
+  std::vector<TracedCall> calls;  // in call order
+  std::vector<TracedStep> steps;  // in step order; none unless the program traces them
+};
+
+// The faults of one run: QM_XDW_FAULTS (empty: none) and QM_FILE_STEP_FAULT
+// ("N:die", "N:fail"; empty: none).
+struct Faults {
+  std::string calls;
+  std::string steps;
+};
+
+// Starts the run with those faults, steps traced for the files whose path
+// begins with `binder` (none when empty), waits for it and collects its
+// output, calls and steps (files in `scratch`). A start the system refuses is
+// tried again; the last refusal is thrown as ::testsupport::StartFailure,
+// never returned as the run's result.
+RunResult RunCommand(const CommandRun& run, const Faults& faults, const std::string& scratch,
+                     const std::string& binder = "");
 
 struct SweepSpec {
   std::string binder;
@@ -81,6 +107,9 @@ struct SweepSpec {
   bool keptBackup = false;
   // The call positions swept (the export, its ordinal from 1); all when unset.
   std::function<bool(const std::string& function, int n)> positions;
+  // Also every file step of the program on the binder and its side files
+  // (the command must be KillableFolioset()).
+  bool fileSteps = false;
 };
 
 // Every call that writes at each position, every other call (opening, closing,
@@ -89,15 +118,18 @@ bool WritesAndFirstReads(const std::string& function, int n);
 
 // The fault of one run: the `call`-th call of `function` (counted per
 // function, as QM_XDW_FAULTS counts), which the clean run made with
-// `arguments`, doing `action`.
+// `arguments`, doing `action`; or, for a file step, the `call`-th step of the
+// run ("move" as `function`, the path as `arguments`).
 struct InjectedFault {
   std::string function;
   std::string arguments;
   int call = 0;
-  std::string action;  // "die", "die-midway" or the failure code
+  std::string action;  // "die", "die-midway" or the failure code; "die" or "fail" for a file step
+  bool fileStep = false;
 
   bool Dies() const { return action == "die" || action == "die-midway"; }
   std::string Entry() const { return function + ":" + std::to_string(call) + ":" + action; }
+  Faults AsFaults() const;
 };
 
 // What a run left wrong.
@@ -108,16 +140,18 @@ enum class Finding {
   SuccessLeftMarker,      // a successful run left its marker
   FailureNotPutBack,      // a failed run did not put the binder back
   FailureLeftMarker,      // a failed run left a marker that was not there before
-  DeathHalfWritten,       // a death left the binder neither as before nor as after
-  RerunMissedSuccess,     // the run after a death did not reach the state after success
-  RerunLeftMarker,        // the run after a death left its marker
-  RestoreMissedBefore,    // "restore" after a death did not bring back its restore point
-  RestoreLeftMarker,      // "restore" after a death left the marker
   FailureLostBackup,      // a failed run did not keep the backup it started with
-  DeathLostStateBefore,   // a death kept the state before in none of binder, .dbuk, .dbuk-old
-  MarkerToldNotWritten,   // the marker says the run never wrote, but binder or backup changed
+  DeathHalfWritten,       // a death left the binder neither as before nor as after
+  MarkerToldNotWritten,   // the marker says the run never wrote, but the binder is not as before
   MarkerToldWritesDone,   // the marker says the writes were done, but the binder is not as after
-  BackupHoldsNeither,     // .dbuk holds neither the state before nor the backup at the start
+  RerunMissedSuccess,     // the run again did not reach the state after success
+  RerunLeftMarker,        // the run again left its marker
+  RestoreMissedBefore,    // "restore" did not bring back the state before and its restore point
+  RestoreLeftMarker,      // "restore" left the marker
+  RecoveredBackupWrong,   // after the recovery the backup is not the one the state calls for
+  LostStateBefore,        // the state before is in no side file any more
+  LostRestorePoint,       // the backup the run started with is in no side file any more
+  LostSetAside,           // what an earlier "restore" set aside is in no side file any more
   KeptBackupChanged,      // with spec.keptBackup, a run changed the older backup
 };
 

@@ -22,7 +22,7 @@ void EditSampleBinder(const std::string& binder, const std::string& name) {
              "XDW_SetDocumentNameInBinderW");
   Xdw::Check(Xdw::XDW_SetPageUserAttribute(handle.Get(), 1, "KORVEX_TEST", name.data(), int(name.size()), nullptr),
              "XDW_SetPageUserAttribute");
-  Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument");
+  Program::SaveBinder(handle.Get(), "XDW_SaveDocument");
 }
 
 }  // namespace folioset::fixture

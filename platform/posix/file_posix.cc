@@ -7,12 +7,14 @@
 
 #include "platform/error.h"
 #include "platform/file.h"
+#include "platform/file_steps.h"
 #include "platform/posix/share_locks.h"
 
 namespace platform {
 
 File File::Open(const std::string& path, Access access, Share share, Disposition disposition, bool) {
   // Writers also read: the share locks need a readable descriptor.
+  if (disposition != Disposition::OpenExisting) BeforeFileStep(FileStep::Create, path);
   int flags = O_CLOEXEC | O_NOCTTY | (access == Access::Read ? O_RDONLY : O_RDWR);
   switch (disposition) {
     case Disposition::OpenExisting: break;
@@ -61,6 +63,7 @@ std::size_t File::Read(void* buffer, std::size_t size) {
 }
 
 void File::Write(const void* data, std::size_t size) {
+  BeforeFileStep(FileStep::Write, path_);
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     ssize_t n = ::write(fd_, p, size);
@@ -78,6 +81,7 @@ void File::Seek(std::int64_t offset) {
 }
 
 void File::Truncate() {
+  BeforeFileStep(FileStep::Write, path_);
   off_t at = ::lseek(fd_, 0, SEEK_CUR);
   if (at < 0 || ::ftruncate(fd_, at) != 0) ThrowLastError(path_);
 }
@@ -99,6 +103,12 @@ void File::Close() {
 
 bool File::DeleteAndClose() noexcept {
   if (fd_ < 0) return false;
+  try {
+    BeforeFileStep(FileStep::Delete, path_);
+  } catch (...) {
+    Close();
+    return false;
+  }
   // The descriptor keeps the file (and its share locks) until it is closed.
   bool gone = ::unlink(path_.c_str()) == 0 || errno == ENOENT;
   Close();

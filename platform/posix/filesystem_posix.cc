@@ -9,6 +9,7 @@
 
 #include "platform/error.h"
 #include "platform/file.h"
+#include "platform/file_steps.h"
 #include "platform/filesystem.h"
 #include "platform/folders.h"
 #include "platform/path.h"
@@ -45,6 +46,7 @@ void RefuseIfHeld(const std::string& path) {
 void CopyFile(const std::string& from, const std::string& to, Disposition disposition) {
   // Like CopyFileW: the source is shared only with readers, the copy keeps
   // the source's last-write time, and a copy that fails is removed.
+  CompoundFileStep step(FileStep::Copy, to);
   File source = File::Open(from, Access::Read, Share::Read | Share::Delete, Disposition::OpenExisting);
   struct stat st;
   if (::stat(from.c_str(), &st) != 0) ThrowLastError(from);
@@ -183,16 +185,19 @@ void SetLastWriteTimeUtc(const std::string& path, text::Ticks utc) {
 
 void CreateDirectories(const std::string& path) {
   if (DirectoryExists(path)) return;
+  CompoundFileStep step(FileStep::Create, path);
   std::string parent = ParentOf(path);
   if (!parent.empty() && parent != path) CreateDirectories(parent);
   if (::mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && DirectoryExists(path))) ThrowLastError(path);
 }
 
 void RemoveDirectory(const std::string& path) {
+  BeforeFileStep(FileStep::Delete, path);
   if (::rmdir(path.c_str()) != 0) ThrowLastError(path);
 }
 
 void DeleteFile(const std::string& path) {
+  BeforeFileStep(FileStep::Delete, path);
   RefuseIfHeld(path);
   // A file nobody may write is what Windows calls read-only, and it refuses to delete those.
   struct stat st;
@@ -208,6 +213,7 @@ void SetReadOnly(const std::string& path, bool readOnly) {
 }
 
 void DeleteTree(const std::string& path) {
+  CompoundFileStep step(FileStep::Delete, path);
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return;
@@ -233,6 +239,7 @@ void CopyFileOverwrite(const std::string& from, const std::string& to) {
 }
 
 void MoveNoOverwrite(const std::string& from, const std::string& to) {
+  CompoundFileStep step(FileStep::Move, to);
   RefuseIfHeld(from);
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
   int error = errno;
@@ -252,6 +259,7 @@ void MoveNoOverwrite(const std::string& from, const std::string& to) {
 }
 
 void MoveReplace(const std::string& from, const std::string& to) {
+  BeforeFileStep(FileStep::Move, to);
   RefuseIfHeld(from);
   // Windows answers "access denied" for a target that is held this way.
   if (posix::HeldAgainstDelete(to)) throw ErrorFromCode(EACCES, to);

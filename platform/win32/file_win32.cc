@@ -4,11 +4,13 @@
 
 #include "platform/error.h"
 #include "platform/file.h"
+#include "platform/file_steps.h"
 #include "platform/win32/wide_path.h"
 
 namespace platform {
 
 File File::Open(const std::string& path, Access access, Share share, Disposition disposition, bool deletable) {
+  if (disposition != Disposition::OpenExisting) BeforeFileStep(FileStep::Create, path);
   DWORD desired = access == Access::Read    ? GENERIC_READ
                   : access == Access::Write ? GENERIC_WRITE
                                             : GENERIC_READ | GENERIC_WRITE;
@@ -52,6 +54,7 @@ std::size_t File::Read(void* buffer, std::size_t size) {
 }
 
 void File::Write(const void* data, std::size_t size) {
+  BeforeFileStep(FileStep::Write, path_);
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     DWORD chunk = size > 0x40000000 ? 0x40000000 : DWORD(size);
@@ -69,6 +72,7 @@ void File::Seek(std::int64_t offset) {
 }
 
 void File::Truncate() {
+  BeforeFileStep(FileStep::Write, path_);
   if (!::SetEndOfFile(handle_)) ThrowLastError(path_);
 }
 
@@ -88,6 +92,12 @@ void File::Close() {
 
 bool File::DeleteAndClose() noexcept {
   if (handle_ == nullptr) return false;
+  try {
+    BeforeFileStep(FileStep::Delete, path_);
+  } catch (...) {
+    Close();
+    return false;
+  }
   // POSIX semantics take the name away at once; where the system lacks them
   // the name goes when the handle closes, and opens in between are refused.
   struct DispositionEx {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/error.h"
+#include "platform/file_steps.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/win32/wide_path.h"
@@ -76,6 +77,7 @@ void DeleteContents(const std::string& path) {
 }
 
 void Move(const std::string& from, const std::string& to, DWORD flags) {
+  BeforeFileStep(FileStep::Move, to);
   if (!::MoveFileExW(win32::WidePath(from).c_str(), win32::WidePath(to).c_str(), flags)) {
     DWORD error = ::GetLastError();
     throw ErrorFromCode(long(error), error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? to : from);
@@ -83,6 +85,7 @@ void Move(const std::string& from, const std::string& to, DWORD flags) {
 }
 
 void Copy(const std::string& from, const std::string& to, BOOL failIfExists) {
+  BeforeFileStep(FileStep::Copy, to);
   if (!::CopyFileW(win32::WidePath(from).c_str(), win32::WidePath(to).c_str(), failIfExists)) {
     DWORD error = ::GetLastError();
     throw ErrorFromCode(long(error), error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? to : from);
@@ -167,6 +170,7 @@ void SetLastWriteTimeUtc(const std::string& path, text::Ticks utc) {
 
 void CreateDirectories(const std::string& path) {
   if (DirectoryExists(path)) return;
+  CompoundFileStep step(FileStep::Create, path);
   std::string parent = ParentOf(path);
   if (!parent.empty() && parent != path) CreateDirectories(parent);
   if (!::CreateDirectoryW(win32::WidePath(path).c_str(), nullptr)) {
@@ -176,9 +180,13 @@ void CreateDirectories(const std::string& path) {
   }
 }
 
-void RemoveDirectory(const std::string& path) { RemoveFolder(win32::WidePath(path), path); }
+void RemoveDirectory(const std::string& path) {
+  BeforeFileStep(FileStep::Delete, path);
+  RemoveFolder(win32::WidePath(path), path);
+}
 
 void DeleteFile(const std::string& path) {
+  BeforeFileStep(FileStep::Delete, path);
   if (::DeleteFileW(win32::WidePath(path).c_str())) return;
   DWORD error = ::GetLastError();
   if (!IsMissing(error)) throw ErrorFromCode(long(error), path);
@@ -194,6 +202,7 @@ void SetReadOnly(const std::string& path, bool readOnly) {
 }
 
 void DeleteTree(const std::string& path) {
+  CompoundFileStep step(FileStep::Delete, path);
   DWORD attributes = AttributesOf(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD error = ::GetLastError();

@@ -1,6 +1,7 @@
 #include "folioset/commands/common/replace_document.h"
 
 #include "folioset/core/build/create_binder.h"
+#include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/xdw/xdw.h"
 
 namespace folioset::commands {
@@ -20,7 +21,7 @@ void ReplaceDocument(Xdw::Handle binder, int from, int to, const std::vector<Nam
 void ReplaceDocumentAndSave(Xdw::Handle binder, int position, const std::vector<NamedFile>& files,
                             const std::string& note, const std::string& saveLabel) {
   ReplaceDocument(binder, position, position, files, note);
-  Xdw::Check(Xdw::XDW_SaveDocument(binder, nullptr), saveLabel);
+  Program::SaveBinder(binder, saveLabel);
 }
 
 }  // namespace folioset::commands

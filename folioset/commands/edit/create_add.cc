@@ -214,12 +214,12 @@ int Add(const std::vector<std::string>& args) {
     Xdw::Check(Xdw::XDW_InsertDocumentToBinder(handle.Get(), position, ansiPath.c_str(), nullptr),
                "XDW_InsertDocumentToBinder");
     SetDocName(handle.Get(), position, name, "XDW_SetDocumentNameInBinderW");
-    Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument");
+    SaveBinder(handle.Get(), "XDW_SaveDocument");
+    WritesDone();
     platform::WriteLine("  文書" + std::to_string(position) + " として追加しました（" +
                         std::to_string(result.Pages.size()) + " ページ）");
   }
   BuiltCache::DropAll(binder);
-  WritesDone();
   Verify(binder);
   return ExitCode::kSuccess;
 }

@@ -144,9 +144,9 @@ int Order(const std::vector<std::string>& args) {
       const std::size_t doc = std::size_t(move.Doc) - 1;
       commands::ReplaceDocument(handle.Get(), move.From, move.To, {{copies[doc], names[doc]}}, "");
     }
-    Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument");
+    SaveBinder(handle.Get(), "XDW_SaveDocument");
+    WritesDone();
   }
-  WritesDone();
   platform::WriteLine("■ 文書を並べ替えました: " + ArrowedOrder(*order));
   if (hasPageNumbers) platform::WriteLine("  ※ 頁番号は並べ替え前の番号のままです。一覧の上に出る帯から振り直せます。");
   BuiltCache::DropAll(binder);

@@ -44,7 +44,7 @@ void WriteAll(Xdw::Handle handle, const std::vector<TagWrite>& writes) {
 
 // The one save of each command here is its last write.
 void SaveAsLastWrite(Xdw::Handle handle) {
-  Xdw::Check(Xdw::XDW_SaveDocument(handle, nullptr), "XDW_SaveDocument");
+  SaveBinder(handle, "XDW_SaveDocument");
   WritesDone();
 }
 

@@ -38,7 +38,7 @@ int Remove(const std::vector<std::string>& args) {
   {
     Xdw::Document handle = OpenBinderForWrite(binder);
     Xdw::Check(Xdw::XDW_DeleteDocumentInBinder(handle.Get(), *number, nullptr), "XDW_DeleteDocumentInBinder");
-    Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument");
+    SaveBinder(handle.Get(), "XDW_SaveDocument");
     WritesDone();
     platform::WriteLine("■ 文書" + std::to_string(*number) + " を削除しました");
   }

@@ -65,7 +65,7 @@ int Rename(const std::vector<std::string>& args) {
   Xdw::Check(Xdw::XDW_SetDocumentNameInBinderW(handle.Get(), *number, Xdw::Wide(name).c_str(), Xdw::kUnicodeText,
                                                Xdw::kCodePage932, nullptr),
              "XDW_SetDocumentNameInBinderW");
-  Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument");
+  SaveBinder(handle.Get(), "XDW_SaveDocument");
   WritesDone();
   platform::WriteLine("■ 文書" + std::to_string(*number) + " の名前を「" + name + "」に変更しました");
   return ExitCode::kSuccess;

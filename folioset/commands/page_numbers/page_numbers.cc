@@ -201,7 +201,7 @@ int PageNum(const std::vector<std::string>& args) {
   if (removed > 0) platform::WriteLine("  以前の頁番号 " + std::to_string(removed) + " 件を削除（位置は引き継ぎ）");
   std::int64_t added = o.Remove ? 0 : AddNumbers(handle.Get(), total, remembered, o);
   StoreSettings(handle.Get(), o);
-  Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument");
+  SaveBinder(handle.Get(), "XDW_SaveDocument");
   WritesDone();
   handle.Close();
 

@@ -106,7 +106,7 @@ int PgnAlign(const std::vector<std::string>& args) {
       ++moved;
     }
   }
-  Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument");
+  SaveBinder(handle.Get(), "XDW_SaveDocument");
   WritesDone();
   handle.Close();
 

@@ -193,6 +193,7 @@ class UpdateRun {
 
     std::vector<Rebuild> rebuilds = Classify(docs);
     if (rebuilds.empty()) {
+      WritesDone();  // a split, if any, was the last write
       if (!leftAlone_.empty()) {
         platform::WriteLine("");
         ReportLeftAlone();
@@ -204,8 +205,8 @@ class UpdateRun {
     }
     platform::WriteLine("");
     platform::WriteLine(std::to_string(rebuilds.size()) + " 件を再作成します。");
-    for (const Rebuild& r : rebuilds) {
-      if (!RebuildOne(r)) return ExitCode::kNotCollected;
+    for (std::size_t k = 0; k < rebuilds.size(); ++k) {
+      if (!RebuildOne(rebuilds[k], /*lastWrite=*/k + 1 == rebuilds.size())) return ExitCode::kNotCollected;
     }
     WritesDone();
     Verify(binder_);
@@ -255,7 +256,7 @@ class UpdateRun {
   }
 
   // False when the print was not collected: the run ends with exit code 2.
-  bool RebuildOne(const Rebuild& r) {
+  bool RebuildOne(const Rebuild& r, bool lastWrite) {
     const BinderDoc& doc = r.Doc;
     const std::int32_t i = doc.Index;
     const std::string number = std::to_string(i);
@@ -309,6 +310,7 @@ class UpdateRun {
       if (!name) throw OperationError("文書" + number + " の名前を読み取れないため、差し替えを中止しました。");
       if (name->empty()) name = platform::StemOf(doc.Dwg);
       commands::ReplaceDocumentAndSave(target.Get(), i, {{build.Path, *name}}, "", "XDW_SaveDocument");
+      if (lastWrite) WritesDone();
       platform::WriteLine("  文書" + number + " を差し替えました");
       BuiltCache::Drop(binder_, i);
     }

@@ -68,6 +68,7 @@ void CreateBinder(const std::string& binder, const std::vector<std::pair<std::st
   }
   Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument(binder)");
   handle.Close();
+  if (BinderGuard* guard = BinderGuard::Active()) guard->BeforeChange();
   platform::MoveReplace(building, binder);
   unfinished.Keep();
 }

@@ -1,184 +1,64 @@
 #include "folioset/core/guard/binder_guard.h"
 
-#include <cstdio>
 #include <exception>
-#include <optional>
 #include <utility>
 
+#include "folioset/core/guard/whole_copy.h"
 #include "folioset/core/json/app_json.h"
+#include "folioset/core/xdw/document.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/shared_helpers.h"
-#include "folioset/core/sharing_patience.h"
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/system.h"
 #include "shared/scoped_removal.h"
-#include "text/json.h"
+#include "text/one_line.h"
 
 namespace folioset {
 namespace {
 
 BinderGuard* g_active = nullptr;
 
-// Side files only the marker's holder writes, one at a time: a copy on its way
-// into place; the backup a command replaced, until the command commits; and
-// the binder set aside, by "restore" or as a command's own copy when the
-// backup is older.
-constexpr const char* kTempSuffix = ".dbuk-tmp";
-constexpr const char* kPreviousSuffix = ".dbuk-prev";
-constexpr const char* kOldSuffix = ".dbuk-old";
-constexpr const char* kOldTempSuffix = ".dbuk-old-tmp";
-
-// A marker larger than any owner record is not one.
-constexpr std::size_t kMaxMarkerBytes = 64 * 1024;
-
 std::string NameOf(const std::string& path) { return platform::FileNameOf(path); }
 
-struct CopyLengths {
-  std::int64_t copied, source;
-  bool Whole() const { return copied == source; }
-};
-
-// `from` copied to `temp`. On failure, or when the copy's length is not the
-// source's, the temporary is gone.
-CopyLengths CopyToTemp(const std::string& from, const std::string& temp) {
-  auto partial = shared::ScopedRemoval::File(temp);
-  platform::CopyFileOverwrite(from, temp);
-  CopyLengths lengths{platform::FileSize(temp), platform::FileSize(from)};
-  if (lengths.Whole()) partial.Keep();
-  return lengths;
-}
-
-// A reader that has the target open for a moment is waited for. The temporary
-// is gone when it cannot be put in place.
-void PutInPlace(const std::string& temp, const std::string& to) {
-  auto unplaced = shared::ScopedRemoval::File(temp);
-  SharingPatience patience;
-  for (;;) {
-    try {
-      platform::MoveReplace(temp, to);
-      unplaced.Keep();
-      return;
-    } catch (const platform::PlatformError& e) {
-      bool held = e.Kind() == platform::ErrorKind::SharingViolation || e.Kind() == platform::ErrorKind::AccessDenied;
-      if (held && !platform::DirectoryExists(to) && patience.Again()) continue;
-      throw;
-    }
+// False also when either cannot be read: the caller then copies.
+bool Equal(const std::string& a, const std::string& b) {
+  try {
+    return WholeCopy::SameBytes(a, b);
+  } catch (const platform::PlatformError&) {
+    return false;
   }
 }
 
-// A whole copy that appears at `to` complete or not at all.
-void CopyWhole(const std::string& from, const std::string& to, const std::string& temp) {
-  if (!CopyToTemp(from, temp).Whole())
-    throw platform::PlatformError(platform::ErrorKind::Other, "コピーが途中で切れました: " + to);
-  PutInPlace(temp, to);
-}
+void RemoveQuietly(const std::string& path) { shared::ScopedRemoval::File(path).Remove(); }
 
-bool SameBytes(const std::string& a, const std::string& b) {
-  if (platform::FileSize(a) != platform::FileSize(b)) return false;
-  platform::File fa = platform::File::Open(a, platform::Access::Read, platform::Share::All,
-                                           platform::Disposition::OpenExisting);
-  platform::File fb = platform::File::Open(b, platform::Access::Read, platform::Share::All,
-                                           platform::Disposition::OpenExisting);
-  std::string ba(1 << 16, '\0'), bb(1 << 16, '\0');
-  for (;;) {
-    std::size_t na = fa.Read(ba.data(), ba.size());
-    std::size_t nb = 0;
-    while (nb < na) {
-      std::size_t n = fb.Read(bb.data() + nb, na - nb);
-      if (n == 0) return false;
-      nb += n;
-    }
-    if (na == 0) return fb.Read(bb.data(), 1) == 0;
-    if (ba.compare(0, na, bb, 0, na) != 0) return false;
-  }
-}
-
-std::string LocalStartTime() {
-  text::CivilTime t = text::ToCivil(platform::ToLocalTime(platform::UtcNow()));
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
-  return buffer;
-}
-
-// Names the backup the user knows, not the copy on its way there; a folder of
-// the backup's name is in the way rather than an access refused.
-std::string BackupFailed(const std::string& backup, const platform::PlatformError& error) {
-  std::string head = "更新前の控えを作れないため中止しました（" + NameOf(backup) + "）。";
-  if (platform::DirectoryExists(backup)) return head + "同じ名前のフォルダがあります。フォルダの名前を変えてください。";
-  std::string reason = error.Code() != 0 ? platform::SystemMessage(error.Code()) + " : " + backup : error.what();
+// Names the file the user knows, not the copy on its way there; a folder of
+// that name is in the way rather than an access refused.
+std::string BackupFailed(const std::string& target, const platform::PlatformError& error) {
+  std::string head = "更新前の控えを作れないため中止しました（" + NameOf(target) + "）。";
+  if (platform::DirectoryExists(target)) return head + "同じ名前のフォルダがあります。フォルダの名前を変えてください。";
+  std::string reason = error.Code() != 0 ? platform::SystemMessage(error.Code()) + " : " + target : error.what();
   return head + "空き容量とフォルダの書き込み権限を確認してください。: " + reason + AccessHint::For(error);
 }
 
-std::optional<std::string> ReadMarkerBytes(platform::File& file) {
-  std::string bytes;
-  char buffer[4096];
-  while (std::size_t n = file.Read(buffer, sizeof buffer)) {
-    bytes.append(buffer, n);
-    if (bytes.size() > kMaxMarkerBytes) return std::nullopt;
-  }
-  return bytes;
-}
-
-// The marker read while another run may hold it; none when it cannot be read.
-std::optional<std::string> ReadMarker(const std::string& binder) {
+bool HeldByAnotherProgram(const std::string& binder) {
+  if (Xdw::Document::AHandleStayedOpen()) return false;
   try {
-    platform::File file = platform::File::Open(binder + ".dbuk-run", platform::Access::Read, platform::Share::All,
-                                               platform::Disposition::OpenExisting);
-    return ReadMarkerBytes(file);
-  } catch (const platform::PlatformError&) {
-    return std::nullopt;
+    platform::File::Open(binder, platform::Access::ReadWrite, platform::Share::None, platform::Disposition::OpenExisting);
+    return false;
+  } catch (const platform::PlatformError& e) {
+    return e.Kind() == platform::ErrorKind::SharingViolation;
   }
-}
-
-RunProgress ProgressOf(const std::optional<std::string>& bytes) {
-  if (!bytes) return RunProgress::Writing;
-  text::JsonValue root;
-  try {
-    root = text::ParseJson(*bytes);
-  } catch (const text::JsonError&) {
-    return RunProgress::Writing;
-  }
-  const text::JsonValue* wrote = root.IsObject() ? root.Find("wrote") : nullptr;
-  const text::JsonValue* done = root.IsObject() ? root.Find("writesDone") : nullptr;
-  if (!wrote || !wrote->IsBool() || !done || !done->IsBool()) return RunProgress::Writing;
-  if (done->AsBool()) return RunProgress::WritesDone;
-  return wrote->AsBool() ? RunProgress::Writing : RunProgress::NotWritten;
-}
-
-// Owner text goes to the console inside one line: control characters (line
-// breaks, escape sequences) are shown as U+FFFD instead.
-std::string Printable(const std::string& text) {
-  static const std::string kStandIn = "\xEF\xBF\xBD";
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) {
-      out += kStandIn;
-    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-      out += kStandIn;  // C1 controls
-      ++i;
-    } else if (c == 0xE2 && i + 2 < text.size() && text[i + 1] == '\x80' &&
-               (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
-      out += kStandIn;  // line and paragraph separators
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 // The backup step's copy beside its place, with its two refusals: a failed
 // copy, a short one.
 void CopyBeside(const std::string& binder, const std::string& to, const std::string& temp) {
-  CopyLengths lengths{};
+  WholeCopy::Lengths lengths;
   try {
-    lengths = CopyToTemp(binder, temp);
+    lengths = WholeCopy::ToTemp(binder, temp);
   } catch (const platform::PlatformError& e) {
     throw OperationError(BackupFailed(to, e));
   }
@@ -187,21 +67,13 @@ void CopyBeside(const std::string& binder, const std::string& to, const std::str
                          std::to_string(lengths.source) + " バイト）。中止します。");
 }
 
-void MakeCopy(const std::string& binder, const std::string& to, const std::string& temp) {
-  CopyBeside(binder, to, temp);
-  try {
-    PutInPlace(temp, to);
-  } catch (const platform::PlatformError& e) {
-    throw OperationError(BackupFailed(to, e));
-  }
-}
-
 }  // namespace
 
 BinderGuard::BinderGuard(const std::string& binder, bool keepBackup)
     : BinderPath(binder),
       BackupPath(binder + ".dbuk"),
       MarkerPath(binder + ".dbuk-run"),
+      files_(binder),
       existed_(platform::FileExists(binder)),
       keepOldBackup_(keepBackup) {}
 
@@ -246,6 +118,7 @@ bool BinderGuard::Delete(const std::string& path) {
 
 std::unique_ptr<BinderGuard> BinderGuard::TakeMarker(const std::string& binder, bool keepBackup) {
   std::string marker = binder + ".dbuk-run";
+  RefuseFoldersInTheWay({&marker});
   bool existed = platform::FileExists(marker);
   Grab grab;
   try {
@@ -261,36 +134,62 @@ std::unique_ptr<BinderGuard> BinderGuard::TakeMarker(const std::string& binder, 
   }
   if (!grab.Marker.IsOpen()) return nullptr;
   std::unique_ptr<BinderGuard> guard(new BinderGuard(binder, keepBackup));
-  guard->marker_ = std::move(grab.Marker);
-  guard->markerExisted_ = existed;
+  guard->marker_ = MarkerFile(std::move(grab.Marker));
   if (existed) {
-    std::optional<std::string> found;
-    try {
-      found = ReadMarkerBytes(guard->marker_);
-    } catch (const platform::PlatformError&) {
-    }
-    guard->markerFound_ = found.value_or("");
-    guard->found_ = ProgressOf(found);
-    // A run that died in its backup step, before it wrote: the backup it
-    // replaced is still the restore point.
-    if (guard->found_ == RunProgress::NotWritten) guard->PutPreviousBackupBack();
+    guard->foundBytes_ = guard->marker_.ReadFound();
+    guard->found_ = ReadLeftRun(guard->files_, guard->foundBytes_);
   }
   return guard;
+}
+
+bool BinderGuard::FoundUnfinished() const { return found_ && found_->Progress == RunProgress::Writing; }
+
+// What "restore" left when it died after putting the backup in place: what it
+// set aside goes where it belongs, and the backup that a run it undid had
+// replaced is the backup again.
+void BinderGuard::FinishLeftRestore() {
+  if (!found_ || found_->Command != "restore") return;
+  try {
+    if (platform::FileExists(files_.SetAsideNext)) {
+      if (Equal(files_.Binder, files_.Backup)) {
+        platform::MoveReplace(files_.SetAsideNext, files_.SetAside);
+      } else {
+        platform::DeleteFile(files_.SetAsideNext);  // it never got as far as the binder
+      }
+    }
+    if (found_->Progress == RunProgress::WritesDone && platform::FileExists(files_.Previous))
+      platform::MoveReplace(files_.Previous, files_.Backup);
+  } catch (const platform::PlatformError& e) {
+    throw OperationError("前回の「更新前に戻す」の後始末ができないため中止しました: " + std::string(e.what()) +
+                         AccessHint::For(e));
+  }
+}
+
+// A run that died before it changed the binder leaves the restore point it
+// had set aside: it is the backup again, as if that run had not started.
+void BinderGuard::RecoverFoundRun() {
+  FinishLeftRestore();
+  if (!found_ || found_->Progress != RunProgress::NotWritten) return;
+  if (!PutPreviousBackupBack())
+    throw OperationError("前回の処理が残した控え「" + NameOf(files_.Previous) + "」を「" + NameOf(files_.Backup) +
+                         "」に戻せないため中止しました。");
 }
 
 std::unique_ptr<BinderGuard> BinderGuard::Begin(const std::string& binder, const std::string& command,
                                                 bool keepBackup) {
   std::unique_ptr<BinderGuard> guard = TakeMarker(binder, keepBackup);
   if (!guard) return nullptr;
+  const SideFiles& f = guard->files_;
+  RefuseFoldersInTheWay({&f.Previous, &f.Undo, &f.CopyTemp, &f.UndoTemp});
+  guard->RecoverFoundRun();
   // Only a run that may have left the binder half-written makes the next one
   // keep the backup from before it.
-  bool unfinished = guard->markerExisted_ && guard->found_ == RunProgress::Writing;
-  if (unfinished && platform::FileExists(guard->BackupPath)) {
+  if (guard->FoundUnfinished() && platform::FileExists(guard->BackupPath)) {
     guard->keepOldBackup_ = true;
     platform::WriteLine("  ※ 前回の更新が完了していません。控え「" + NameOf(guard->BackupPath) +
                         "」はそのまま残します。");
   }
-  guard->owner_.Wrote = unfinished;
+  guard->owner_.Wrote = guard->FoundUnfinished();
   guard->WriteOwner(command);
   g_active = guard.get();
   return guard;
@@ -299,63 +198,56 @@ std::unique_ptr<BinderGuard> BinderGuard::Begin(const std::string& binder, const
 std::unique_ptr<BinderGuard> BinderGuard::Hold(const std::string& binder, const std::string& command) {
   std::unique_ptr<BinderGuard> guard = TakeMarker(binder, /*keepBackup=*/true);
   if (!guard) return nullptr;
-  guard->holdOnly_ = true;
-  // Killed before it finishes, the work leaves the earlier run's story.
-  guard->owner_.Wrote = guard->markerExisted_ && guard->found_ != RunProgress::NotWritten;
-  guard->owner_.WritesDone = guard->markerExisted_ && guard->found_ == RunProgress::WritesDone;
+  guard->restoring_ = true;
+  guard->owner_.Wrote = guard->FoundUnfinished();
   guard->WriteOwner(command);
   return guard;
 }
 
-void BinderGuard::SaveOwner() { WriteMarker(Program::JsonBytes(owner_)); }
+void BinderGuard::NoteMarkerFailure(const std::exception& error) {
+  platform::WriteLine(std::string("  ※ 進行中の目印に書き込めませんでした: ") + error.what());
+}
 
-void BinderGuard::MarkWrote() {
-  owner_.Wrote = true;
-  SaveOwner();
+void BinderGuard::SaveOwner() {
+  try {
+    marker_.Save(Program::JsonBytes(owner_));
+  } catch (const platform::PlatformError& e) {
+    NoteMarkerFailure(e);
+  }
+}
+
+// For the record that the binder is about to change: without it a death would
+// tell an untrue story, so the command stops instead.
+void BinderGuard::SaveOwnerOrStop() {
+  try {
+    marker_.Save(Program::JsonBytes(owner_));
+  } catch (const platform::PlatformError& e) {
+    throw OperationError("進行中の目印に書き込めないため、バインダーを変える前に中止しました（" + NameOf(MarkerPath) +
+                         "）: " + e.what() + AccessHint::For(e));
+  }
 }
 
 void BinderGuard::WriteOwner(const std::string& command) {
   owner_.Command = command;
-  owner_.StartedAt = LocalStartTime();
+  owner_.StartedAt = text::SecondText(platform::ToLocalTime(platform::UtcNow()));
   owner_.Pid = platform::ProcessId();
   owner_.Machine = platform::MachineName();
   owner_.User = platform::UserName();
   SaveOwner();
 }
 
-// The new record is written over the old one before the rest is cut, so a
-// death in between leaves a marker that does not parse, which counts as
-// half-written.
-void BinderGuard::WriteMarker(const std::string& bytes) {
-  try {
-    marker_.Seek(0);
-    marker_.Write(bytes);
-    marker_.Truncate();
-    marker_.Flush();
-  } catch (const platform::PlatformError& e) {
-    platform::WriteLine(std::string("  ※ 進行中の目印に書き込めませんでした: ") + e.what());
-  }
-}
-
-void BinderGuard::WritesDone() {
-  if (!touched_ || owner_.WritesDone || markerReleased_) return;
-  owner_.WritesDone = true;
-  SaveOwner();
-}
-
 // The binder copied to the backup; the backup it replaces waits beside until
 // the command commits.
 void BinderGuard::ReplaceBackup() {
-  std::string temp = BinderPath + kTempSuffix;
-  std::string previous = BinderPath + kPreviousSuffix;
-  CopyBeside(BinderPath, BackupPath, temp);
-  auto copy = shared::ScopedRemoval::File(temp);
+  CopyBeside(BinderPath, BackupPath, files_.CopyTemp);
+  auto copy = shared::ScopedRemoval::File(files_.CopyTemp);
   try {
     if (platform::FileExists(BackupPath)) {
-      platform::MoveReplace(BackupPath, previous);
-      previousBackupAside_ = true;
+      platform::MoveReplace(BackupPath, files_.Previous);
+    } else {
+      platform::DeleteFile(files_.Previous);  // none of this run's: never to be put back
     }
-    platform::MoveReplace(temp, BackupPath);
+    platform::MoveReplace(files_.CopyTemp, BackupPath);
     copy.Keep();
   } catch (const platform::PlatformError& e) {
     copy.Remove();
@@ -364,105 +256,97 @@ void BinderGuard::ReplaceBackup() {
   }
 }
 
-void BinderGuard::PutPreviousBackupBack() {
-  std::string previous = BinderPath + kPreviousSuffix;
+bool BinderGuard::PutPreviousBackupBack() {
   try {
-    if (platform::FileExists(previous)) platform::MoveReplace(previous, BackupPath);
-    previousBackupAside_ = false;
+    if (platform::FileExists(files_.Previous)) platform::MoveReplace(files_.Previous, BackupPath);
+    return true;
   } catch (const platform::PlatformError&) {
-    // It stays beside under its own name.
+    return false;  // it stays beside under its own name, and the marker tells
+  }
+}
+
+// The older backup stays what "restore" puts back; a failure of this command
+// puts back the binder as it is now, from a copy of its own.
+void BinderGuard::MakeUndoCopy() {
+  CopyBeside(BinderPath, files_.Undo, files_.UndoTemp);
+  try {
+    WholeCopy::PutInPlace(files_.UndoTemp, files_.Undo);
+  } catch (const platform::PlatformError& e) {
+    throw OperationError(BackupFailed(files_.Undo, e));
   }
 }
 
 void BinderGuard::BeforeWrite() {
-  if (touched_) return;
-  if (existed_ && keepOldBackup_ && platform::FileExists(BackupPath)) {
-    // The older backup stays what "restore" puts back; a failure of this
-    // command puts back the binder as it is now, from a copy of its own that
-    // also stays for the user when this command dies.
-    std::string undo = BinderPath + kOldSuffix;
-    MakeCopy(BinderPath, undo, BinderPath + kTempSuffix);
-    undoPath_ = undo;
-    olderBackupKept_ = true;
-  } else if (existed_) {
+  if (phase_ != Phase::Holding) return;
+  if (!existed_) {
+    before_ = "none";
+  } else if (keepOldBackup_ && platform::FileExists(BackupPath)) {
+    MakeUndoCopy();
+    before_ = files_.SuffixOf(files_.Undo);
+  } else {
     ReplaceBackup();
+    before_ = files_.SuffixOf(BackupPath);
     platform::WriteLine("  更新前の控えを作りました: " + NameOf(BackupPath));
   }
-  MarkWrote();
-  touched_ = true;
+  phase_ = Phase::BackedUp;
+}
+
+void BinderGuard::BeforeChange() {
+  if (phase_ == Phase::Holding) BeforeWrite();
+  if (phase_ != Phase::BackedUp) return;
+  owner_.Wrote = true;
+  // After an unfinished run the binder may be half-written even where it
+  // equals this command's copy: no comparison may tell it unchanged.
+  owner_.Before = FoundUnfinished() ? "" : before_;
+  SaveOwnerOrStop();
+  phase_ = Phase::Changing;
+}
+
+void BinderGuard::WritesDone() {
+  if (released_ || (phase_ != Phase::BackedUp && phase_ != Phase::Changing)) return;
+  owner_.WritesDone = true;
+  SaveOwner();
+  phase_ = Phase::Done;
 }
 
 void BinderGuard::ReleaseMarker(bool deleteFile) {
-  if (markerReleased_) return;
-  markerReleased_ = true;
+  if (released_) return;
+  released_ = true;
   if (deleteFile && marker_.IsOpen() && marker_.DeleteAndClose()) return;
-  try {
-    marker_.Close();
-  } catch (const std::exception&) {
-  }
+  marker_.Close();
   if (deleteFile) Delete(MarkerPath);
+}
+
+// The binder is as the marker found it: so is the marker's story.
+void BinderGuard::TellFoundStoryAgain() {
+  try {
+    if (foundBytes_) marker_.Save(*foundBytes_);
+  } catch (const platform::PlatformError&) {
+    // Its own record carries the same story.
+  }
 }
 
 // A command that wrote nothing leaves a marker that tells of an earlier run's
 // writes as it found it; a marker of a run that never wrote goes.
-void BinderGuard::FinishMarker() {
-  if (markerReleased_) return;
-  if (!touched_ && markerExisted_ && found_ != RunProgress::NotWritten) {
-    WriteMarker(markerFound_);
+void BinderGuard::FinishUntouched() {
+  if (found_ && found_->Progress != RunProgress::NotWritten) {
+    TellFoundStoryAgain();
     ReleaseMarker(/*deleteFile=*/false);
     return;
   }
   ReleaseMarker(/*deleteFile=*/true);
 }
 
-void BinderGuard::RollBack() {
-  const std::string& source = undoPath_.empty() ? BackupPath : undoPath_;
-  if (!platform::FileExists(source)) {
-    platform::WriteLine("\n■ 失敗しましたが、控えが見つからないため元に戻せませんでした。");
-    // The binder may be half-written: the marker stays for "status" to report.
-    ReleaseMarker(false);
-    return;
-  }
-  try {
-    CopyWhole(source, BinderPath, BinderPath + kTempSuffix);
-  } catch (const std::exception& e) {
-    std::string binder = NameOf(BinderPath);
-    platform::WriteLine(std::string("\n■ 失敗しました。元に戻すこともできませんでした: ") + e.what());
-    platform::WriteLine("  「" + binder + "」を閉じてから、" + "「更新前に戻す」を実行するか、「" + NameOf(source) +
-                        "」を" + "「" + binder + "」に名前変更してください。");
-    ReleaseMarker(false);
-    return;
-  }
-  if (previousBackupAside_) PutPreviousBackupBack();
-  platform::WriteLine("\n■ 失敗したため、更新前の状態に戻しました。（控え: " + NameOf(BackupPath) + " は残しています）");
-  if (markerExisted_ && olderBackupKept_) {
-    platform::WriteLine("  ※ 前回の更新が完了していなかったため、戻した状態も不完全かもしれません。控え「" +
-                        NameOf(BackupPath) + "」に戻すには「更新前に戻す」を実行してください。");
-  }
-  // Back as it was found, the binder is as half-written as the marker found said.
-  if (markerExisted_ && found_ == RunProgress::Writing) {
-    WriteMarker(markerFound_);
-    ReleaseMarker(/*deleteFile=*/false);
-    return;
-  }
-  ReleaseMarker(true);
+// Once a command commits, a backup set aside by it or by a run that died is
+// nobody's restore point any more, nor is a copy of the binder before it.
+void BinderGuard::FinishCommitted() {
+  WritesDone();
+  RemoveQuietly(files_.Previous);
+  RemoveQuietly(files_.Undo);
+  ReleaseMarker(/*deleteFile=*/true);
 }
 
-void BinderGuard::Dispose() {
-  if (disposed_) return;
-  disposed_ = true;
-  if (g_active == this) g_active = nullptr;
-  if (holdOnly_ || committed_ || !touched_) {
-    // Once a command commits, a backup set aside by it or by a run that died
-    // is nobody's restore point any more.
-    if (committed_) shared::ScopedRemoval::File(BinderPath + kPreviousSuffix).Remove();
-    FinishMarker();
-    return;
-  }
-  if (existed_) {
-    RollBack();
-    return;
-  }
+void BinderGuard::DeleteHalfMade() {
   if (platform::FileExists(BinderPath)) {
     if (Delete(BinderPath)) {
       platform::WriteLine("\n■ 失敗したため、作りかけのバインダーを削除しました。");
@@ -470,56 +354,88 @@ void BinderGuard::Dispose() {
       platform::WriteLine("\n■ 失敗しました。作りかけの「" + NameOf(BinderPath) + "」が残っています。");
     }
   }
-  ReleaseMarker(true);
+  ReleaseMarker(/*deleteFile=*/true);
 }
 
-void BinderGuard::Restore(const std::function<void(const std::string& copy)>& checkCopy) {
+void BinderGuard::ReportFailedRollBack(const std::string& source, const std::exception& error) {
   std::string binder = NameOf(BinderPath);
-  std::string untouched = "「" + binder + "」は元のままです。";
-  try {
-    if (!platform::FileExists(BackupPath))
-      throw OperationError("控えがありません（" + NameOf(BackupPath) + "）。戻せる状態ではありません。");
-    // A binder that already equals the backup sets nothing aside, so the
-    // ".dbuk-old" of an earlier "restore" keeps the work it set aside.
-    bool present = platform::FileExists(BinderPath);
-    if (!present || !SameBytes(BinderPath, BackupPath)) {
-      std::string temp = BinderPath + kTempSuffix;
-      auto copy = shared::ScopedRemoval::File(temp);
+  platform::WriteLine(std::string("\n■ 失敗しました。元に戻すこともできませんでした: ") + error.what());
+  // Closing the binder helps only when another program holds it.
+  bool held = HeldByAnotherProgram(BinderPath);
+  platform::WriteLine("  " + (held ? "「" + binder + "」を閉じてから、" : std::string()) + "「更新前に戻す」を実行するか、「" +
+                      NameOf(source) + "」を" + "「" + binder + "」に名前変更してください。");
+}
+
+void BinderGuard::RollBack() {
+  const std::string source = files_.BySuffix(before_);
+  if (phase_ == Phase::Done) {
+    // A death in the copy back must not read as a finished command.
+    owner_.WritesDone = false;
+    try {
+      marker_.Save(Program::JsonBytes(owner_));
+    } catch (const platform::PlatformError& e) {
+      ReportFailedRollBack(source, e);
+      ReleaseMarker(/*deleteFile=*/false);
+      return;
+    }
+  }
+  if (phase_ != Phase::BackedUp) {
+    if (!platform::FileExists(source)) {
+      platform::WriteLine("\n■ 失敗しましたが、控えが見つからないため元に戻せませんでした。");
+      // The binder may be half-written: the marker stays for "status" to report.
+      ReleaseMarker(/*deleteFile=*/false);
+      return;
+    }
+    // A binder that never changed (a save that failed as a whole) needs no copy.
+    if (!Equal(BinderPath, source)) {
       try {
-        if (!CopyToTemp(BackupPath, temp).Whole())
-          throw platform::PlatformError(platform::ErrorKind::Other, "コピーが途中で切れました: " + NameOf(temp));
-      } catch (const platform::PlatformError& e) {
-        throw OperationError("控えを写せないため戻していません: " + std::string(e.what()) + "。" + untouched +
-                             AccessHint::For(e));
-      }
-      try {
-        checkCopy(temp);
+        WholeCopy::Make(source, BinderPath, files_.CopyTemp);
       } catch (const std::exception& e) {
-        throw OperationError("控え「" + NameOf(BackupPath) + "」がバインダーとして開けないため戻していません: " +
-                             e.what() + "。" + untouched);
-      }
-      try {
-        if (present) {
-          std::string old = BinderPath + kOldSuffix;
-          CopyWhole(BinderPath, old, BinderPath + kOldTempSuffix);
-          platform::WriteLine("  いまの状態を退避しました: " + NameOf(old));
-        }
-        // A death after the swap must not read as a run that never wrote.
-        MarkWrote();
-        copy.Keep();
-        PutInPlace(temp, BinderPath);
-      } catch (const platform::PlatformError& e) {
-        throw OperationError("控えを戻せませんでした: " + std::string(e.what()) + "。" + untouched +
-                             AccessHint::For(e));
+        ReportFailedRollBack(source, e);
+        ReleaseMarker(/*deleteFile=*/false);
+        return;
       }
     }
-  } catch (...) {
-    Dispose();
-    throw;
   }
-  shared::ScopedRemoval::File(BinderPath + kPreviousSuffix).Remove();
-  ReleaseMarker(true);
-  platform::WriteLine("■ 更新前の状態に戻しました: " + binder);
+  // The binder is as this command found it.
+  if (FoundUnfinished()) {
+    TellFoundStoryAgain();
+  } else {
+    owner_.Wrote = false;
+    owner_.WritesDone = false;
+    SaveOwner();
+  }
+  bool allBack = before_ != files_.SuffixOf(BackupPath) || PutPreviousBackupBack();
+  if (before_ == files_.SuffixOf(files_.Undo)) RemoveQuietly(files_.Undo);
+  platform::WriteLine("\n■ 失敗したため、更新前の状態に戻しました。（控え: " + NameOf(BackupPath) + " は残しています）");
+  if (FoundUnfinished() && keepOldBackup_) {
+    platform::WriteLine("  ※ 前回の更新が完了していなかったため、戻した状態も不完全かもしれません。控え「" +
+                        NameOf(BackupPath) + "」に戻すには「更新前に戻す」を実行してください。");
+  }
+  ReleaseMarker(/*deleteFile=*/allBack && !FoundUnfinished());
+}
+
+void BinderGuard::Dispose() {
+  if (phase_ == Phase::Ended) return;
+  if (g_active == this) g_active = nullptr;
+  if (restoring_) {
+    // "restore" that stopped after it recorded its change keeps its marker, so
+    // that the next "restore" finishes what it began.
+    if (phase_ == Phase::Holding) {
+      FinishUntouched();
+    } else {
+      ReleaseMarker(/*deleteFile=*/false);
+    }
+  } else if (phase_ == Phase::Holding) {
+    FinishUntouched();
+  } else if (committed_) {
+    FinishCommitted();
+  } else if (existed_) {
+    RollBack();
+  } else {
+    DeleteHalfMade();
+  }
+  phase_ = Phase::Ended;
 }
 
 MarkerState BinderGuard::MarkerHeld(const std::string& binder) {
@@ -535,12 +451,13 @@ MarkerState BinderGuard::MarkerHeld(const std::string& binder) {
 }
 
 RunProgress BinderGuard::Progress(const std::string& binder) {
-  if (!platform::FileExists(binder + ".dbuk-run")) return RunProgress::NotWritten;
-  return ProgressOf(ReadMarker(binder));
+  SideFiles files(binder);
+  if (!platform::FileExists(files.Marker)) return RunProgress::NotWritten;
+  return ReadLeftRun(files, ReadMarker(files.Marker)).Progress;
 }
 
 std::string BinderGuard::DescribeOwner(const std::string& binder) {
-  std::optional<std::string> bytes = ReadMarker(binder);
+  std::optional<std::string> bytes = ReadMarker(binder + ".dbuk-run");
   if (!bytes) return "";
   text::JsonValue root;
   try {
@@ -555,7 +472,7 @@ std::string BinderGuard::DescribeOwner(const std::string& binder) {
     const text::JsonValue* v = root.Find(names[i]);
     if (!v || v->IsNull()) continue;
     if (!v->IsString()) return "";
-    parts[i] = Printable(v->AsString());
+    parts[i] = text::OnOneLine(v->AsString());
   }
   return "PC: " + parts[0] + " / 利用者: " + parts[1] + " / 処理: " + parts[2] + " / 開始: " + parts[3];
 }
@@ -566,10 +483,16 @@ std::string BinderGuard::BusyLine(const std::string& binder) {
 }
 
 BinderGuard::BackupStamp BinderGuard::BackupTime(const std::string& binder) {
-  std::string backup = binder + ".dbuk";
+  SideFiles files(binder);
   try {
-    if (!platform::FileExists(backup)) return {};
-    return {true, platform::ToLocalTime(platform::LastWriteTimeUtc(backup))};
+    // While a command replaces the backup, and after one that died before it
+    // changed the binder, the restore point waits under its own name.
+    bool waiting = platform::FileExists(files.Previous) &&
+                   (!platform::FileExists(files.Backup) ||
+                    (MarkerHeld(binder) == MarkerState::Stale && Progress(binder) == RunProgress::NotWritten));
+    std::string point = waiting ? files.Previous : files.Backup;
+    if (!platform::FileExists(point)) return {};
+    return {true, platform::ToLocalTime(platform::LastWriteTimeUtc(point))};
   } catch (const platform::PlatformError&) {
     return {};
   }

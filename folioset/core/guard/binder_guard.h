@@ -1,18 +1,22 @@
 #pragma once
 // The guard of one command that changes a binder: the run marker
-// ("<binder>.dbuk-run") that keeps other Folioset processes out, the backup
-// ("<binder>.dbuk") made just before the first write, and the rollback when
-// the command fails. Also the questions read-only commands ask about a binder:
-// is a command running on it, who runs it, when was its backup made.
+// ("<binder>.dbuk-run") that keeps other Folioset processes out and tells how
+// far the run got, the backup ("<binder>.dbuk") made just before the first
+// write, and the rollback when the command fails. Also the questions
+// read-only commands ask about a binder: is a command running on it, who runs
+// it, how far did a run that died get, when was its restore point made.
 //
-// Begin and Hold give an owning pointer; TryGrabEx's answer is a small
-// record; BackupTime gives a record; Restore is a member of a guard that holds
-// the marker (see Hold).
+// The side files and their roles are in side_files.h; the marker's file in
+// marker_file.h, and how its story is read back in left_run.h.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "folioset/core/guard/left_run.h"
+#include "folioset/core/guard/marker_file.h"
+#include "folioset/core/guard/side_files.h"
 #include "folioset/core/json/marker_json.h"
 #include "platform/file.h"
 #include "text/datetime.h"
@@ -21,23 +25,19 @@ namespace folioset {
 
 enum class MarkerState : std::int32_t { Absent = 0, Held = 1, Stale = 2 };
 
-// What the marker of a run says the run did to the binder. A marker that does
-// not say (empty, damaged, written before markers said it) counts as Writing:
-// the binder may be half-written.
-enum class RunProgress { NotWritten, Writing, WritesDone };
-
 class BinderGuard {
  public:
   using MarkerJson = folioset::MarkerJson;
 
-  // The guard of a command: takes the marker, writes its owner, and becomes
+  // The guard of a command: takes the marker, recovers what a run that died
+  // before it changed the binder left beside it, writes its owner and becomes
   // Active. None when another process holds the marker. OperationError when
-  // the marker cannot be made: the folder refuses it (with the access hint),
-  // or it cannot be made at all (no such folder, an invalid path).
+  // the marker cannot be made (the folder refuses it, with the access hint,
+  // or it cannot be made at all) or an earlier run's restore point cannot be
+  // put back.
   static std::unique_ptr<BinderGuard> Begin(const std::string& binder, const std::string& command, bool keepBackup);
-  // The marker alone, for work that copies whole files ("restore"): not
-  // Active, no note about an unfinished run; a marker left by an earlier run
-  // stays unless Restore finishes. None when another process holds it.
+  // The marker alone, for "restore": not Active; Restore does the rest. None
+  // when another process holds it.
   static std::unique_ptr<BinderGuard> Hold(const std::string& binder, const std::string& command);
 
   BinderGuard(const BinderGuard&) = delete;
@@ -50,6 +50,10 @@ class BinderGuard {
   // The backup step, before the command's first write; acts once. Throws
   // OperationError when the backup cannot be made, leaving the binder as it is.
   void BeforeWrite();
+  // Just before the command first changes the binder file: the marker says so
+  // from here on. Throws OperationError when the marker cannot say it; the
+  // binder is then as it was.
+  void BeforeChange();
   // The command's last write is saved: a death from here on leaves a finished
   // binder, and the marker says so.
   void WritesDone();
@@ -57,21 +61,19 @@ class BinderGuard {
   void Commit() { committed_ = true; }
   // Ends the guard: an uncommitted command that wrote gets its binder back as
   // it was when it started (or a binder it created deleted), and the backup it
-  // replaced back; then the marker goes, except that a command that wrote
-  // nothing leaves a marker that tells of an earlier run's writes as it found
-  // it. Harmless twice.
+  // replaced back; then the marker goes, unless it must still tell of a binder
+  // that may be half-written. Harmless twice.
   virtual void Dispose();
   // Closes the held marker and, with `deleteFile`, deletes it while it is
   // still held. Only the first call acts.
   void ReleaseMarker(bool deleteFile);
   // Puts the backup back over the binder, so that a binder stands at its path
   // at every moment: the backup is copied beside the binder and given to
-  // `checkCopy` (which throws when it is no binder), the binder's present
-  // content is copied aside as "<binder>.dbuk-old" unless it already equals
-  // the backup, and the copy replaces the binder in one move; then the marker
-  // goes. OperationError when there is no backup, it does not open, or a step
-  // fails (the binder then is as it was); a marker left by an earlier run
-  // then stays.
+  // `checkCopy` (which throws when it is no binder); the binder's present
+  // content, unless it already equals the backup, goes to "<binder>.dbuk-old";
+  // after a run that died while writing, the backup that run replaced is the
+  // backup again. OperationError when there is no backup, it does not open,
+  // or a step fails; the marker then tells what stands.
   void Restore(const std::function<void(const std::string& copy)>& checkCopy);
 
   static MarkerState MarkerHeld(const std::string& binder);
@@ -89,6 +91,8 @@ class BinderGuard {
     text::Ticks LocalTime = 0;  // last write of the backup, local time; 0 when none
     bool operator==(const BackupStamp&) const = default;
   };
+  // The user's restore point: the backup, or the one a running or dead
+  // command set aside while it had not yet changed the binder.
   static BackupStamp BackupTime(const std::string& binder);
 
   struct Grab {
@@ -108,38 +112,53 @@ class BinderGuard {
   const std::string MarkerPath;  // BinderPath + ".dbuk-run"
 
   bool Existed() const { return existed_; }
-  bool Touched() const { return touched_; }
+  bool Touched() const { return phase_ != Phase::Holding; }
   bool Committed() const { return committed_; }
 
  private:
+  // How far the command has got with the binder.
+  enum class Phase {
+    Holding,   // the marker is held; the binder is as the command found it
+    BackedUp,  // the state before is kept beside: the command may write
+    Changing,  // the marker says the binder file may change from here on
+    Done,      // the last write is saved, and the marker says so
+    Ended,     // disposed
+  };
+
   BinderGuard(const std::string& binder, bool keepBackup);
   static std::unique_ptr<BinderGuard> TakeMarker(const std::string& binder, bool keepBackup);
+  // Whether the run that left the marker may have left the binder half-written.
+  bool FoundUnfinished() const;
+  void RecoverFoundRun();
+  void FinishLeftRestore();
   void WriteOwner(const std::string& command);
-  void WriteMarker(const std::string& bytes);
   void SaveOwner();
-  // Recorded before a first write, so that a death from then on reads as an
-  // unfinished update.
-  void MarkWrote();
+  void SaveOwnerOrStop();
+  void NoteMarkerFailure(const std::exception& error);
+  void MakeUndoCopy();
   void ReplaceBackup();
-  void PutPreviousBackupBack();
-  void FinishMarker();
+  bool PutPreviousBackupBack();
+  void TellFoundStoryAgain();
+  void FinishUntouched();
+  void FinishCommitted();
+  void DeleteHalfMade();
   void RollBack();
+  void ReportFailedRollBack(const std::string& source, const std::exception& error);
+  void RefuseFoldersBeforeRestore() const;
+  void PutBackupInPlace(const std::function<void(const std::string& copy)>& checkCopy, bool carried);
 
-  platform::File marker_;
+  SideFiles files_;
+  MarkerFile marker_;
   MarkerJson owner_;
-  bool markerReleased_ = false;
-  bool markerExisted_ = false;  // left by an earlier run that did not finish
-  std::string markerFound_;     // its bytes, put back when this command writes nothing
-  RunProgress found_ = RunProgress::NotWritten;
+  std::optional<std::string> foundBytes_;  // the marker an earlier run left, as found
+  std::optional<LeftRun> found_;           // and what it tells
   bool existed_ = false;
   bool keepOldBackup_ = false;
-  bool olderBackupKept_ = false;    // the kept backup predates this command
-  bool previousBackupAside_ = false;  // the backup this command replaced waits in ".dbuk-prev"
-  bool touched_ = false;
+  Phase phase_ = Phase::Holding;
+  std::string before_;  // the suffix of the side file that holds the binder as found; "none" when it did not exist
   bool committed_ = false;
-  bool disposed_ = false;
-  bool holdOnly_ = false;  // from Hold: a marker left by an earlier run stays unless the work finishes
-  std::string undoPath_;  // this command's own copy of the binder, when the backup is older
+  bool released_ = false;   // the marker is closed
+  bool restoring_ = false;  // a guard of "restore" (Hold), which writes no DocuWorks content
 };
 
 }  // namespace folioset

@@ -193,7 +193,7 @@ TEST_F(GuardProcessTest, StatusPollingBesideWritesNeverFailsThem) {
   });
   for (int round = 0; round < 10; ++round) {
     fixture::RunResult run =
-        fixture::RunCommand({GuardedEdit(), {"edit", binder, "版" + std::to_string(round)}, {}}, "", folder.Path());
+        fixture::RunCommand({GuardedEdit(), {"edit", binder, "版" + std::to_string(round)}, {}}, {}, folder.Path());
     EXPECT_EQ(run.code, ExitCode::kSuccess) << run.out;
   }
   done = true;
@@ -208,7 +208,7 @@ TEST_F(GuardProcessTest, ACommandRefusedAsBusyLeavesTheBinderAlone) {
   ASSERT_TRUE(Ready());
   std::string scratch = folder / "second";
   platform::CreateDirectories(scratch);
-  fixture::RunResult second = fixture::RunCommand({GuardedEdit(), {"edit", binder, "後の処理"}, {}}, "", scratch);
+  fixture::RunResult second = fixture::RunCommand({GuardedEdit(), {"edit", binder, "後の処理"}, {}}, {}, scratch);
   Go();
   EXPECT_EQ(second.code, ExitCode::kBusy) << second.out;
   EXPECT_TRUE(second.calls.empty()) << second.calls.size() << " calls, the first " << second.calls.front().function;

@@ -68,6 +68,11 @@ void WritesDone() {
   if (BinderGuard* guard = BinderGuard::Active()) guard->WritesDone();
 }
 
+void SaveBinder(Xdw::Handle binder, const std::string& label) {
+  if (BinderGuard* guard = BinderGuard::Active()) guard->BeforeChange();
+  Xdw::Check(Xdw::XDW_SaveDocument(binder, nullptr), label);
+}
+
 bool IsKeepBackupOption(const std::string& arg) { return text::EqualsIgnoreCase(arg, "--keep-backup"); }
 
 Xdw::Document OpenBinderForWrite(const std::string& path) {

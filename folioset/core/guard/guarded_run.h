@@ -37,6 +37,9 @@ Xdw::Document OpenBinderForWrite(const std::string& path);
 void EnsureNotLocked(const std::string& path);
 // The same refusal at one look, for readers, which must not wait.
 void EnsureNotLockedNow(const std::string& path);
+// Saves the binder that OpenBinderForWrite opened: the running guard first
+// records that the binder file is about to change.
+void SaveBinder(Xdw::Handle binder, const std::string& label);
 // The command has saved its last write: the running guard's marker says so,
 // so that a death in the listing and the closing lines reads as finished.
 void WritesDone();

@@ -128,7 +128,7 @@ TEST_F(GuardTest, HeldMarkerMeansBusyWithTheOwner) {
     std::string marker;
     std::string line;
   } cases[] = {
-      {"owner", Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka"}),
+      {"owner", Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", false, false, ""}),
        "✘ このバインダーは別の処理が更新中です（PC: WS01 / 利用者: tanaka / 処理: update / 開始: 2024-05-06 07:08:09）。"},
       {"empty marker", "", "✘ このバインダーは別の処理が更新中です。"},
   };
@@ -161,7 +161,8 @@ TEST_F(GuardTest, MarkerRecordsTheOwnerWhileTheCommandRuns) {
   ASSERT_TRUE(json.IsObject());
   std::vector<std::string> names;
   for (const auto& [name, value] : json.Members()) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"command", "startedAt", "pid", "machine", "user", "wrote", "writesDone"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"command", "startedAt", "pid", "machine", "user", "wrote", "writesDone", "before"}));
   EXPECT_EQ(json.Find("command")->AsString(), "edit");
   EXPECT_EQ(json.Find("pid")->AsInt32(), platform::ProcessId());
   const std::string& at = json.Find("startedAt")->AsString();
@@ -178,71 +179,79 @@ TEST_F(GuardTest, MarkerTellsHowFarTheRunGot) {
               look();
               Xdw::Document handle = Program::OpenBinderForWrite(binder);
               look();
+              BinderGuard::Active()->BeforeChange();
+              look();
               handle.Close();
               EditSampleBinder(binder, "新しい名前");
+              look();
               Program::WritesDone();
               look();
               return 0;
             }),
             ExitCode::kSuccess);
-  EXPECT_EQ(seen, (std::vector<RunProgress>{RunProgress::NotWritten, RunProgress::Writing, RunProgress::WritesDone}));
+  // Backed up, and about to save, the binder has not changed while it equals its backup.
+  EXPECT_EQ(seen, (std::vector<RunProgress>{RunProgress::NotWritten, RunProgress::NotWritten, RunProgress::NotWritten,
+                                            RunProgress::Writing, RunProgress::WritesDone}));
   EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::NotWritten) << "no marker after the run";
-  for (const char* unclear : {"", "{", R"({"command":"update"})", R"({"wrote":1,"writesDone":false})"}) {
+  for (const char* unclear : {"{", "[]", R"({"command":"update"})", R"({"wrote":1,"writesDone":false})"}) {
     platform::WriteAllBytes(Side(".dbuk-run"), unclear);
     EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::Writing) << unclear << ": counts as half-written";
   }
+  platform::WriteAllBytes(Side(".dbuk-run"), "");
+  EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::NotWritten) << "made, never written: its run never wrote";
 }
 
 // An older backup that differs from the binder, and the marker of a run that
 // died, in each state it can die in; then what follows.
-struct LeftRun {
+struct DeadRun {
   const char* what;
   bool marker, wrote, done;
   bool unfinished() const { return marker && wrote && !done; }
 };
-const LeftRun kLeftRuns[] = {
+const DeadRun kDeadRuns[] = {
     {"no marker", false, false, false},
     {"died before writing", true, false, false},
     {"died while writing", true, true, false},
     {"died after its writes", true, true, true},
 };
 
-class LeftRunTest : public GuardTest {
+class DeadRunTest : public GuardTest {
  protected:
-  void Arrange(const LeftRun& left) {
-    for (const char* suffix : {".dbuk", ".dbuk-run", ".dbuk-old", ".dbuk-prev", ".dbuk-tmp"})
+  void Arrange(const DeadRun& left) {
+    for (const char* suffix : {".dbuk", ".dbuk-run", ".dbuk-old", ".dbuk-prev", ".dbuk-tmp", ".dbuk-undo"})
       platform::DeleteFile(Side(suffix));
     SetUp();
     EarlierCommand();
     older = Bytes(Side(".dbuk"));
-    marker = Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", left.wrote, left.done});
+    marker = Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", left.wrote, left.done, ""});
     if (left.marker) platform::WriteAllBytes(Side(".dbuk-run"), marker);
   }
-  std::string Note(const LeftRun& left) const {
+  std::string Note(const DeadRun& left) const {
     return left.unfinished() ? "  ※ 前回の更新が完了していません。控え「book.xbd.dbuk」はそのまま残します。\n" : "";
   }
   std::string older, marker;
 };
 
-TEST_F(LeftRunTest, ARerunBacksUpWhatTheBinderHolds) {
-  for (const LeftRun& left : kLeftRuns) {
+TEST_F(DeadRunTest, ARerunBacksUpWhatTheBinderHolds) {
+  for (const DeadRun& left : kDeadRuns) {
     Arrange(left);
     EXPECT_EQ(Run(EditThen(ExitCode::kSuccess)), ExitCode::kSuccess) << left.what;
     if (left.unfinished()) {
       EXPECT_EQ(lines, Note(left)) << left.what;
       EXPECT_EQ(Bytes(Side(".dbuk")), older) << left.what << ": the state before the unfinished run";
-      EXPECT_EQ(Bytes(Side(".dbuk-old")), start) << left.what << ": the state this run started from";
+      EXPECT_FALSE(Has(".dbuk-old")) << left.what << ": only \"restore\" sets anything aside";
     } else {
       EXPECT_EQ(lines, "  更新前の控えを作りました: book.xbd.dbuk\n") << left.what;
       EXPECT_EQ(Bytes(Side(".dbuk")), start) << left.what;
     }
     EXPECT_FALSE(Has(".dbuk-run")) << left.what;
     EXPECT_FALSE(Has(".dbuk-prev")) << left.what;
+    EXPECT_FALSE(Has(".dbuk-undo")) << left.what << ": committed, its own copy is nobody's restore point";
   }
 }
 
-TEST_F(LeftRunTest, AFailedRerunKeepsBinderBackupAndTheStory) {
-  for (const LeftRun& left : kLeftRuns) {
+TEST_F(DeadRunTest, AFailedRerunKeepsBinderBackupAndTheStory) {
+  for (const DeadRun& left : kDeadRuns) {
     // Refused before writing, and failed after writing.
     for (bool wrote : {false, true}) {
       Arrange(left);
@@ -253,6 +262,7 @@ TEST_F(LeftRunTest, AFailedRerunKeepsBinderBackupAndTheStory) {
       EXPECT_EQ(Bytes(binder), start) << left.what << " " << wrote;
       EXPECT_EQ(Bytes(Side(".dbuk")), older) << left.what << " " << wrote << ": the restore point stays";
       EXPECT_FALSE(Has(".dbuk-prev")) << left.what;
+      EXPECT_FALSE(Has(".dbuk-undo")) << left.what;
       // Put back as found when nothing was written, or when the binder is back
       // to the half-written state the marker told of.
       bool stays = left.marker && left.wrote && (!wrote || !left.done);
@@ -264,8 +274,8 @@ TEST_F(LeftRunTest, AFailedRerunKeepsBinderBackupAndTheStory) {
   }
 }
 
-TEST_F(LeftRunTest, RestorePutsTheBackupBackInEveryState) {
-  for (const LeftRun& left : kLeftRuns) {
+TEST_F(DeadRunTest, RestorePutsTheBackupBackInEveryState) {
+  for (const DeadRun& left : kDeadRuns) {
     Arrange(left);
     platform::ConsoleCapture capture;
     EXPECT_EQ(Program::Restore({"restore", binder}), ExitCode::kSuccess) << left.what;
@@ -275,31 +285,12 @@ TEST_F(LeftRunTest, RestorePutsTheBackupBackInEveryState) {
   }
 }
 
-TEST_F(LeftRunTest, TwoUnfinishedRunsKeepEveryState) {
-  Arrange(kLeftRuns[2]);
-  // A second run on the half-written binder writes and dies.
-  {
-    platform::ConsoleCapture quiet;
-    std::unique_ptr<BinderGuard> guard = BinderGuard::Begin(binder, "update", /*keepBackup=*/false);
-    ASSERT_TRUE(guard);
-    guard->BeforeWrite();
-    EditSampleBinder(binder, "二度目");
-    guard->ReleaseMarker(/*deleteFile=*/false);  // as a death leaves it
-    guard->Commit();  // nothing more to do on the way out
-  }
-  std::string second = Bytes(binder);
-  EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::Writing);
-  EXPECT_EQ(Bytes(Side(".dbuk")), older);
-  EXPECT_EQ(Bytes(Side(".dbuk-old")), start) << "the state the second run started from";
-  EXPECT_EQ(Run(EditThen(ExitCode::kSuccess)), ExitCode::kSuccess);
-  EXPECT_EQ(Bytes(Side(".dbuk")), older);
-  EXPECT_EQ(Bytes(Side(".dbuk-old")), second);
-}
-
 TEST_F(GuardTest, StaleMarkerKeepsTheOlderBackupAndRollsBackOnlyThisCommand) {
   EarlierCommand();
   std::string older = Bytes(Side(".dbuk"));
-  platform::WriteAllBytes(Side(".dbuk-run"), "");  // an interrupted run
+  const std::string unfinished =
+      Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", true, false, ""});
+  platform::WriteAllBytes(Side(".dbuk-run"), unfinished);
   EXPECT_EQ(Run(EditThen(ExitCode::kNotCollected)), ExitCode::kNotCollected);
   EXPECT_EQ(lines,
             "  ※ 前回の更新が完了していません。控え「book.xbd.dbuk」はそのまま残します。\n"
@@ -308,7 +299,7 @@ TEST_F(GuardTest, StaleMarkerKeepsTheOlderBackupAndRollsBackOnlyThisCommand) {
             "「更新前に戻す」を実行してください。\n");
   EXPECT_EQ(Bytes(binder), start) << "the earlier command's work survives";
   EXPECT_EQ(Bytes(Side(".dbuk")), older);
-  EXPECT_EQ(Bytes(Side(".dbuk-run")), "") << "the binder is as half-written as before: the marker stays as found";
+  EXPECT_EQ(Bytes(Side(".dbuk-run")), unfinished) << "the binder is as half-written as before: the marker stays as found";
 
   EXPECT_EQ(Run(EditThen(ExitCode::kSuccess)), ExitCode::kSuccess);
   EXPECT_EQ(Bytes(Side(".dbuk")), older);

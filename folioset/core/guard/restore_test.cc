@@ -10,7 +10,10 @@
 #include "folioset/core/operation_error.h"
 #include "folioset/testsupport/sample_binder.h"
 #include "platform/console.h"
+#include "platform/error.h"
 #include "platform/file.h"
+#include "platform/file_steps.h"
+#include "platform/system.h"
 #include "platform/filesystem.h"
 #include "standins/xdwapi/format/file_io.h"
 #include "standins/xdwapi/format/one_page.h"
@@ -18,6 +21,19 @@
 
 namespace folioset {
 namespace {
+
+std::string g_refusedStep;
+
+void RefuseOne(platform::FileStep step, const std::string& path) {
+  if (std::string(platform::FileStepName(step)) + " " + path == g_refusedStep)
+    throw platform::PlatformError(platform::ErrorKind::Other, "refused by the test");
+}
+
+// Fails the one file step "<step> <path>" of this process.
+void RefuseStep(const std::string& step) {
+  g_refusedStep = step;
+  platform::SetFileStepHook(RefuseOne);
+}
 
 class RestoreTest : public ::testing::Test {
  protected:
@@ -41,6 +57,10 @@ class RestoreTest : public ::testing::Test {
     platform::ConsoleCapture capture;
     Program::Verify(binder);
     return capture.Text();
+  }
+  // The marker of a run that died while it wrote.
+  static std::string Unfinished() {
+    return Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", true, false, ""});
   }
   ::testsupport::TempFolder folder;
   std::string binder, backup, edited, lines;
@@ -79,7 +99,7 @@ TEST_F(RestoreTest, ClearsAStaleMarker) {
 TEST_F(RestoreTest, RefusesWhileACommandHoldsTheBinder) {
   platform::File held = platform::File::Open(binder + ".dbuk-run", platform::Access::ReadWrite, platform::Share::Read,
                                              platform::Disposition::CreateAlways);
-  held.Write(Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka"}));
+  held.Write(Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", false, false, ""}));
   EXPECT_EQ(Restore(), ExitCode::kBusy);
   EXPECT_EQ(lines,
             "✘ このバインダーは別の処理が更新中です（PC: WS01 / 利用者: tanaka / 処理: update / 開始: 2024-05-06 07:08:09）。\n"
@@ -109,7 +129,7 @@ TEST_F(RestoreTest, RefusalsLeaveTheBinderAndAStaleMarkerAlone) {
   };
   for (const Case& c : cases) {
     SetUp();
-    platform::WriteAllBytes(binder + ".dbuk-run", "");
+    platform::WriteAllBytes(binder + ".dbuk-run", Unfinished());
     c.arrange();
     platform::File viewer = platform::File::Open(binder, platform::Access::Read, platform::Share::Read,
                                                  platform::Disposition::OpenExisting);
@@ -123,6 +143,7 @@ TEST_F(RestoreTest, RefusalsLeaveTheBinderAndAStaleMarkerAlone) {
     viewer.Close();
     EXPECT_EQ(Bytes(""), edited) << c.what;
     EXPECT_EQ(BinderGuard::MarkerHeld(binder), MarkerState::Stale) << c.what;
+    EXPECT_EQ(Bytes(".dbuk-run"), Unfinished()) << c.what << ": the story as it was";
   }
 }
 
@@ -143,14 +164,17 @@ TEST_F(RestoreTest, AFailingStepLeavesTheBinderAsItWas) {
        "控え「book.xbd.dbuk」がバインダーとして開けないため戻していません: "},
       {"a backup that is a document", [&] { xdwformat::WriteFile(binder + ".dbuk", xdwformat::OnePageDocument(100, 100, {})); },
        "控え「book.xbd.dbuk」がバインダーとして開けないため戻していません: "},
-      {"the copy beside fails", [&] { platform::CreateDirectories(binder + ".dbuk-tmp"); },
-       "控えを写せないため戻していません: "},
-      {"setting aside fails", [&] { platform::CreateDirectories(binder + ".dbuk-old"); },
-       "控えを戻せませんでした: "},
+      {"a folder in the way of the copy", [&] { platform::CreateDirectories(binder + ".dbuk-tmp"); },
+       "「book.xbd.dbuk-tmp」という名前のフォルダがあるため中止しました。フォルダの名前を変えてください。"},
+      {"a folder in the way of setting aside", [&] { platform::CreateDirectories(binder + ".dbuk-old"); },
+       "「book.xbd.dbuk-old」という名前のフォルダがあるため中止しました。フォルダの名前を変えてください。"},
+      {"the copy beside fails", [&] { RefuseStep("copy " + binder + ".dbuk-tmp"); }, "控えを写せないため戻していません: "},
+      {"setting aside fails", [&] { RefuseStep("copy " + binder + ".dbuk-old-tmp"); }, "控えを戻せませんでした: "},
+      {"the swap fails", [&] { RefuseStep("move " + binder); }, "控えを戻せませんでした: "},
   };
   for (const Case& c : cases) {
     SetUp();
-    platform::WriteAllBytes(binder + ".dbuk-run", "");  // an interrupted run's marker
+    platform::WriteAllBytes(binder + ".dbuk-run", Unfinished());
     c.arrange();
     std::string found;
     try {
@@ -163,16 +187,57 @@ TEST_F(RestoreTest, AFailingStepLeavesTheBinderAsItWas) {
     EXPECT_NE(found.find("「book.xbd」は元のままです。"), std::string::npos) << c.what << ": " << found;
     EXPECT_EQ(lines.find("■ 更新前の状態に戻しました"), std::string::npos) << c.what << ": " << lines;
     EXPECT_EQ(Bytes(""), edited) << c.what;
-    EXPECT_FALSE(platform::FileExists(binder + ".dbuk-tmp")) << c.what;
+    EXPECT_FALSE(platform::FileExists(binder + ".dbuk-tmp") && !platform::DirectoryExists(binder + ".dbuk-tmp"))
+        << c.what;
+    EXPECT_FALSE(platform::FileExists(binder + ".dbuk-old")) << c.what;
     EXPECT_EQ(BinderGuard::MarkerHeld(binder), MarkerState::Stale) << c.what;
-    EXPECT_EQ(Bytes(".dbuk-run"), "") << c.what;
+    EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::Writing) << c.what << ": still half-written as it was";
+    platform::SetFileStepHook(nullptr);
     platform::DeleteTree(binder + ".dbuk-tmp");
     platform::DeleteTree(binder + ".dbuk-old");
   }
 }
 
+// After a run that died while it wrote, "restore" brings back the state
+// before that run: its backup in the binder, and the backup it had replaced
+// as the backup again; what the binder held goes aside.
+TEST_F(RestoreTest, AfterARunThatDiedWhileWritingTheWholeStateBeforeComesBack) {
+  const std::string restorePoint = "the restore point before the run";
+  platform::WriteAllBytes(binder + ".dbuk-prev", restorePoint);
+  platform::WriteAllBytes(binder + ".dbuk-run",
+                          Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", true,
+                                                        false, ".dbuk"}));
+  EXPECT_EQ(Restore(), ExitCode::kSuccess);
+  EXPECT_EQ(Bytes(""), backup);
+  EXPECT_EQ(Bytes(".dbuk"), restorePoint);
+  EXPECT_EQ(Bytes(".dbuk-old"), edited);
+  EXPECT_FALSE(platform::FileExists(binder + ".dbuk-prev"));
+  EXPECT_FALSE(platform::FileExists(binder + ".dbuk-run"));
+}
+
+// A run that died before it changed the binder (it equals the backup that
+// run made) is as if it had not run: its restore point is the backup again,
+// and "restore" puts that back.
+TEST_F(RestoreTest, AfterARunThatNeverChangedTheBinderItsRestorePointComesBack) {
+  const std::string restorePoint = backup;
+  platform::WriteAllBytes(binder + ".dbuk", edited);
+  platform::WriteAllBytes(binder + ".dbuk-prev", restorePoint);
+  platform::WriteAllBytes(binder + ".dbuk-run",
+                          Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", true,
+                                                        false, ".dbuk"}));
+  EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::NotWritten);
+  EXPECT_EQ(BinderGuard::BackupTime(binder).LocalTime,
+            platform::ToLocalTime(platform::LastWriteTimeUtc(binder + ".dbuk-prev")))
+      << "the restore point is the one waiting beside";
+  EXPECT_EQ(Restore(), ExitCode::kSuccess);
+  EXPECT_EQ(Bytes(""), restorePoint);
+  EXPECT_EQ(Bytes(".dbuk"), restorePoint);
+  EXPECT_EQ(Bytes(".dbuk-old"), edited);
+  EXPECT_FALSE(platform::FileExists(binder + ".dbuk-prev"));
+}
+
 TEST_F(RestoreTest, ThenAGuardedCommandBacksUpTheRestoredBinder) {
-  platform::WriteAllBytes(binder + ".dbuk-run", "");
+  platform::WriteAllBytes(binder + ".dbuk-run", Unfinished());
   EXPECT_EQ(Restore(), ExitCode::kSuccess);
   platform::ConsoleCapture capture;
   EXPECT_EQ(Program::Guarded(binder, "edit", {"edit"},

@@ -57,6 +57,7 @@ void WriteJson(text::JsonWriter& out, const MarkerJson& marker) {
   out.Key("user").String(marker.User);
   out.Key("wrote").Bool(marker.Wrote);
   out.Key("writesDone").Bool(marker.WritesDone);
+  out.Key("before").String(marker.Before);
   out.EndObject();
 }
 

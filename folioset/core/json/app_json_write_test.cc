@@ -77,9 +77,9 @@ TEST(CacheJsonText, EveryMemberInOrderWithMapsInTheirOwnOrder) {
 }
 
 TEST(MarkerAndPageNumberJsonText, CompactInDeclarationOrder) {
-  EXPECT_EQ(Program::JsonBytes(MarkerJson{"update", "2026-12-14 11:27:05", 4242, "PC-01", "山田"}),
+  EXPECT_EQ(Program::JsonBytes(MarkerJson{"update", "2026-12-14 11:27:05", 4242, "PC-01", "山田", true, false, ".dbuk"}),
             R"({"command":"update","startedAt":"2026-12-14 11:27:05","pid":4242,"machine":"PC-01","user":"山田",)"
-            R"("wrote":false,"writesDone":false})");
+            R"("wrote":true,"writesDone":false,"before":".dbuk"})");
   EXPECT_EQ(Program::JsonBytes(Program::PgnCfgJson{"{n}/{N}", 2, 1, 10, true, "br", "ＭＳ ゴシック", std::nullopt}),
             R"({"format":"{n}/{N}","startPage":2,"startNum":1,"sizePt":10,"bold":true,"pos":"br",)"
             R"("font":"ＭＳ ゴシック","shape":null})");

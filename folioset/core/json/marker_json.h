@@ -17,6 +17,10 @@ struct MarkerJson {
   // an untouched binder from a half-written one and from a finished one.
   bool Wrote = false;       // past the backup step: the binder may have changed
   bool WritesDone = false;  // the last write is saved
+  // Where the run keeps the binder as it found it, once it may change it: the
+  // side file's suffix (".dbuk", ".dbuk-undo", ".dbuk-old-new"), "none" when
+  // there was no binder, "" when no copy may show the binder unchanged.
+  std::string Before;
 
   bool operator==(const MarkerJson&) const = default;
 };

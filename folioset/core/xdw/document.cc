@@ -4,6 +4,11 @@
 #include "folioset/core/xdw/xdw.h"
 
 namespace folioset::Xdw {
+namespace {
+
+bool g_handleStayedOpen = false;
+
+}  // namespace
 
 Document Document::Open(const std::string& path, bool write) { return Document(Xdw::Open(path, write)); }
 
@@ -16,8 +21,10 @@ Document& Document::operator=(Document&& other) noexcept {
 }
 
 void Document::Close() noexcept {
-  if (handle_ != nullptr) XDW_CloseDocumentHandle(Release(), nullptr);
+  if (handle_ != nullptr && XDW_CloseDocumentHandle(Release(), nullptr) < 0) g_handleStayedOpen = true;
 }
+
+bool Document::AHandleStayedOpen() { return g_handleStayedOpen; }
 
 Handle Document::Release() noexcept {
   Handle handle = handle_;

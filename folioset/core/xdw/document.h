@@ -29,6 +29,10 @@ class Document {
   // Hands the handle back to the caller, who closes it.
   Handle Release() noexcept;
 
+  // Whether a close in this process has failed: the library then still holds
+  // that file, so a file found held may be held by us.
+  static bool AHandleStayedOpen();
+
  private:
   Handle handle_ = nullptr;
 };

@@ -1,0 +1,64 @@
+#include "folioset/core/guard/marker_file.h"
+
+#include <utility>
+
+#include "platform/error.h"
+
+namespace folioset {
+namespace {
+
+// A marker larger than any owner record is not one.
+constexpr std::size_t kMaxMarkerBytes = 64 * 1024;
+
+std::optional<std::string> ReadToEnd(platform::File& file) {
+  std::string bytes;
+  char buffer[4096];
+  while (std::size_t n = file.Read(buffer, sizeof buffer)) {
+    bytes.append(buffer, n);
+    if (bytes.size() > kMaxMarkerBytes) return std::nullopt;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+MarkerFile::MarkerFile(platform::File held) : file_(std::move(held)) {}
+
+std::optional<std::string> MarkerFile::ReadFound() {
+  try {
+    file_.Seek(0);
+    return ReadToEnd(file_);
+  } catch (const platform::PlatformError&) {
+    return std::nullopt;
+  }
+}
+
+void MarkerFile::Save(const std::string& record) {
+  std::string bytes = record;
+  const std::size_t length = std::size_t(file_.Size());
+  if (bytes.size() < length) bytes.append(length - bytes.size(), ' ');
+  file_.Seek(0);
+  file_.Write(bytes);
+  file_.Flush();
+}
+
+void MarkerFile::Close() noexcept {
+  try {
+    file_.Close();
+  } catch (...) {
+  }
+}
+
+bool MarkerFile::DeleteAndClose() noexcept { return file_.DeleteAndClose(); }
+
+std::optional<std::string> ReadMarker(const std::string& path) {
+  try {
+    platform::File file =
+        platform::File::Open(path, platform::Access::Read, platform::Share::All, platform::Disposition::OpenExisting);
+    return ReadToEnd(file);
+  } catch (const platform::PlatformError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace folioset
