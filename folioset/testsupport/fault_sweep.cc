@@ -6,6 +6,8 @@
 
 #include "folioset/core/guard/binder_guard.h"
 #include "folioset/core/guard/guarded_run.h"
+#include "folioset/core/guard/left_run.h"
+#include "folioset/core/guard/marker_file.h"
 #include "folioset/core/guard/side_files.h"
 #include "testsupport/build_paths.h"
 #include "platform/filesystem.h"
@@ -95,8 +97,8 @@ const char* Sentence(Finding finding) {
   switch (finding) {
     case Finding::CleanRunFailed: return "the run without faults did not succeed";
     case Finding::NoCalls: return "the run made no DocuWorks call: nothing to sweep";
+    case Finding::NoFileSteps: return "the run traced no file step: is it the killable program?";
     case Finding::SuccessLeftOtherState: return "a run with a fault ended with success short of the state after";
-    case Finding::SuccessLeftMarker: return "a successful run left its marker";
     case Finding::FailureNotPutBack: return "a failed run did not put the binder back";
     case Finding::FailureLeftMarker: return "a failed run left a marker";
     case Finding::FailureLostBackup: return "a failed run did not keep the backup";
@@ -182,6 +184,7 @@ class Sweep {
       return problems_;
     }
     if (clean.calls.empty()) problems_.push_back({Finding::NoCalls, std::nullopt, clean});
+    if (spec_.fileSteps && clean.steps.empty()) problems_.push_back({Finding::NoFileSteps, std::nullopt, clean});
     if (!keptBackupOk_()) problems_.push_back({Finding::KeptBackupChanged, std::nullopt, clean});
     for (const InjectedFault& fault : FaultsOf(clean)) Judge(fault);
     return problems_;
@@ -231,6 +234,13 @@ class Sweep {
   bool MarkerLeftBy() const {
     return platform::FileExists(files_.Marker) && BytesOrMissing(files_.Marker) != markerAtStart_;
   }
+  // A "restore" that finished its writes but died before the backup that the
+  // run it undid had replaced was the backup again: that one waits beside,
+  // and the next command on the binder puts it back first.
+  bool RestorePointWaits() const {
+    return state_(files_.Previous) == cleanBackup_ &&
+           ReadLeftRun(files_, ReadMarker(files_.Marker)).Command == "restore";
+  }
   // Where a state may still be found once the dust has settled.
   bool InSomeSideFile(const std::string& wanted) const {
     for (const std::string& side :
@@ -246,13 +256,15 @@ class Sweep {
     RunResult run = Run(fault.AsFaults());
     const std::string now = state_(spec_.binder);
     if (!keptBackupOk_()) problem(Finding::KeptBackupChanged, run);
-    if (IsSuccess(spec_, run.code)) {
+    // A run that ends as the clean one did but leaves a marker failed inside
+    // (a rollback that could not finish, a marker it could not delete): its
+    // marker is judged as a death's.
+    if (IsSuccess(spec_, run.code) && !MarkerLeftBy()) {
       if (now != after_) problem(Finding::SuccessLeftOtherState, run);
-      if (platform::FileExists(files_.Marker)) problem(Finding::SuccessLeftMarker, run);
       return;
     }
     const bool died = run.code == kDied;
-    if (!died && !MarkerLeftBy()) {
+    if (!died && !IsSuccess(spec_, run.code) && !MarkerLeftBy()) {
       if (now != before_) problem(Finding::FailureNotPutBack, run);
       if (BytesOrMissing(files_.Backup) != backupBytesAtStart_) problem(Finding::FailureLostBackup, run);
       if (markerAtStart_ == "<missing>" && platform::FileExists(files_.Marker)) problem(Finding::FailureLeftMarker, run);
@@ -264,7 +276,8 @@ class Sweep {
       RunProgress story = BinderGuard::Progress(spec_.binder);
       if (story == RunProgress::NotWritten && now != before_) problem(Finding::MarkerToldNotWritten, run);
       if (story == RunProgress::WritesDone && now != after_) problem(Finding::MarkerToldWritesDone, run);
-      if (story == RunProgress::Writing) recovery = Recovery::Restore;
+      // For "restore" itself that is the command again.
+      if (story == RunProgress::Writing && !RestoresItself()) recovery = Recovery::Restore;
       if (story == RunProgress::WritesDone) recovery = Recovery::Nothing;
     } else if (now == after_) {
       recovery = Recovery::Nothing;
@@ -275,7 +288,7 @@ class Sweep {
     bool restored = false;
     switch (recovery) {
       case Recovery::Nothing:
-        if (state_(files_.Backup) != cleanBackup_) problem(Finding::RecoveredBackupWrong, run);
+        if (state_(files_.Backup) != cleanBackup_ && !RestorePointWaits()) problem(Finding::RecoveredBackupWrong, run);
         break;
       case Recovery::Rerun: {
         RunResult again = Run({});
@@ -290,7 +303,7 @@ class Sweep {
         if (!spec_.restore) return;
         RunResult again = RunCommand(*spec_.restore, {}, scratch_, spec_.binder);
         // The state before; with "--keep-backup" the older backup that the user kept.
-        const std::string& point = keeps_ || RestoresItself() ? backupAtStart_ : before_;
+        const std::string& point = keeps_ ? backupAtStart_ : before_;
         if (again.code != 0 || state_(spec_.binder) != point)
           problem(Finding::RestoreMissedBefore, again);
         if (platform::FileExists(files_.Marker)) problem(Finding::RestoreLeftMarker, again);

@@ -136,8 +136,8 @@ struct InjectedFault {
 enum class Finding {
   CleanRunFailed,         // the run without faults did not end in success
   NoCalls,                // the run without faults made no DocuWorks call
+  NoFileSteps,            // with spec.fileSteps, the run without faults traced no file step
   SuccessLeftOtherState,  // a successful run left the binder other than as after
-  SuccessLeftMarker,      // a successful run left its marker
   FailureNotPutBack,      // a failed run did not put the binder back
   FailureLeftMarker,      // a failed run left a marker that was not there before
   FailureLostBackup,      // a failed run did not keep the backup it started with

@@ -23,7 +23,7 @@ using fixture::FixtureDoc;
 using fixture::kAnyDigest;
 using fixture::TagBytes;
 
-std::string Folioset() { return ::testsupport::ExecutablePath(::testsupport::BinFolder(), "Folioset"); }
+std::string Folioset() { return fixture::KillableFolioset(); }
 
 // The binder's content with the moment each tag was stamped left out, so that
 // two builds of the same drawing compare equal.
@@ -83,19 +83,23 @@ class EditFaultSweep : public ::testing::Test {
                 }));
   }
 
-  // With `keptBackup` the run keeps an older backup ("--keep-backup").
+  // With `keptBackup` the run keeps an older backup ("--keep-backup"); with
+  // `fileSteps` the program's file steps are swept instead of its DocuWorks calls.
   std::vector<fixture::SweepProblem> Sweep(std::vector<std::string> args, bool severalNotes = false,
-                                           bool keptBackup = false) {
+                                           bool keptBackup = false, bool fileSteps = false) {
     fixture::SweepSpec spec;
     spec.binder = binder;
     spec.setUp = [&, severalNotes, keptBackup] {
-      for (const char* side : {".dbuk", ".dbuk-old", ".dbuk-prev"}) platform::DeleteFile(binder + side);
       if (keptBackup)
         fixture::WriteBinder(binder + ".dbuk", fixture::Docs({FixtureDoc{"前の版", {{std::nullopt, {"古い注記"}}}}}));
       WriteSample(severalNotes);
     };
     spec.keptBackup = keptBackup;
     if (keptBackup) args.push_back("--keep-backup");
+    if (fileSteps) {
+      spec.fileSteps = true;
+      spec.positions = [](const std::string&, int) { return false; };
+    }
     spec.command = {Folioset(), args, environment};
     spec.restore = fixture::CommandRun{Folioset(), {"restore", binder}, environment};
     spec.state = ContentWithoutStamps;
@@ -136,6 +140,16 @@ TEST_P(EditFaultSweepOf, NothingIsLostAtAnyDocuWorksCall) {
   const std::vector<fixture::SweepProblem> problems =
       Sweep(Arguments(command), shape != Binder::OneNote, shape == Binder::KeptBackup);
   EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
+}
+
+// The guard's own file steps under a real edit: the marker, the backup and the
+// files beside it, the save's record, the commit.
+TEST_F(EditFaultSweep, RenameLosesNothingAtAnyFileStep) {
+  for (bool keptBackup : {false, true}) {
+    const std::vector<fixture::SweepProblem> problems =
+        Sweep({"rename", binder, "3", "新しい名前"}, /*severalNotes=*/false, keptBackup, /*fileSteps=*/true);
+    EXPECT_TRUE(problems.empty()) << (keptBackup ? "keeping the backup\n" : "") << fixture::Described(problems);
+  }
 }
 
 #ifdef _WIN32

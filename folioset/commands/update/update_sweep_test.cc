@@ -54,13 +54,15 @@ bool Accepted(const fixture::SweepProblem& problem) {
   return fault.function == "XDW_CloseDocumentHandle" && !fault.Dies() && problem.run.code == 1;
 }
 
-TEST(UpdateSweep, NothingIsLostAtAnyCall) {
-  ::testsupport::TempFolder tmp;
-  ::testsupport::UserFolders folders(tmp.Path());
-  ::testsupport::CaptureScript script(tmp.Path());
-  std::string plan = tmp / "plan.dwg";
-  std::string other = tmp / "other.dwg";
-  std::string binder = tmp / "Set.xbd";
+// A split and two documents replaced, with the DocuWorks stand-in killing or
+// failing each call, or (`fileSteps`) the program ending or failing at each of
+// its file steps on the binder and its side files.
+std::vector<fixture::SweepProblem> SweepUpdate(const std::string& folder, bool keptBackup, bool fileSteps) {
+  ::testsupport::UserFolders folders(folder);
+  ::testsupport::CaptureScript script(folder);
+  std::string plan = platform::CombinePath(folder, "plan.dwg");
+  std::string other = platform::CombinePath(folder, "other.dwg");
+  std::string binder = platform::CombinePath(folder, "Set.xbd");
   platform::WriteAllBytes(plan, "v1");
   platform::WriteAllBytes(other, "v1");
   std::string old = Program::Sha256(plan);
@@ -76,20 +78,27 @@ TEST(UpdateSweep, NothingIsLostAtAnyCall) {
     FixturePage e{.tag = fixture::TagBytes({other, "E", old}), .notes = {"e1"}, .width = kA3Long, .height = kA4Long};
     fixture::WriteBinder(binder, {fixture::Doc("平面図", fixture::Pages(fixture::TellApart({a, hand}))),
                                   fixture::Doc("立面図", fixture::Pages(fixture::TellApart({e})))});
-    for (const char* side : {".dbuk", ".dbuk-run", ".dbuk-old"}) platform::DeleteFile(binder + side);
+    if (keptBackup) fixture::WriteBinder(binder + ".dbuk", {fixture::Doc("前の版", fixture::Pages(1))});
     BuiltCache::DropAll(binder);
   };
-  std::string folioset = ::testsupport::ExecutablePath(::testsupport::BinFolder(), "Folioset");
+  std::string folioset = fixture::KillableFolioset();
   spec.command = {folioset, {"update", binder, "--capture", ::testsupport::CaptureScript::Program()}};
+  if (keptBackup) spec.command.arguments.push_back("--keep-backup");
+  spec.keptBackup = keptBackup;
   spec.restore = fixture::CommandRun{folioset, {"restore", binder}};
   spec.state = WithoutStamps;
-  spec.scratch = tmp / "scratch";
+  spec.scratch = platform::CombinePath(folder, "scratch");
   platform::CreateDirectories(spec.scratch);
+  if (fileSteps) {
+    spec.fileSteps = true;
+    spec.positions = [](const std::string&, int) { return false; };
+  } else {
 #ifdef _WIN32
-  // Every run starts two programs under Wine: the writes at every call, each
-  // kind of read once.
-  spec.positions = fixture::WritesAndFirstReads;
+    // Every run starts two programs under Wine: the writes at every call, each
+    // kind of read once.
+    spec.positions = fixture::WritesAndFirstReads;
 #endif
+  }
 
   std::vector<fixture::SweepProblem> problems;
   std::string accepted;
@@ -102,8 +111,22 @@ TEST(UpdateSweep, NothingIsLostAtAnyCall) {
     problems.push_back(std::move(problem));
   }
   if (!accepted.empty()) std::cout << "accepted by design:\n" << accepted;
-  EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
   BuiltCache::DropAll(binder);
+  return problems;
+}
+
+TEST(UpdateSweep, NothingIsLostAtAnyCall) {
+  ::testsupport::TempFolder tmp;
+  std::vector<fixture::SweepProblem> problems = SweepUpdate(tmp.Path(), /*keptBackup=*/false, /*fileSteps=*/false);
+  EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
+}
+
+TEST(UpdateSweep, NothingIsLostAtAnyFileStep) {
+  for (bool keptBackup : {false, true}) {
+    ::testsupport::TempFolder tmp;
+    std::vector<fixture::SweepProblem> problems = SweepUpdate(tmp.Path(), keptBackup, /*fileSteps=*/true);
+    EXPECT_TRUE(problems.empty()) << (keptBackup ? "keeping the backup\n" : "") << fixture::Described(problems);
+  }
 }
 
 }  // namespace

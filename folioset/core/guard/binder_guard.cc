@@ -485,11 +485,16 @@ std::string BinderGuard::BusyLine(const std::string& binder) {
 BinderGuard::BackupStamp BinderGuard::BackupTime(const std::string& binder) {
   SideFiles files(binder);
   try {
-    // While a command replaces the backup, and after one that died before it
-    // changed the binder, the restore point waits under its own name.
-    bool waiting = platform::FileExists(files.Previous) &&
-                   (!platform::FileExists(files.Backup) ||
-                    (MarkerHeld(binder) == MarkerState::Stale && Progress(binder) == RunProgress::NotWritten));
+    // While a command replaces the backup, after one that died before it
+    // changed the binder, and after a "restore" that died before it put back
+    // the backup an unfinished run had replaced, the restore point waits
+    // under its own name.
+    bool waiting = platform::FileExists(files.Previous) && !platform::FileExists(files.Backup);
+    if (platform::FileExists(files.Previous) && !waiting && MarkerHeld(binder) == MarkerState::Stale) {
+      LeftRun left = ReadLeftRun(files, ReadMarker(files.Marker));
+      waiting = left.Progress == RunProgress::NotWritten ||
+                (left.Command == "restore" && left.Progress == RunProgress::WritesDone);
+    }
     std::string point = waiting ? files.Previous : files.Backup;
     if (!platform::FileExists(point)) return {};
     return {true, platform::ToLocalTime(platform::LastWriteTimeUtc(point))};

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "folioset/core/exit_code.h"
+#include "folioset/core/json/app_json.h"
 #include "folioset/testsupport/fault_sweep.h"
 #include "folioset/testsupport/sample_binder.h"
 #include "platform/filesystem.h"
@@ -32,7 +33,8 @@ class GuardProcessTest : public ::testing::Test {
     fixture::MakeSampleBinder(binder);
     if (!interrupted) return;
     platform::CopyFileOverwrite(binder, binder + ".dbuk");
-    platform::WriteAllBytes(binder + ".dbuk-run", "");
+    platform::WriteAllBytes(binder + ".dbuk-run", Program::JsonBytes(MarkerJson{"edit", "2024-05-06 07:08:09", 42,
+                                                                                "WS01", "tanaka", true, false, ""}));
   }
   fixture::SweepSpec Spec(std::vector<std::string> extra) {
     fixture::SweepSpec spec;
@@ -106,6 +108,75 @@ TEST_F(GuardProcessTest, RestoreAlwaysLeavesABinder) {
       if (!listing) problems.push_back(p);
     }
     EXPECT_TRUE(problems.empty()) << interrupted << "\n" << fixture::Described(problems);
+  }
+}
+
+bool NoDocuWorksCall(const std::string&, int) { return false; }
+
+// The guard's own file steps (the marker, the backup and the files beside it,
+// the rollback) ended or failed in turn.
+TEST_F(GuardProcessTest, NoFileStepOfTheGuardCanLoseTheBinder) {
+  struct Case {
+    const char* what;
+    bool interrupted;
+    std::vector<std::string> extra;
+    int code;
+  } cases[] = {
+      {"committed", false, {}, 0},
+      {"rolled back", false, {"--fail", "2"}, 2},
+      {"after an interrupted run", true, {}, 0},
+      {"keeping the backup", false, {"--keep-backup"}, 0},
+      {"keeping the backup, rolled back", false, {"--keep-backup", "--fail", "2"}, 2},
+  };
+  for (const Case& c : cases) {
+    fixture::SweepSpec spec = Spec(c.extra);
+    spec.setUp = [&] { Fresh(c.interrupted); };
+    spec.successCodes = {c.code};
+    spec.positions = NoDocuWorksCall;
+    spec.fileSteps = true;
+    std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(spec);
+    EXPECT_TRUE(problems.empty()) << c.what << "\n" << fixture::Described(problems);
+  }
+}
+
+// "restore" ended or failed at each of its file steps, over an older backup,
+// after an earlier "restore" that set something aside, and after a run that
+// died while it wrote.
+TEST_F(GuardProcessTest, NoFileStepOfRestoreCanLoseAnything) {
+  struct Case {
+    const char* what;
+    bool setAside, unfinished;
+  } cases[] = {
+      {"an older backup", false, false},
+      {"after an earlier restore", true, false},
+      {"after a run that died while it wrote", true, true},
+  };
+  for (const Case& c : cases) {
+    fixture::SweepSpec spec;
+    spec.binder = binder;
+    spec.scratch = folder.Path();
+    spec.command = {fixture::KillableFolioset(), {"restore", binder}, {}};
+    spec.positions = NoDocuWorksCall;
+    spec.fileSteps = true;
+    spec.setUp = [&] {
+      Fresh(false);
+      const std::string restorePoint = platform::ReadAllBytes(binder);
+      fixture::EditSampleBinder(binder, "戻される編集");
+      if (c.setAside) platform::WriteAllBytes(binder + ".dbuk-old", platform::ReadAllBytes(binder));
+      fixture::EditSampleBinder(binder, "もう一度の編集");
+      if (!c.unfinished) {
+        platform::WriteAllBytes(binder + ".dbuk", restorePoint);
+        return;
+      }
+      // The run's own backup, the restore point it replaced, and its marker.
+      platform::WriteAllBytes(binder + ".dbuk-prev", restorePoint);
+      platform::WriteAllBytes(binder + ".dbuk", platform::ReadAllBytes(binder));
+      fixture::EditSampleBinder(binder, "書きかけ");
+      platform::WriteAllBytes(binder + ".dbuk-run", Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42,
+                                                                                  "WS01", "tanaka", true, false, ".dbuk"}));
+    };
+    std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(spec);
+    EXPECT_TRUE(problems.empty()) << c.what << "\n" << fixture::Described(problems);
   }
 }
 
