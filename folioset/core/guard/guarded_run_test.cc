@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/file.h"
+#include "platform/file_steps.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/system.h"
@@ -25,6 +26,25 @@ namespace folioset {
 namespace {
 
 using fixture::EditSampleBinder;
+
+std::string g_refusedStep;
+int refuseAfter = 0;  // times the step goes through before it is refused
+
+void RefuseOne(platform::FileStep step, const std::string& path) {
+  if (std::string(platform::FileStepName(step)) + " " + path != g_refusedStep) return;
+  if (refuseAfter > 0) {
+    --refuseAfter;
+    return;
+  }
+  throw platform::PlatformError(platform::ErrorKind::Other, "refused by the test");
+}
+
+// Fails the file step "<step> <path>" of this process.
+void RefuseStep(const std::string& step) {
+  g_refusedStep = step;
+  refuseAfter = 0;
+  platform::SetFileStepHook(RefuseOne);
+}
 
 // A binder beside its side files, and guarded runs over it.
 class GuardTest : public ::testing::Test {
@@ -371,24 +391,68 @@ TEST_F(GuardTest, BackupThatCannotBePutInPlaceNamesTheBackup) {
   }
 }
 
+// The close line only when another program holds the binder.
 TEST_F(GuardTest, RollbackThatCannotCopyKeepsTheMarker) {
-  std::optional<platform::File> viewer;
-  EXPECT_EQ(Run([&] {
-              EditSampleBinder(binder, "新しい名前");
-              viewer = platform::File::Open(binder, platform::Access::Read, platform::Share::Read,
-                                            platform::Disposition::OpenExisting);
-              return ExitCode::kFailed;
-            }),
-            ExitCode::kFailed);
-  viewer.reset();
-  std::size_t second = lines.find("\n  「");
-  ASSERT_NE(second, std::string::npos) << lines;
-  EXPECT_EQ(lines.find("\n■ 失敗しました。元に戻すこともできませんでした: "), lines.find('\n', 1) + 1) << lines;
-  EXPECT_EQ(lines.substr(second),
-            "\n  「book.xbd」を閉じてから、「更新前に戻す」を実行するか、「book.xbd.dbuk」を「book.xbd」に名前変更してください。\n");
-  EXPECT_TRUE(Has(".dbuk-run"));
-  EXPECT_EQ(BinderGuard::MarkerHeld(binder), MarkerState::Stale);
-  EXPECT_EQ(Bytes(Side(".dbuk")), start);
+  struct Case {
+    const char* what;
+    bool viewer;
+    std::string advice;
+  } cases[] = {
+      {"held by a viewer", true,
+       "  「book.xbd」を閉じてから、「更新前に戻す」を実行するか、「book.xbd.dbuk」を「book.xbd」に名前変更してください。\n"},
+      {"the copy refused", false, "  「更新前に戻す」を実行するか、「book.xbd.dbuk」を「book.xbd」に名前変更してください。\n"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    platform::DeleteFile(Side(".dbuk"));
+    platform::DeleteFile(Side(".dbuk-run"));
+    std::optional<platform::File> viewer;
+    EXPECT_EQ(Run([&] {
+                EditSampleBinder(binder, "新しい名前");
+                if (c.viewer) {
+                  viewer = platform::File::Open(binder, platform::Access::Read, platform::Share::Read,
+                                                platform::Disposition::OpenExisting);
+                } else {
+                  RefuseStep("copy " + Side(".dbuk-tmp"));
+                }
+                return ExitCode::kFailed;
+              }),
+              ExitCode::kFailed)
+        << c.what;
+    platform::SetFileStepHook(nullptr);
+    viewer.reset();
+    std::size_t second = lines.find("\n  ");
+    ASSERT_NE(second, std::string::npos) << lines;
+    EXPECT_EQ(lines.find("\n■ 失敗しました。元に戻すこともできませんでした: "), lines.find('\n', 1) + 1) << lines;
+    EXPECT_EQ(lines.substr(second + 1), c.advice) << c.what;
+    EXPECT_EQ(BinderGuard::MarkerHeld(binder), MarkerState::Stale) << c.what;
+    EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::Writing) << c.what;
+    EXPECT_EQ(Bytes(Side(".dbuk")), start) << c.what;
+  }
+}
+
+// A save that failed as a whole (the disk is full) left the binder as it was:
+// the rollback copies nothing, so it cannot fail for want of space, and the
+// backup it replaced is the backup again.
+TEST_F(GuardTest, RollbackOverAnUnchangedBinderCopiesNothing) {
+  EarlierCommand();
+  const std::string older = Bytes(Side(".dbuk"));
+  RefuseStep("copy " + Side(".dbuk-tmp"));
+  refuseAfter = 1;  // the backup's own copy goes through
+  platform::SetEnv("QM_XDW_FAULTS", "XDW_SaveDocument:1:-2147024784");
+  int code = Run([&] {
+    EditSampleBinder(binder, "新しい名前");
+    return 0;
+  });
+  platform::SetEnv("QM_XDW_FAULTS", "");
+  platform::SetFileStepHook(nullptr);
+  EXPECT_EQ(code, ExitCode::kFailed);
+  EXPECT_NE(lines.find("\n■ 失敗したため、更新前の状態に戻しました。"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("元に戻すこともできませんでした"), std::string::npos) << lines;
+  EXPECT_EQ(Bytes(binder), start);
+  EXPECT_EQ(Bytes(Side(".dbuk")), older) << "the restore point is the backup again";
+  EXPECT_FALSE(Has(".dbuk-prev"));
+  EXPECT_FALSE(Has(".dbuk-run"));
 }
 
 TEST_F(GuardTest, RollbackWithoutABackupKeepsTheMarker) {
