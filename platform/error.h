@@ -15,10 +15,19 @@ class PlatformError : public std::runtime_error {
   ErrorKind Kind() const { return kind_; }
   // The native code (GetLastError or errno), 0 when there is none.
   long Code() const { return code_; }
+  // Whether what failed was a read (an open for reading, a read), not a
+  // change: a refused read calls for other advice than a refused write.
+  bool Reading() const { return reading_; }
+  PlatformError AsRead() const {
+    PlatformError read = *this;
+    read.reading_ = true;
+    return read;
+  }
 
  private:
   ErrorKind kind_;
   long code_;
+  bool reading_ = false;
 };
 
 // The system's own text for a native code (GetLastError or errno), without the

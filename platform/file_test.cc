@@ -4,6 +4,7 @@
 
 #include "platform/error.h"
 #include "platform/filesystem.h"
+#include "platform/path.h"
 #include "testsupport/temp_folder.h"
 
 namespace platform {
@@ -160,6 +161,36 @@ TEST(File, DeleteAndCloseTakesTheNameWhileHeld) {
   // The name is free at once for a new file.
   File next = File::Open(path, Access::ReadWrite, Share::Read, Disposition::CreateNew, /*deletable=*/true);
   EXPECT_TRUE(next.IsOpen());
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// A failed open for reading says it was a read, so that the advice about
+// refused writes is not given for it; one for writing does not.
+TEST(File, AFailedOpenTellsWhetherItWasARead) {
+  testsupport::TempFolder temp;
+  const std::string missing = temp / "none" + std::string(1, kPathSeparator) + "file";
+  struct Case {
+    Access access;
+    Disposition disposition;
+    bool reading;
+  } cases[] = {
+      {Access::Read, Disposition::OpenExisting, true},
+      {Access::ReadWrite, Disposition::OpenExisting, false},
+      {Access::Write, Disposition::CreateAlways, false},
+  };
+  for (const Case& c : cases) {
+    try {
+      File::Open(missing, c.access, Share::All, c.disposition);
+      ADD_FAILURE() << "opened";
+    } catch (const PlatformError& e) {
+      EXPECT_EQ(e.Reading(), c.reading) << int(c.access);
+    }
+  }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@ namespace shared::AccessHint {
 
 std::string For(const std::exception* error) {
   auto* platformError = dynamic_cast<const platform::PlatformError*>(error);
-  if (platformError == nullptr || platformError->Kind() != platform::ErrorKind::AccessDenied) return "";
+  if (platformError == nullptr || platformError->Kind() != platform::ErrorKind::AccessDenied ||
+      platformError->Reading())
+    return "";
   return "\n"
          "  書き込みを拒否されました。フォルダの権限のほか、Windows セキュリティの\n"
          "  「制御されたフォルダー アクセス」（ランサムウェアの防止）でブロックされている\n"

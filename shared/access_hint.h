@@ -7,7 +7,8 @@
 namespace shared::AccessHint {
 
 // The hint, starting with a line feed, when `error` is an access-denied
-// platform error; the empty text for anything else, none included.
+// platform error of a change (not of a read); the empty text for anything
+// else, none included.
 std::string For(const std::exception* error);
 inline std::string For(const std::exception& error) { return For(&error); }
 

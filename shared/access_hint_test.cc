@@ -17,7 +17,10 @@ TEST(AccessHint, IsEmptyForEverythingButAccessDenied) {
   const PlatformError sharing(ErrorKind::SharingViolation, "in use");
   const std::invalid_argument argument("bad argument");
   const std::runtime_error plain("denied");
+  // The hint is about writes; a refused read gets none.
+  const PlatformError readDenied = PlatformError(ErrorKind::AccessDenied, "Access is denied.", 5).AsRead();
   for (const std::exception* error : {static_cast<const std::exception*>(nullptr),
+                                      static_cast<const std::exception*>(&readDenied),
                                       static_cast<const std::exception*>(&other),
                                       static_cast<const std::exception*>(&missing),
                                       static_cast<const std::exception*>(&sharing),

@@ -25,7 +25,10 @@ File File::Open(const std::string& path, Access access, Share share, Disposition
   int fd;
   do fd = ::open(path.c_str(), flags, 0666);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowLastError(path);
+  if (fd < 0) {
+    PlatformError error = ErrorFromCode(errno, path);
+    throw access == Access::Read ? error.AsRead() : error;
+  }
   File file;
   file.path_ = path;
   file.fd_ = fd;
@@ -58,7 +61,7 @@ std::size_t File::Read(void* buffer, std::size_t size) {
   for (;;) {
     ssize_t n = ::read(fd_, buffer, size);
     if (n >= 0) return std::size_t(n);
-    if (errno != EINTR) ThrowLastError(path_);
+    if (errno != EINTR) throw ErrorFromCode(errno, path_).AsRead();
   }
 }
 

@@ -24,7 +24,10 @@ File File::Open(const std::string& path, Access access, Share share, Disposition
                                                                : OPEN_ALWAYS;
   HANDLE h = ::CreateFileW(win32::WidePath(path).c_str(), desired, shareFlags, nullptr, creation,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) ThrowLastError(path);
+  if (h == INVALID_HANDLE_VALUE) {
+    PlatformError error = ErrorFromCode(long(::GetLastError()), path);
+    throw access == Access::Read ? error.AsRead() : error;
+  }
   File file;
   file.path_ = path;
   file.handle_ = h;
@@ -49,7 +52,7 @@ bool File::IsOpen() const { return handle_ != nullptr; }
 std::size_t File::Read(void* buffer, std::size_t size) {
   DWORD chunk = size > 0x40000000 ? 0x40000000 : DWORD(size);
   DWORD n = 0;
-  if (!::ReadFile(handle_, buffer, chunk, &n, nullptr)) ThrowLastError(path_);
+  if (!::ReadFile(handle_, buffer, chunk, &n, nullptr)) throw ErrorFromCode(long(::GetLastError()), path_).AsRead();
   return n;
 }
 

@@ -88,6 +88,15 @@ void Copy(const std::string& from, const std::string& to, BOOL failIfExists) {
   BeforeFileStep(FileStep::Copy, to);
   if (!::CopyFileW(win32::WidePath(from).c_str(), win32::WidePath(to).c_str(), failIfExists)) {
     DWORD error = ::GetLastError();
+    if (error == ERROR_ACCESS_DENIED) {
+      // Which side refused it: the source's read, or the copy's write.
+      HANDLE source = ::CreateFileW(win32::WidePath(from).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (source == INVALID_HANDLE_VALUE) throw ErrorFromCode(long(::GetLastError()), from).AsRead();
+      ::CloseHandle(source);
+      throw ErrorFromCode(long(error), to);
+    }
     throw ErrorFromCode(long(error), error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? to : from);
   }
 }
