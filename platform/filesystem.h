@@ -20,6 +20,9 @@ namespace platform {
 bool Exists(const std::string& path);  // file or folder
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
+// A symbolic link, junction or other reparse point, looked at itself rather
+// than followed.
+bool IsLink(const std::string& path);
 
 // Absolute and normalised against the current folder ("." and ".." resolved).
 std::string FullPath(const std::string& path);

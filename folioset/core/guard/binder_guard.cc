@@ -118,7 +118,7 @@ bool BinderGuard::Delete(const std::string& path) {
 
 std::unique_ptr<BinderGuard> BinderGuard::TakeMarker(const std::string& binder, bool keepBackup) {
   std::string marker = binder + ".dbuk-run";
-  RefuseFoldersInTheWay({&marker});
+  RefuseWhatIsInTheWay({&marker});
   bool existed = platform::FileExists(marker);
   Grab grab;
   try {
@@ -180,7 +180,7 @@ std::unique_ptr<BinderGuard> BinderGuard::Begin(const std::string& binder, const
   std::unique_ptr<BinderGuard> guard = TakeMarker(binder, keepBackup);
   if (!guard) return nullptr;
   const SideFiles& f = guard->files_;
-  RefuseFoldersInTheWay({&f.Previous, &f.Undo, &f.CopyTemp, &f.UndoTemp});
+  RefuseWhatIsInTheWay({&f.Previous, &f.Undo, &f.CopyTemp, &f.UndoTemp});
   guard->RecoverFoundRun();
   // Only a run that may have left the binder half-written makes the next one
   // keep the backup from before it.

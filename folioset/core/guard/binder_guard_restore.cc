@@ -21,7 +21,7 @@ std::string NameOf(const std::string& path) { return platform::FileNameOf(path);
 }  // namespace
 
 void BinderGuard::RefuseFoldersBeforeRestore() const {
-  RefuseFoldersInTheWay({&files_.Previous, &files_.SetAside, &files_.SetAsideNext, &files_.CopyTemp, &files_.SetAsideTemp},
+  RefuseWhatIsInTheWay({&files_.Previous, &files_.SetAside, &files_.SetAsideNext, &files_.CopyTemp, &files_.SetAsideTemp},
                         "「" + NameOf(BinderPath) + "」は元のままです。");
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "folioset/core/exit_code.h"
@@ -539,6 +540,50 @@ TEST_F(GuardTest, BackupTimeIsTheBackupsLastWriteInLocalTime) {
   text::Ticks utc = text::FromCivil({2024, 3, 4, 5, 6, 7, 0});
   platform::SetLastWriteTimeUtc(Side(".dbuk"), utc);
   EXPECT_EQ(BinderGuard::BackupTime(binder), (BinderGuard::BackupStamp{true, platform::ToLocalTime(utc)}));
+}
+
+}  // namespace
+}  // namespace folioset
+
+namespace folioset {
+namespace {
+
+// A side file that is a link would be written through to wherever it leads,
+// and one that is a folder is in the way: both are refused by name before the
+// command starts, and nothing is written.
+TEST_F(GuardTest, ALinkOrAFolderAtASideFileIsRefusedByName) {
+  const std::string victim = folder / "victim.txt";
+  for (const char* suffix : {".dbuk-run", ".dbuk-tmp", ".dbuk-prev", ".dbuk-undo"}) {
+    for (bool link : {true, false}) {
+      SetUp();
+      platform::WriteAllBytes(victim, "not to be touched");
+      if (link) {
+        std::error_code made;
+        std::filesystem::create_symlink(std::filesystem::u8path(victim), std::filesystem::u8path(Side(suffix)), made);
+        if (made) {
+          ADD_FAILURE() << "no link could be made here: " << made.message();
+          continue;
+        }
+      } else {
+        platform::CreateDirectories(Side(suffix));
+      }
+      const std::string expected =
+          std::string("「book.xbd") + suffix + "」" +
+          (link ? "がリンクになっているため中止しました。リンクを削除してください。"
+                : "という名前のフォルダがあるため中止しました。フォルダの名前を変えてください。");
+      try {
+        Run(EditThen(ExitCode::kSuccess));
+        ADD_FAILURE() << suffix << ": no error";
+      } catch (const OperationError& e) {
+        EXPECT_EQ(e.what(), expected) << suffix;
+      }
+      EXPECT_EQ(Bytes(binder), start) << suffix;
+      EXPECT_EQ(Bytes(victim), "not to be touched") << suffix;
+      EXPECT_FALSE(Has(".dbuk")) << suffix;
+      std::filesystem::remove_all(std::filesystem::u8path(Side(suffix)));
+      if (std::string(suffix) != ".dbuk-run") EXPECT_FALSE(Has(".dbuk-run")) << suffix;
+    }
+  }
 }
 
 }  // namespace

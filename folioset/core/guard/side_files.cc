@@ -35,8 +35,11 @@ std::string SideFiles::BySuffix(const std::string& suffix) const {
   return "";
 }
 
-void RefuseFoldersInTheWay(std::initializer_list<const std::string*> sides, const std::string& tail) {
+void RefuseWhatIsInTheWay(std::initializer_list<const std::string*> sides, const std::string& tail) {
   for (const std::string* side : sides) {
+    if (platform::IsLink(*side))
+      throw OperationError("「" + platform::FileNameOf(*side) +
+                           "」がリンクになっているため中止しました。リンクを削除してください。" + tail);
     if (platform::DirectoryExists(*side))
       throw OperationError("「" + platform::FileNameOf(*side) +
                            "」という名前のフォルダがあるため中止しました。フォルダの名前を変えてください。" + tail);

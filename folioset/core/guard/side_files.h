@@ -38,7 +38,8 @@ struct SideFiles {
 };
 
 // A folder where a side file must go is in the way rather than a refusal of
-// the system: OperationError naming the first such folder, then `tail`.
-void RefuseFoldersInTheWay(std::initializer_list<const std::string*> sides, const std::string& tail = "");
+// the system, and a link there would have the side file written through it
+// somewhere else: OperationError naming the first such one, then `tail`.
+void RefuseWhatIsInTheWay(std::initializer_list<const std::string*> sides, const std::string& tail = "");
 
 }  // namespace folioset
