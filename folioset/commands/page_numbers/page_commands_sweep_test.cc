@@ -61,6 +61,10 @@ class PageCommandsSweep : public ::testing::TestWithParam<Variant> {
     spec.command = {FoliosetPath(), args, {}};
     spec.restore = fixture::CommandRun{FoliosetPath(), {"restore", binder}, {}};
     spec.keptBackup = v.keptBackup;
+#ifdef _WIN32
+    // Every run is a program started under Wine: the writes at every call, each kind of read once.
+    spec.positions = fixture::WritesAndFirstReads;
+#endif
     return fixture::SweepProblems(spec);
   }
   int Notes() const { return GetParam().notes; }

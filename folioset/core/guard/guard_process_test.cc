@@ -230,20 +230,20 @@ TEST_F(GuardProcessTest, AReaderBesideAWriterNeverFailsIt) {
     ::testsupport::HelperProcess edit = StartHeldEdit("書き手", "writer.txt");
     ASSERT_TRUE(Ready());
 
-    platform::Process reader = platform::Process::Start(
+    ::testsupport::HelperProcess reader(
         {.program = ::testsupport::ExecutablePath(::testsupport::TestsFolder(), "hold_file"),
          .arguments = {binder, "reader"},
          .captureStdout = true});
     std::atomic<bool> held{false};
-    reader.ReadUtf16Lines([&](std::string line) { held = held || line == "held"; });
+    reader->ReadUtf16Lines([&](std::string line) { held = held || line == "held"; });
     for (int i = 0; i < 3000 && !held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(held);
     Go();
     // The first round lets go while the writer tests the binder, the second
     // while it may be saving.
     std::this_thread::sleep_for(std::chrono::milliseconds(round == 0 ? 300 : 30));
-    reader.KillTree();
-    reader.WaitForExit();
+    reader->KillTree();
+    reader->WaitForExit();
     EXPECT_EQ(edit->WaitForExit(), ExitCode::kSuccess) << platform::ReadAllBytes(folder / "writer.txt");
   }
 }
@@ -253,13 +253,20 @@ TEST_F(GuardProcessTest, StatusPollingBesideWritesNeverFailsThem) {
   Fresh(false);
   const std::string folioset = ::testsupport::ExecutablePath(::testsupport::BinFolder(), "Folioset");
   std::atomic<bool> done{false};
+  std::string refused;  // a start the system refused ends the polling, not the test binary
   std::thread polling([&] {
     while (!done) {
       platform::ProcessOptions o;
       o.program = folioset;
       o.arguments = {"status", binder};
       o.stdoutFile = folder / "status.txt";
-      platform::Process::Start(o).WaitForExit();
+      try {
+        ::testsupport::HelperProcess status(o);
+        status->WaitForExit();
+      } catch (const std::exception& e) {
+        refused = e.what();
+        return;
+      }
     }
   });
   for (int round = 0; round < 10; ++round) {
@@ -269,6 +276,7 @@ TEST_F(GuardProcessTest, StatusPollingBesideWritesNeverFailsThem) {
   }
   done = true;
   polling.join();
+  EXPECT_EQ(refused, "") << "the polling stopped";
 }
 
 // A command refused as busy opens nothing: its check of the binder would
