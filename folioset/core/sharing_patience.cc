@@ -1,6 +1,6 @@
 #include "folioset/core/sharing_patience.h"
 
-#include <thread>
+#include <chrono>
 
 namespace folioset {
 namespace {
@@ -9,14 +9,20 @@ namespace {
 constexpr std::chrono::milliseconds kPatience{1500};
 constexpr std::chrono::milliseconds kPause{25};
 
+shared::WaitClock* g_clock = nullptr;
+
+shared::WaitClock& CurrentClock() { return g_clock ? *g_clock : shared::WaitClock::Real(); }
+
 }  // namespace
 
-SharingPatience::SharingPatience() : deadline_(std::chrono::steady_clock::now() + kPatience) {}
+SharingPatience::SharingPatience() : clock_(CurrentClock()), deadline_(clock_.Now() + kPatience) {}
 
 bool SharingPatience::Again() {
-  if (std::chrono::steady_clock::now() >= deadline_) return false;
-  std::this_thread::sleep_for(kPause);
+  if (clock_.Now() >= deadline_) return false;
+  clock_.Sleep(kPause);
   return true;
 }
+
+void SharingPatience::UseClock(shared::WaitClock* clock) { g_clock = clock; }
 
 }  // namespace folioset

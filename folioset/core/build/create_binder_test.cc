@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "folioset/testsupport/instant_patience.h"
+
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/operation_error.h"
@@ -43,6 +45,8 @@ class CreateBinderTest : public ::testing::Test {
     return {{Doc("d1.xdw", 2), platform::CombinePath(temp_ / "図面", "A-101 平面図.dwg")},
             {Doc("d2.xdw", 1), platform::CombinePath(temp_ / "図面", "B.dwg")}};
   }
+
+  fixture::InstantPatience patience_;  // a viewer that holds the binder is given up on at once
 
   ::testsupport::TempFolder temp_;
   std::string binder_ = platform::FullPath(temp_ / "book.xbd");

@@ -11,6 +11,7 @@
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/xdw/document.h"
+#include "folioset/testsupport/instant_patience.h"
 #include "folioset/testsupport/sample_binder.h"
 #include "platform/console.h"
 #include "platform/error.h"
@@ -77,6 +78,7 @@ class GuardTest : public ::testing::Test {
       return code;
     };
   }
+  fixture::InstantPatience patience;  // a viewer that holds the binder is given up on at once
   ::testsupport::TempFolder folder;
   std::string binder, start, lines;
 };

@@ -8,6 +8,7 @@
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/operation_error.h"
+#include "folioset/testsupport/instant_patience.h"
 #include "folioset/testsupport/sample_binder.h"
 #include "platform/console.h"
 #include "platform/error.h"
@@ -62,6 +63,7 @@ class RestoreTest : public ::testing::Test {
   static std::string Unfinished() {
     return Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", true, false, ""});
   }
+  fixture::InstantPatience patience;  // a viewer that holds the binder is given up on at once
   ::testsupport::TempFolder folder;
   std::string binder, backup, edited, lines;
 };
