@@ -463,6 +463,8 @@ TEST_F(UpdateCaptureTest, ADocumentThatCannotBeRebuiltWholeIsRefusedOnItsOwn) {
        "  ✘ 文書1 レイアウト名「--staging」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷できません。"},
       {"a layout split at a bar", {{"A|B", {}}}, {}, {},
        "  ✘ 文書1 レイアウト名「A|B」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷できません。"},
+      {"a layout holding a NUL", {{"A", {"a1"}}, {std::string("B\0C", 3), {}}}, {}, {},
+       "  ✘ 文書1 レイアウト名「B␀C」は NUL 文字を含むため、印刷できません。"},
   };
   ChangePlan();
   int n = 0;
