@@ -147,6 +147,17 @@ TEST_F(PlainBuildTest, APageFileOutsideTheManifestsFolderIsRefusedBeforeAnyWrite
   }
 }
 
+// A one-character name outside the ANSI code page leaves the document under
+// its work file's name, with the warning; the binder is made.
+TEST_F(PlainBuildTest, AOneCharacterNameOutsideTheAnsiCodePageIsOnlyWarnedAbout) {
+  StagedCapture accented{temp_ / "staging2", platform::CombinePath(temp_ / "図面", "é.dwg")};
+  accented.AddPage(1, "平面図", "p1.xdw");
+  EXPECT_EQ(Main({binder_, accented.Write("é.manifest.json"), manifests_[1]}), 0) << output_;
+  EXPECT_THAT(output_, HasSubstr("  ※ 文書名「é」は短すぎるため設定できません（DocuWorks は 2 文字以上）。"
+                                 "あとで名前を変更してください。\n  バインダーに挿入: é\n  バインダーに挿入: B-2\n"));
+  EXPECT_EQ(BinderView(binder_), "doc:1\n  KORVEX_SRC=7 平面図\nB-2:1\n  KORVEX_SRC=7 配置\n");
+}
+
 TEST_F(PlainBuildTest, AFailureAfterWritingPutsTheOldBinderBackOrDeletesTheNewOne) {
   platform::SetEnv("QM_XDW_FAULTS", "XDW_InsertDocumentToBinder(2):1:-5");
   EXPECT_EQ(Main(Args()), 1);
