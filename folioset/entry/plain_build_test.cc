@@ -128,6 +128,36 @@ TEST_F(PlainBuildTest, DrawingStemsAreMeasuredAsDocuWorksMeasuresThem) {
   EXPECT_THAT(BinderView(binder_), HasSubstr("B-2:1\n"));
 }
 
+// A manifest from someone else names its pages as files beside it; one that
+// reaches for any other document is refused before the binder is touched.
+TEST_F(PlainBuildTest, APageFileOutsideTheManifestsFolderIsRefusedBeforeAnyWrite) {
+  fixture::MakeSampleBinder(binder_);
+  const std::string before = platform::ReadAllBytes(binder_);
+  StagedCapture elsewhere{temp_ / "elsewhere", platform::CombinePath(temp_ / "図面", "C.dwg")};
+  const std::string stray = elsewhere.AddPage(1, "L", "stray.xdw");
+  for (const std::string& file : {stray, std::string("../elsewhere/stray.xdw")}) {
+    StagedCapture taken = first_;
+    taken.Root().Find("pages")->Items()[1].Set("file", text::JsonValue::String(file));
+    const std::string manifest = taken.Write("taken.manifest.json");
+    EXPECT_EQ(Main({binder_, manifest, manifests_[1]}), 1) << file;
+    EXPECT_EQ(output_, "エラー: マニフェストの形式が正しくありません（\"file\" がマニフェストと同じフォルダーのファイル名ではありません: " +
+                           file + "）: " + manifest + "\n");
+    EXPECT_EQ(platform::ReadAllBytes(binder_), before);
+    EXPECT_FALSE(platform::Exists(binder_ + ".dbuk"));
+  }
+}
+
+// A one-character name outside the ANSI code page leaves the document under
+// its work file's name, with the warning; the binder is made.
+TEST_F(PlainBuildTest, AOneCharacterNameOutsideTheAnsiCodePageIsOnlyWarnedAbout) {
+  StagedCapture accented{temp_ / "staging2", platform::CombinePath(temp_ / "図面", "é.dwg")};
+  accented.AddPage(1, "平面図", "p1.xdw");
+  EXPECT_EQ(Main({binder_, accented.Write("é.manifest.json"), manifests_[1]}), 0) << output_;
+  EXPECT_THAT(output_, HasSubstr("  ※ 文書名「é」は短すぎるため設定できません（DocuWorks は 2 文字以上）。"
+                                 "あとで名前を変更してください。\n  バインダーに挿入: é\n  バインダーに挿入: B-2\n"));
+  EXPECT_EQ(BinderView(binder_), "doc:1\n  KORVEX_SRC=7 平面図\nB-2:1\n  KORVEX_SRC=7 配置\n");
+}
+
 TEST_F(PlainBuildTest, AFailureAfterWritingPutsTheOldBinderBackOrDeletesTheNewOne) {
   platform::SetEnv("QM_XDW_FAULTS", "XDW_InsertDocumentToBinder(2):1:-5");
   EXPECT_EQ(Main(Args()), 1);

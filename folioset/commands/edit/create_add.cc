@@ -28,6 +28,7 @@
 #include "shared/scoped_removal.h"
 #include "text/joined.h"
 #include "text/json.h"
+#include "text/printable.h"
 
 namespace folioset::Program {
 
@@ -75,13 +76,6 @@ std::vector<ListedDrawing> ReadDrawingList(const std::string& path) {
     drawings.push_back(std::move(drawing));
   }
   return drawings;
-}
-
-// A drawing path as printed: a NUL, which names no file, shown as "␀".
-std::string Printable(const std::string& path) {
-  std::string shown;
-  for (char c : path) shown += c == '\0' ? std::string("␀") : std::string(1, c);
-  return shown;
 }
 
 std::string LayoutsNote(const Layouts& names) {
@@ -140,7 +134,7 @@ int Create(const std::vector<std::string>& args) {
   }
   for (const ListedDrawing& drawing : drawings) {
     if (!platform::FileExists(drawing.Dwg)) {  // also a path holding NUL
-      platform::WriteLine("DWG がありません: " + Printable(drawing.Dwg));
+      platform::WriteLine("DWG がありません: " + text::Printable(drawing.Dwg));
       return ExitCode::kFailed;
     }
   }

@@ -262,8 +262,9 @@ TEST_F(ScriptedCaptureTest, AddPassesTheLayoutNamesWithoutEmptyParts) {
   fixture::Outcome r = Add(dwg, {"--layouts", "B||A|"});
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("■ 追加: X.dwg  レイアウト: B, A\n"), std::string::npos) << r.out;
-  // A one-letter stem cannot be a document name: it is added unnamed, with the warning.
-  EXPECT_NE(r.out.find("  ※ 文書名「X」は短すぎるため設定できません"), std::string::npos) << r.out;
+  // A one-letter stem cannot be set as a name, but the file it is inserted from gives it: no warning.
+  EXPECT_EQ(r.out.find("短すぎる"), std::string::npos) << r.out;
+  EXPECT_EQ(fixture::ReadBinder(binder).documents.back().name, "X");
   r = Add(dwg, {"--layouts", "||"});
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("■ 追加: X.dwg  レイアウト: \n"), std::string::npos) << r.out;
@@ -310,6 +311,28 @@ TEST_F(ScriptedCaptureTest, DrawingStemsAreMeasuredAsDocuWorksMeasuresThem) {
     EXPECT_NE(r.out.find("  ※ 文書名「平面図」は短すぎるため設定できません"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("■ 失敗"), std::string::npos) << r.out;
     EXPECT_EQ(fixture::ReadBinder(binder).documents.back().pages.size(), 2u);
+  }
+}
+
+// A one-character stem outside the ANSI code page cannot name the file a
+// document is inserted from: the document comes in under its work file's
+// name, with the warning, and the command goes on.
+TEST_F(ScriptedCaptureTest, OneCharacterStemsOutsideTheAnsiCodePageAreOnlyWarnedAbout) {
+  for (const std::string stem : {"é", "한"}) {
+    SCOPED_TRACE(stem);
+    const std::string dwg = Dwg(stem + ".dwg");
+    const std::string warning = "  ※ 文書名「" + stem +
+                                "」は短すぎるため設定できません（DocuWorks は 2 文字以上）。あとで名前を変更してください。\n";
+    const std::string list = temp.Write("list.json", "[{\"dwg\":\"" + text::EscapeJsonString(dwg) + "\"}]");
+    fixture::Outcome r = fixture::RunMain({"create", binder, "--spec", list, "--capture", capture});
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(warning + "  バインダーに挿入: " + stem + "\n"), std::string::npos) << r.out;
+    r = Add(dwg);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(warning), std::string::npos) << r.out;
+    std::vector<std::string> names;
+    for (const auto& d : fixture::ReadBinder(binder).documents) names.push_back(d.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"doc", "doc"}));
   }
 }
 

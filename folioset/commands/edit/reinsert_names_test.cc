@@ -14,30 +14,41 @@ using fixture::FixtureDoc;
 using fixture::kAnyDigest;
 using fixture::TagBytes;
 
-TEST(ReinsertNamesTest, AOneCharacterNameSurvivesOrderAndRotate) {
+// A name outside the ANSI code page cannot name the file the document is put
+// back from: it comes back under its work file's name, with the warning.
+TEST(ReinsertNamesTest, AOneCharacterNameSurvivesOrderAndRotateOrIsWarnedAbout) {
   testsupport::TempFolder temp;
   const std::string binder = temp / "b.xbd";
   platform::WriteAllBytes(temp / "A.dwg", "QMDWG 1\n");
   struct Case {
     std::vector<std::string> args;
+    std::string second;  // the name of document 2
     std::vector<std::string> names;
+    bool warned;
   } cases[] = {
-      {{"order", binder, "2,1"}, {"S", "平面図"}},
-      {{"rotate", binder, "2", "90"}, {"平面図", "S"}},
+      {{"order", binder, "2,1"}, "S", {"S", "平面図"}, false},
+      {{"rotate", binder, "2", "90"}, "S", {"平面図", "S"}, false},
+      {{"order", binder, "2,1"}, "é", {"doc2", "平面図"}, true},
+      {{"rotate", binder, "2", "90"}, "é", {"平面図", "rotate_new"}, true},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.second);
     fixture::WriteBinder(
         binder,
         fixture::Docs(
             {FixtureDoc{"平面図",
                         {{TagBytes({.dwg = temp / "A.dwg", .layout = "L1", .digest = kAnyDigest, .mode = "rel"})}}},
-             FixtureDoc{"S",
+             FixtureDoc{c.second,
                         {{TagBytes({.dwg = temp / "A.dwg", .layout = "L2", .digest = kAnyDigest, .mode = "rel"})}}}}));
     fixture::Outcome r = fixture::RunMain(c.args);
-    ASSERT_EQ(r.code, 0) << c.args[0] << "\n" << r.out;
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.Printed("  ※ 文書名「" + c.second +
+                        "」は短すぎるため設定できません（DocuWorks は 2 文字以上）。あとで名前を変更してください。"),
+              c.warned)
+        << r.out;
     std::vector<std::string> names;
     for (const auto& d : fixture::ReadBinder(binder).documents) names.push_back(d.name);
-    EXPECT_EQ(names, c.names) << c.args[0];
+    EXPECT_EQ(names, c.names);
   }
 }
 

@@ -335,11 +335,11 @@ class UpdateRun {
         return PrintEnd::kBuilt;
       }
     }
-    // Sheetgrab would take such a name for one of its options: this document
-    // cannot be asked for, the others can.
+    // Sheetgrab cannot be asked for such a name: this document is refused, the
+    // others are printed.
     if (std::optional<std::string> unsafe = UnsafeLayoutName(r.Selection)) {
-      platform::WriteLine("  ✘ 文書" + std::to_string(doc.Index) + " レイアウト名「" + *unsafe +
-                          "」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷できません。");
+      platform::WriteLine("  ✘ 文書" + std::to_string(doc.Index) + " " + UnsafeLayoutReason(*unsafe) +
+                          "、印刷できません。");
       platform::WriteLine("     この文書は更新していません。");
       AddOnce(refused_, doc.Index);
       return PrintEnd::kRefused;

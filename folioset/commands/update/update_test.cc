@@ -463,6 +463,8 @@ TEST_F(UpdateCaptureTest, ADocumentThatCannotBeRebuiltWholeIsRefusedOnItsOwn) {
        "  ✘ 文書1 レイアウト名「--staging」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷できません。"},
       {"a layout split at a bar", {{"A|B", {}}}, {}, {},
        "  ✘ 文書1 レイアウト名「A|B」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷できません。"},
+      {"a layout holding a NUL", {{"A", {"a1"}}, {std::string("B\0C", 3), {}}}, {}, {},
+       "  ✘ 文書1 レイアウト名「B␀C」は NUL 文字を含むため、印刷できません。"},
   };
   ChangePlan();
   int n = 0;
@@ -541,6 +543,43 @@ TEST_F(UpdateCaptureTest, ADrawingOfAOneCharacterNameNamesItsDocuments) {
   std::vector<std::string> names;
   for (const auto& d : Documents()) names.push_back(d.name);
   EXPECT_EQ(names, (std::vector<std::string>{"P", "P (手動)", "P"}));
+}
+
+// A name of one character outside the ANSI code page cannot be a file's name
+// there either: the document is replaced all the same, under its work file's
+// name and with the warning, and the other documents are updated too.
+TEST_F(UpdateCaptureTest, ADrawingOfAOneCharacterNameOutsideTheAnsiCodePageIsOnlyWarnedAbout) {
+  const std::string e = tmp / "é.dwg";
+  platform::WriteAllBytes(e, "QMDWG 1\n# e v1\n");
+  fixture::WriteBinder(binder, {Doc("", e, Program::Sha256(e), {{"A", {"a1"}}}), Doc("平面図", plan, oldDigest, {{"B", {}}})});
+  platform::WriteAllBytes(e, "QMDWG 1\n# e v2\n");
+  ChangePlan();
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << last.out;
+  EXPECT_TRUE(last.Printed("  ※ 文書名「é」は短すぎるため設定できません（DocuWorks は 2 文字以上）。あとで名前を変更してください。\n"
+                           "  文書1 を差し替えました"))
+      << last.out;
+  EXPECT_TRUE(last.Printed("  文書2 を差し替えました"));
+  std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder);
+  ASSERT_EQ(docs.size(), 2u);
+  EXPECT_EQ(docs[0].Hash, Program::Sha256(e));
+  EXPECT_EQ(docs[1].Hash, Program::Sha256(plan));
+  EXPECT_EQ(fixture::NotesByPage(binder), (Notes{{"a1"}, {}}));
+  EXPECT_EQ(Documents()[0].name, "doc");
+}
+
+// A drawing path that holds a NUL names no file: that document is missing and
+// left alone, the others are updated.
+TEST_F(UpdateCaptureTest, ADrawingPathHoldingANulIsMissingAndTheOthersAreUpdated) {
+  const std::string nul = plan + std::string("\0.dwg", 5);
+  fixture::WriteBinder(binder, {Doc("壊れ", nul, oldDigest, {{"A", {}}}), Doc("平面図", plan, oldDigest, {{"B", {}}})});
+  ChangePlan();
+  EXPECT_EQ(Update(), ExitCode::kSuccess) << last.out;
+  EXPECT_TRUE(last.Printed("  [欠落] " + platform::FileNameOf(nul) + "  DWG が見つかりません。触りません。")) << last.out;
+  EXPECT_TRUE(last.Printed("  文書2 を差し替えました")) << last.out;
+  std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder);
+  ASSERT_EQ(docs.size(), 2u);
+  EXPECT_EQ(docs[0].Recorded, nul);
+  EXPECT_EQ(docs[1].Hash, Program::Sha256(plan));
 }
 
 TEST_F(UpdateCaptureTest, EachPrintTakesOnlyTheManifestItWroteItself) {

@@ -17,6 +17,7 @@
 #include "platform/path.h"
 #include "platform/system.h"
 #include "text/json.h"
+#include "text/printable.h"
 
 namespace folioset::Program {
 
@@ -59,7 +60,6 @@ Manifest ReadManifest(const std::string& path) {
   Manifest manifest{StringOrNull(root, "dwg", path), StringOrNull(root, "dwgSha256", path), {}};
   const text::JsonValue& pages = Member(root, "pages", path);
   if (!pages.IsArray()) Malformed(path, "\"pages\" が配列ではありません");
-  const std::string folder = platform::ParentOf(path);
   for (const text::JsonValue& page : pages.Items()) {
     if (!page.IsObject()) Malformed(path, "\"pages\" の要素がオブジェクトではありません");
     const text::JsonValue& index = Member(page, "index", path);
@@ -68,7 +68,12 @@ Manifest ReadManifest(const std::string& path) {
     std::optional<std::string> layout = StringOrNull(page, "layout", path);
     const text::JsonValue& file = Member(page, "file", path);
     if (!file.IsString()) Malformed(path, "\"file\" が文字列ではありません");
-    manifest.Pages.push_back({*number, layout, platform::FullPath(platform::CombinePath(folder, file.AsString()))});
+    std::optional<std::string> full = PageFilePath(path, file.AsString());
+    if (!full) {
+      Malformed(path,
+                "\"file\" がマニフェストと同じフォルダーのファイル名ではありません: " + text::Printable(file.AsString()));
+    }
+    manifest.Pages.push_back({*number, layout, *full});
   }
   std::stable_sort(manifest.Pages.begin(), manifest.Pages.end(),
                    [](const ManifestPage& a, const ManifestPage& b) { return a.Index < b.Index; });

@@ -10,6 +10,7 @@
 #include "platform/path.h"
 #include "platform/process.h"
 #include "text/json.h"
+#include "text/printable.h"
 
 namespace folioset::Program {
 
@@ -30,8 +31,7 @@ bool Refuses(const std::string& dwg, const std::optional<std::vector<std::string
   }
   if (!layouts) return false;
   if (std::optional<std::string> name = UnsafeLayoutName(*layouts)) {
-    platform::WriteLine("  レイアウト名「" + *name +
-                        "」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷を始められません。");
+    platform::WriteLine("  " + UnsafeLayoutReason(*name) + "、印刷を始められません。");
     return true;
   }
   return false;
@@ -115,8 +115,14 @@ std::optional<int> RunCaptureForExitCode(const std::string& capture, const std::
 
 std::optional<std::string> UnsafeLayoutName(const std::vector<std::string>& layouts) {
   for (const std::string& name : layouts)
-    if (IsSheetgrabOption(name) || name.find('|') != std::string::npos) return name;
+    if (IsSheetgrabOption(name) || name.find_first_of(std::string_view("|\0", 2)) != std::string::npos) return name;
   return std::nullopt;
+}
+
+std::string UnsafeLayoutReason(const std::string& name) {
+  const std::string why = name.find('\0') != std::string::npos ? "NUL 文字を含む"
+                                                              : "Sheetgrab のオプションと同じ綴りか「|」を含む";
+  return "レイアウト名「" + text::Printable(name) + "」は " + why + "ため";
 }
 
 std::optional<std::vector<std::string>> ScanLayouts(const std::string& capture, const std::string& dwg,

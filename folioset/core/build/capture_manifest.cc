@@ -61,6 +61,11 @@ text::JsonValue ReadManifestJson(const std::string& manifest) {
   return text::ParseJson(bytes);
 }
 
+std::optional<std::string> PageFilePath(const std::string& manifest, const std::string& file) {
+  if (file == "." || file == ".." || file.find_first_of("\\/:") != std::string::npos) return std::nullopt;
+  return platform::FullPath(platform::CombinePath(platform::ParentOf(manifest), file));
+}
+
 std::optional<std::string> ManifestDigest(const std::string& manifest) {
   text::JsonValue root = ReadManifestJson(manifest);
   const text::JsonValue* digest = root.IsObject() ? root.Find("dwgSha256") : nullptr;

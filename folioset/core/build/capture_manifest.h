@@ -28,6 +28,12 @@ std::optional<std::string> CaptureManifest(const std::string& staging, const std
 // byte-order mark skipped. Throws PlatformError and text::JsonError.
 text::JsonValue ReadManifestJson(const std::string& manifest);
 
+// The full path of a page's "file", which names a file in the manifest's
+// folder and nothing else; none for a name that could lead elsewhere: "." or
+// "..", or one holding a folder separator ("\" or "/", on every target) or a
+// drive's ":", which every rooted name does.
+std::optional<std::string> PageFilePath(const std::string& manifest, const std::string& file);
+
 // The manifest's "dwgSha256" when it is a string, else none; what the print
 // says it was made from. Throws what ReadManifestJson throws.
 std::optional<std::string> ManifestDigest(const std::string& manifest);

@@ -99,8 +99,12 @@ TEST_F(RunCaptureTest, AMissingProgramIsALineAndFalse) {
 TEST_F(RunCaptureTest, NamesThatSheetgrabWouldTakeForOptionsOrSplitAreRefusedUnstarted) {
   for (const std::string name : {"--scan-only", "--staging", "--config", "--layouts", "a|b", "|"}) {
     EXPECT_FALSE(Run(dwg_, Strings{"平面図", name}, staging_)) << name;
-    EXPECT_THAT(output_, HasSubstr("「" + name + "」")) << name;
+    EXPECT_EQ(output_, "  レイアウト名「" + name +
+                           "」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷を始められません。\n");
   }
+  // No command line carries a NUL.
+  EXPECT_FALSE(Run(dwg_, Strings{"平面図", std::string("a\0b", 3)}, staging_));
+  EXPECT_EQ(output_, "  レイアウト名「a␀b」は NUL 文字を含むため、印刷を始められません。\n");
   EXPECT_FALSE(Run("--scan-only", std::nullopt, staging_));
   EXPECT_THAT(output_, HasSubstr("「--scan-only」"));
   EXPECT_THAT(script_.Runs(), IsEmpty());

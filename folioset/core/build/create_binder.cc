@@ -77,18 +77,22 @@ void SetDocName(Xdw::Handle binder, int position, const std::string& name, const
   if (name.empty()) return;
   // A name the API turns down all the same leaves the document with the name
   // its insertion gave it: never a reason to undo the command's writes.
-  if (!Xdw::IsKeepableDocName(name) || !Xdw::SetDocNameUnlessRefused(binder, position, name, label)) {
-    platform::WriteLine("  ※ 文書名「" + name + "」は短すぎるため設定できません（DocuWorks は " +
-                        std::to_string(Xdw::kShortestDocName) + " 文字以上）。あとで名前を変更してください。");
-  }
+  if (Xdw::IsKeepableDocName(name) && Xdw::SetDocNameUnlessRefused(binder, position, name, label)) return;
+  // The file it was inserted from may have given it the name already.
+  if (Xdw::GetDocName(binder, position) == name) return;
+  platform::WriteLine("  ※ 文書名「" + name + "」は短すぎるため設定できません（DocuWorks は " +
+                      std::to_string(Xdw::kShortestDocName) + " 文字以上）。あとで名前を変更してください。");
 }
 
 std::string FileNamedAs(const std::string& document, const std::string& name) {
   // A document that is not there is left to the insert to report.
   if (!TooShortToSet(name) || !FitsAFileName(name) || !platform::FileExists(document)) return document;
   const std::string folder = platform::CombinePath(platform::ParentOf(document), platform::StemOf(document) + "_named");
-  platform::CreateDirectories(folder);
   const std::string copy = platform::CombinePath(folder, name + ".xdw");
+  // The insertion would take a short form of the path, and the document that
+  // short file name.
+  if (!Xdw::FitsInAnsi(copy)) return document;
+  platform::CreateDirectories(folder);
   platform::CopyFileOverwrite(document, copy);
   return copy;
 }

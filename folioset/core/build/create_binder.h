@@ -24,15 +24,17 @@ void EnsureReplaceableBinder(const std::string& binder);
 
 // Names the binder document at `position` (from 1). An empty name is left
 // unset; a name too short to keep, or one that the API refuses as an invalid
-// argument, too, with a warning. Otherwise the Xdw::Check error of `label` on
-// failure.
+// argument, too, with a warning unless the document carries that name
+// already. Otherwise the Xdw::Check error of `label` on failure.
 void SetDocName(Xdw::Handle binder, int position, const std::string& name, const std::string& label);
 
 // The file to insert so that the document comes out under `name` even when
 // SetDocName cannot set it: DocuWorks names an inserted document after its
 // file. For a name of one character that a file may carry, a copy
 // "<name>.xdw" in a folder of its own beside the document (made when
-// missing); for any other name the document itself. Throws PlatformError.
+// missing), as long as the copy's path fits the ANSI code page as it is; for
+// any other name, and when it does not fit, the document itself. Throws
+// PlatformError.
 std::string FileNamedAs(const std::string& document, const std::string& name);
 
 }  // namespace folioset::Program

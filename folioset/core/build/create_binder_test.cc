@@ -10,6 +10,7 @@
 #include "folioset/core/operation_error.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
+#include "folioset/testsupport/binder_fixture.h"
 #include "folioset/testsupport/sample_binder.h"
 #include "platform/console.h"
 #include "platform/file.h"
@@ -55,15 +56,34 @@ class CreateBinderTest : public ::testing::Test {
 
 TEST_F(CreateBinderTest, ANewBinderHoldsTheDocumentsInOrderNamedAfterTheirDrawings) {
   EXPECT_EQ(Guarded(TwoDocs()), 0) << output_;
-  EXPECT_EQ(output_, "  バインダーに挿入: A-101 平面図\n  ※ 文書名「B」は短すぎるため設定できません（DocuWorks は 2 文字以上）。"
-                     "あとで名前を変更してください。\n  バインダーに挿入: B\n");
+  // "B" is too short to set, but inserted from a file of its name, which names it: no warning.
+  EXPECT_EQ(output_, "  バインダーに挿入: A-101 平面図\n  バインダーに挿入: B\n");
   xdwformat::Binder binder = xdwformat::ReadFile(binder_)->binder;
   ASSERT_EQ(binder.documents.size(), 2u);
   EXPECT_EQ(binder.documents[0].name, "A-101 平面図");
   EXPECT_EQ(binder.documents[0].pages.size(), 2u);
-  // Too short to set, but inserted from a file of its name, which names it.
   EXPECT_EQ(binder.documents[1].name, "B");
   EXPECT_FALSE(platform::Exists(binder_ + ".dbuk"));
+}
+
+// A file named "é.xdw" has no path in the ANSI code page, only perhaps a short
+// form that would name the document after itself: the document comes from its
+// work file instead, with the warning.
+TEST_F(CreateBinderTest, AOneCharacterNameOutsideTheAnsiCodePageIsWarnedAboutAndTheBinderMade) {
+  const std::string folder = temp_ / "図面";
+  EXPECT_EQ(Guarded({{Doc("d1.xdw", 1), platform::CombinePath(folder, "é.dwg")},
+                     {Doc("d2.xdw", 2), platform::CombinePath(folder, "한.dwg")}}),
+            0)
+      << output_;
+  const std::string warning = "」は短すぎるため設定できません（DocuWorks は 2 文字以上）。あとで名前を変更してください。\n";
+  EXPECT_EQ(output_, "  ※ 文書名「é" + warning + "  バインダーに挿入: é\n  ※ 文書名「한" + warning +
+                         "  バインダーに挿入: 한\n");
+  xdwformat::Binder binder = xdwformat::ReadFile(binder_)->binder;
+  ASSERT_EQ(binder.documents.size(), 2u);
+  EXPECT_EQ(binder.documents[0].name, "d1");
+  EXPECT_EQ(binder.documents[1].name, "d2");
+  EXPECT_EQ(binder.documents[1].pages.size(), 2u);
+  EXPECT_FALSE(platform::Exists(temp_ / "d1_named"));
 }
 
 TEST_F(CreateBinderTest, AnExistingBinderIsBackedUpAndReplaced) {
@@ -126,6 +146,19 @@ TEST(SetDocName, NamesOfTwoCharactersOrMoreAreSetShorterOnesWarnedAboutOrLeftAlo
     Program::SetDocName(handle.Get(), 1, c.name, "label");
     EXPECT_EQ(console.Text(), c.output) << c.name;
     EXPECT_EQ(Xdw::GetDocName(handle.Get(), 1), c.expectedName) << c.name;
+  }
+  // A name the document carries already, from the file it was inserted from,
+  // is no reason for the warning; one that differs in letter case is.
+  fixture::WriteBinder(binder, fixture::Docs({fixture::FixtureDoc{"A", {fixture::FixturePage{}}},
+                                             fixture::FixtureDoc{"a", {fixture::FixturePage{}}}}));
+  {
+    Xdw::Document handle = Xdw::Document::Open(binder, /*write=*/true);
+    platform::ConsoleCapture console;
+    Program::SetDocName(handle.Get(), 1, "A", "label");
+    Program::SetDocName(handle.Get(), 2, "A", "label");
+    EXPECT_EQ(console.Text(),
+              "  ※ 文書名「A」は短すぎるため設定できません（DocuWorks は 2 文字以上）。あとで名前を変更してください。\n");
+    EXPECT_EQ(Xdw::GetDocName(handle.Get(), 2), "a");
   }
   Xdw::Document handle = Xdw::Document::Open(binder, /*write=*/true);
   try {
