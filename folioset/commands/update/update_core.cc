@@ -16,6 +16,7 @@
 #include "folioset/core/cache/built_cache.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/guarded_run.h"
+#include "folioset/core/links/dwg_link.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/shared_helpers.h"
 #include "folioset/core/work_dir.h"
@@ -232,7 +233,7 @@ class UpdateRun {
       } else if (doc.HasForeignPages) {
         platform::WriteLine("  [保護] " + name + "  文書" + number +
                             " に手動追加または別図面の頁が混ざっています。差し替えると消えるため更新をスキップします。");
-      } else if (!platform::FileExists(doc.Dwg)) {
+      } else if (!DwgLink::Exists(doc.Dwg)) {
         platform::WriteLine("  [欠落] " + name + "  DWG が見つかりません。触りません。");
       } else {
         std::string digest = Sha256(doc.Dwg);

@@ -10,6 +10,7 @@
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/binder_guard.h"
 #include "folioset/core/guard/guarded_run.h"
+#include "folioset/core/links/dwg_link.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/work_dir.h"
 #include "folioset/core/xdw/xdw.h"
@@ -90,7 +91,7 @@ int Front(const std::vector<std::string>& args, Mode mode) {
       platform::WriteLine("文書" + std::to_string(*number) + " は手動で追加された文書のため、図面と見比べられません。");
       return ExitCode::kFailed;
     }
-    if (!platform::FileExists(doc.Dwg)) {
+    if (!DwgLink::Exists(doc.Dwg)) {
       platform::WriteLine("DWG が見つかりません: " + doc.Dwg);
       return ExitCode::kFailed;
     }
