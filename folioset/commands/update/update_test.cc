@@ -292,6 +292,13 @@ TEST_F(UpdateTest, TheLastDocumentCanBeNamed) {
   EXPECT_TRUE(last.Printed("  [強制] other.dwg  文書3 / 1ページ"));
 }
 
+// A list of layout names for the capture stand-in's settings.
+text::JsonValue Names(const std::vector<std::string>& list) {
+  text::JsonValue array = text::JsonValue::Array();
+  for (const std::string& name : list) array.Push(text::JsonValue::String(name));
+  return array;
+}
+
 // The same runs printing through the scripted capture stand-in.
 class UpdateCaptureTest : public UpdateTest {
  protected:
@@ -429,6 +436,18 @@ TEST_F(UpdateCaptureTest, ASplitRenumbersTheTargets) {
   EXPECT_EQ(names, (std::vector<std::string>{"メモ", "平面図", "平面図 (手動)", "平面図 (2)", "立面図"}));
 }
 
+// The summaries of a document left as it was, by what is in the way.
+const std::string kPagesLost =
+    "\n■ 文書1 は更新していません（ページが減るため）。\n"
+    "  図面でレイアウト名が変更・削除された可能性があります。\n"
+    "  名前を元に戻して更新し直すか、その文書を削除して図面を入れ直してください。\n";
+const std::string kUnnamed =
+    "\n■ 文書1 は更新していません（レイアウトに名前のないページがあるため）。\n"
+    "  図面でそのレイアウトに名前を付けると、更新で作り直せるようになります。\n";
+const std::string kUnprintableName =
+    "\n■ 文書1 は更新していません（レイアウト名を印刷に渡せないため）。\n"
+    "  図面でそのレイアウトの名前を変えてから、更新し直してください。\n";
+
 // Document 1 of `layouts` cannot be rebuilt whole and is left as it is;
 // document 2, of the same drawing, comes from the cache and is replaced.
 TEST_F(UpdateCaptureTest, ADocumentThatCannotBeRebuiltWholeIsRefusedOnItsOwn) {
@@ -438,31 +457,34 @@ TEST_F(UpdateCaptureTest, ADocumentThatCannotBeRebuiltWholeIsRefusedOnItsOwn) {
     for (const auto& [layout, count] : counts) object.Set(layout, JsonValue::Int(count));
     return object;
   };
-  auto names = [](std::vector<std::string> list) {
-    JsonValue array = JsonValue::Array();
-    for (const std::string& name : list) array.Push(JsonValue::String(name));
-    return array;
-  };
   struct Case {
     const char* what;
     std::vector<Layout> layouts;
     std::vector<std::pair<const char*, JsonValue>> script;
     std::vector<std::string> options;
-    std::string line;
+    std::vector<std::string> lines;
+    std::string summary;  // the end of the output
   } cases[] = {
       {"a layout staged without a page", {{"A", {"a1"}}, {"B", {}}, {"C", {"c1"}}}, {{"pages", pages({{"B", 0}})}}, {},
-       "  ✘ 文書1 レイアウトが見つかりません: B"},
+       {"  ✘ 文書1 レイアウトが見つかりません: B"}, kPagesLost},
       {"no layout staged with a page, even when allowed", {{"A", {"a1"}}, {"B", {}}},
-       {{"pages", pages({{"A", 0}, {"B", 0}})}}, {"--allow-shrink"}, "  ✘ 文書1 レイアウトが見つかりません: A, B"},
+       {{"pages", pages({{"A", 0}, {"B", 0}})}}, {"--allow-shrink"}, {"  ✘ 文書1 レイアウトが見つかりません: A, B"},
+       kPagesLost},
       {"a page without a layout name", {{"A", {"a1"}}, {"", {}}, {"C", {}}}, {}, {},
-       "  ✘ 文書1 レイアウトが見つかりません: 2 ページ目"},
+       {"  ✘ 文書1 レイアウトに名前のないページがあります: 2 ページ目"}, kUnnamed},
+      {"a page without a layout name beside a vanished layout", {{"A", {"a1"}}, {"", {}}, {"C", {}}},
+       {{"pages", pages({{"C", 0}})}}, {},
+       {"  ✘ 文書1 レイアウトが見つかりません: C", "  ✘ 文書1 レイアウトに名前のないページがあります: 2 ページ目"},
+       kPagesLost + kUnnamed},
       {"every layout renamed, even when allowed", {{"A", {"a1"}}, {"b", {}}},
-       {{"exitCode", JsonValue::Int(1)}, {"layouts", names({"X", "Y"})}}, {"--allow-shrink"},
-       "  ✘ 文書1 レイアウトが見つかりません: A, b"},
+       {{"exitCode", JsonValue::Int(1)}, {"layouts", Names({"X", "Y"})}}, {"--allow-shrink"},
+       {"  ✘ 文書1 レイアウトが見つかりません: A, b"}, kPagesLost},
       {"a layout read as an option", {{"A", {"a1"}}, {"--staging", {}}}, {}, {},
-       "  ✘ 文書1 レイアウト名「--staging」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷できません。"},
+       {"  ✘ 文書1 レイアウト名「--staging」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷できません。"},
+       kUnprintableName},
       {"a layout split at a bar", {{"A|B", {}}}, {}, {},
-       "  ✘ 文書1 レイアウト名「A|B」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷できません。"},
+       {"  ✘ 文書1 レイアウト名「A|B」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷できません。"},
+       kUnprintableName},
   };
   ChangePlan();
   int n = 0;
@@ -476,9 +498,11 @@ TEST_F(UpdateCaptureTest, ADocumentThatCannotBeRebuiltWholeIsRefusedOnItsOwn) {
     CachedBuild(2, {"E"}, {"E"});
     const Notes notesBefore = fixture::NotesByPage(binder);
     EXPECT_EQ(Update(c.options), ExitCode::kNotAllUpdated) << c.what << "\n" << last.out;
-    EXPECT_TRUE(last.Printed(c.line)) << c.what << "\n" << last.out;
+    for (const std::string& line : c.lines) EXPECT_TRUE(last.Printed(line)) << c.what << "\n" << last.out;
     EXPECT_TRUE(last.Printed("  文書2 を差し替えました")) << c.what;
-    EXPECT_TRUE(last.Printed("■ 文書1 は更新していません（ページが減るため）。")) << c.what;
+    EXPECT_TRUE(last.out.ends_with(c.summary)) << c.what << "\n" << last.out;
+    EXPECT_EQ(last.out.find("変更・削除") != std::string::npos, c.summary.find("変更・削除") != std::string::npos)
+        << c.what;
     std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder);
     ASSERT_EQ(docs.size(), 2u) << c.what;
     EXPECT_EQ(docs[0].Hash, oldDigest) << c.what;  // untouched
