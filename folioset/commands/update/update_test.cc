@@ -344,17 +344,31 @@ TEST_F(UpdateCaptureTest, AChangedDrawingIsPrintedAgainAndReplaced) {
 }
 
 TEST_F(UpdateCaptureTest, PrintsNotCollectedEndTheRunAndUndoItsWrites) {
+  using text::JsonValue;
+  const std::string failed = "  再印刷に失敗しました。中止します。";
   struct Case {
-    const char* member;
-    text::JsonValue value;
+    const char* what;
+    std::vector<std::pair<const char*, JsonValue>> script;  // document 3 prints its layout E
     std::string line;
   } cases[] = {
-      {"exitCode", text::JsonValue::Int(2), "  再印刷に失敗しました。中止します。"},
-      {"writeManifest", text::JsonValue::Bool(false), "  マニフェストが見つかりません: "},
-      {"manifestDwg", text::JsonValue::String(tmp / "elsewhere/other.dwg"), "  マニフェストが見つかりません: "},
+      {"exit code 2", {{"exitCode", JsonValue::Int(2)}}, failed},
+      {"no manifest", {{"writeManifest", JsonValue::Bool(false)}}, "  マニフェストが見つかりません: "},
+      {"another drawing's manifest", {{"manifestDwg", JsonValue::String(tmp / "elsewhere/other.dwg")}},
+       "  マニフェストが見つかりません: "},
+      // Exit code 1 is "none of the layouts is left" only when the drawing's listing says so.
+      {"1 while the listing has the layout", {{"exitCode", JsonValue::Int(1)}, {"layouts", Names({"E"})}}, failed},
+      {"1 while the listing has it in other letters", {{"exitCode", JsonValue::Int(1)}, {"layouts", Names({"X", "e"})}},
+       failed},
+      {"1 and the listing fails",
+       {{"exitCode", JsonValue::Int(1)}, {"layouts", Names({"X"})}, {"scanExitCode", JsonValue::Int(1)}}, failed},
+      {"1 and no listing",
+       {{"exitCode", JsonValue::Int(1)}, {"layouts", Names({"X"})}, {"scanText", JsonValue::String("Sheetgrab 1.0")}},
+       failed},
+      {"2 while the listing lacks the layout", {{"exitCode", JsonValue::Int(2)}, {"layouts", Names({"X"})}}, failed},
   };
   int n = 0;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     std::string folder = tmp / ("case" + std::to_string(++n));
     platform::CreateDirectories(folder);
     testsupport::CaptureScript script(folder);
@@ -365,14 +379,26 @@ TEST_F(UpdateCaptureTest, PrintsNotCollectedEndTheRunAndUndoItsWrites) {
     platform::WriteAllBytes(other, "QMDWG 1\n# other v2\n");
     CachedBuild(1, {"A", "B", "C"}, {"A", "B", "C"});
     std::string bytes = platform::ReadAllBytes(binder);
-    script.Set(c.member, c.value);
-    EXPECT_EQ(Update(), ExitCode::kNotCollected) << c.member;
+    for (const auto& [member, value] : c.script) script.Set(member, value);
+    EXPECT_EQ(Update(), ExitCode::kNotCollected) << last.out;
     EXPECT_TRUE(last.Printed("  文書1 を差し替えました")) << last.out;
     EXPECT_NE(last.out.find(c.line), std::string::npos) << last.out;
     EXPECT_FALSE(last.Printed("■ 検証: Set.xbd"));
-    EXPECT_EQ(platform::ReadAllBytes(binder), bytes) << c.member;
+    EXPECT_TRUE(platform::ReadAllBytes(binder) == bytes);
     BuiltCache::DropAll(binder);
   }
+}
+
+// Without a layout name to ask for, no listing can tell that none is left.
+TEST_F(UpdateCaptureTest, ExitCode1OfAPrintOfUnnamedLayoutsIsAFailedPrint) {
+  fixture::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"", {"n1"}}})});
+  ChangePlan();
+  const std::string bytes = platform::ReadAllBytes(binder);
+  script.Set("exitCode", text::JsonValue::Int(1));
+  script.Set("layouts", Names({"X"}));
+  EXPECT_EQ(Update(), ExitCode::kNotCollected) << last.out;
+  EXPECT_TRUE(last.Printed("  再印刷に失敗しました。中止します。")) << last.out;
+  EXPECT_TRUE(platform::ReadAllBytes(binder) == bytes);
 }
 
 TEST_F(UpdateCaptureTest, ADamagedManifestOfTheDrawingEndsWithTheReadersError) {
