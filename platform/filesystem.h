@@ -19,6 +19,8 @@ namespace platform {
 
 bool Exists(const std::string& path);  // file or folder
 bool FileExists(const std::string& path);
+// A file of data, to be read as such: never a folder, device, pipe or socket.
+bool RegularFileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // A symbolic link, junction or other reparse point, looked at itself rather
 // than followed.

@@ -58,14 +58,30 @@ TEST(Filesystem, ExistenceByKind) {
   CreateDirectories(folder);  // again: no error
   struct {
     std::string path;
-    bool exists, isFile, isFolder;
-  } cases[] = {{file, true, true, false}, {folder, true, false, true}, {temp / "missing", false, false, false}};
+    bool exists, isFile, isFolder, isRegular;
+  } cases[] = {{file, true, true, false, true},
+               {folder, true, false, true, false},
+               {temp / "missing", false, false, false, false},
+               {temp / "f" + std::string(1, kPathSeparator) + "g", false, false, false, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(Exists(c.path), c.exists) << c.path;
     EXPECT_EQ(FileExists(c.path), c.isFile) << c.path;
     EXPECT_EQ(DirectoryExists(c.path), c.isFolder) << c.path;
+    EXPECT_EQ(RegularFileExists(c.path), c.isRegular) << c.path;
   }
   EXPECT_THROW(CreateDirectories(file + std::string(1, kPathSeparator) + "sub"), PlatformError);
+}
+
+// Reading one of these would wait for ever or never end: none is a file of data.
+TEST(Filesystem, ADeviceIsNoRegularFile) {
+#ifdef _WIN32
+  testsupport::TempFolder temp;
+  // A reserved name is the device in any folder, with any extension.
+  const std::string devices[] = {"COM1", "NUL", "CON", temp / "COM1.dwg"};
+#else
+  const std::string devices[] = {"/dev/zero", "/dev/null", "/dev/tty"};
+#endif
+  for (const std::string& device : devices) EXPECT_FALSE(RegularFileExists(device)) << device;
 }
 
 // The calls below would stop at the NUL and find the file before it.
@@ -78,6 +94,7 @@ TEST(Filesystem, APathHoldingNulNamesNoFile) {
                                   file + std::string(1, '\0')}) {
     EXPECT_FALSE(Exists(path));
     EXPECT_FALSE(FileExists(path));
+    EXPECT_FALSE(RegularFileExists(path));
     EXPECT_FALSE(DirectoryExists(path));
     EXPECT_EQ(FullPath(path), path);  // already full: kept whole, the NUL included
   }

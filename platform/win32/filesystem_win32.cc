@@ -115,6 +115,19 @@ bool FileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool RegularFileExists(const std::string& path) {
+  if (!FileExists(path)) return false;
+  // Devices ("COM1", "NUL" in any folder) have file attributes too; only the
+  // open handle tells them apart. Asking for no access neither waits for the
+  // device nor meets another opener's sharing.
+  HANDLE handle = ::CreateFileW(win32::WidePath(path).c_str(), /*access=*/0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool disk = ::GetFileType(handle) == FILE_TYPE_DISK;
+  ::CloseHandle(handle);
+  return disk;
+}
+
 bool DirectoryExists(const std::string& path) {
   DWORD attributes = AttributesOf(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);

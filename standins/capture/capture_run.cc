@@ -167,8 +167,8 @@ int Run(const std::vector<std::string>& args) {
   }
   const std::string dwg = platform::FullPath(args[0]);
   if (std::find(args.begin(), args.end(), "--scan-only") != args.end()) {
-    platform::WriteLine(ScanLine(settings, dwg));
-    return 0;
+    platform::WriteLine(settings.scanText ? *settings.scanText : ScanLine(settings, dwg));
+    return settings.scanExitCode;
   }
   std::string staging = platform::CurrentFolder();
   if (auto value = OptionValue(args, "--staging")) staging = platform::FullPath(*value);

@@ -47,6 +47,8 @@ CaptureSettings LoadCaptureSettings() {
     s.layouts.emplace();
     for (const auto& item : v->Items()) s.layouts->push_back(Text(item, "layouts"));
   }
+  if (const auto* v = root.Find("scanExitCode")) s.scanExitCode = Int(*v, "scanExitCode");
+  if (const auto* v = root.Find("scanText")) s.scanText = Text(*v, "scanText");
   if (const auto* v = root.Find("pagesPerLayout")) s.pagesPerLayout = Int(*v, "pagesPerLayout");
   if (const auto* v = root.Find("pages")) {
     if (!v->IsObject()) Refuse("pages", "an object of page counts");

@@ -21,6 +21,8 @@ struct CaptureSettings {
   std::optional<std::optional<std::string>> manifestDwg;
   std::optional<std::string> manifestText;  // written as the manifest, as it is
   std::optional<std::vector<std::string>> layouts;
+  std::int32_t scanExitCode = 0;        // of a "--scan-only" run
+  std::optional<std::string> scanText;  // printed by a "--scan-only" run instead of the listing
   std::int32_t pagesPerLayout = 1;
   std::vector<std::pair<std::string, std::int32_t>> pages;  // per layout, over pagesPerLayout
   std::string stagingFolder;  // when no "--staging" is given

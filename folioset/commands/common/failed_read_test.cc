@@ -38,7 +38,9 @@ struct Case {
   const char* name;
   std::function<void(Folder&)> write;  // the binder as the run finds it
   std::function<std::vector<std::string>(Folder&)> args;
-  const char* faults;  // QM_XDW_FAULTS of the run: the call positions of the read in question
+  // QM_XDW_FAULTS of the run: the read in question by its call and arguments,
+  // and which of the calls with those arguments it is.
+  const char* faults;
   const char* label;   // the failed call as the error line names it
 };
 
@@ -76,41 +78,44 @@ void ChangedDrawing(Folder& f) {
 
 const Case kCases[] = {
     // The tag's size query while the angle is recorded: the page kept only {"rotate":90}.
-    {"RotateTagSizeQuery", OneTurnedNote, Rotate, "XDW_GetPageUserAttribute:4:-5", "XDW_GetPageUserAttribute(p1)"},
+    {"RotateTagSizeQuery", OneTurnedNote, Rotate, "XDW_GetPageUserAttribute(1,KORVEX_SRC):2:-5",
+     "XDW_GetPageUserAttribute(p1)"},
     // The tag's bytes while the angle is recorded: the page kept its old angle.
-    {"RotateTagRead", OneTurnedNote, Rotate, "XDW_GetPageUserAttribute:5:-5", "XDW_GetPageUserAttribute(p1)"},
+    {"RotateTagRead", OneTurnedNote, Rotate, "XDW_GetPageUserAttribute(1,KORVEX_SRC):3:-5",
+     "XDW_GetPageUserAttribute(p1)"},
     // The note's read in the snapshot: the page looked note-less and lost its note.
-    {"RotateSnapshotNote", OneTurnedNote, Rotate, "XDW_GetAnnotationInformation:1:-5",
+    {"RotateSnapshotNote", OneTurnedNote, Rotate, "XDW_GetAnnotationInformation(1,1):1:-5",
      "XDW_GetAnnotationInformation(p1)"},
     // The unturned page's read before the notes are carried: its notes twice.
-    {"RotateCarryPage", TurnedAndUnturned, Rotate, "XDW_GetPageInformation:5:-5", "XDW_GetPageInformation(p2)"},
+    {"RotateCarryPage", TurnedAndUnturned, Rotate, "XDW_GetPageInformation(2):2:-5",
+     "XDW_GetPageInformation(p2)"},
     // The old page number's mark: "1 / 2" stayed beside the new one.
     {"PageNumMark",
      [](Folder& f) { WriteBinder(f.binder, {Doc("平面図", {Page(kA4Short, kA4Long, Numbers("1 / 2")), Page(kA4Short, kA4Long)})}); },
-     [](Folder& f) { return std::vector<std::string>{"pagenum", f.binder}; }, "XDW_GetAnnotationUserAttribute:1:-5",
-     "XDW_GetAnnotationUserAttribute(p1)"},
+     [](Folder& f) { return std::vector<std::string>{"pagenum", f.binder}; },
+     "XDW_GetAnnotationUserAttribute(KORVEX_PGN):1:-5", "XDW_GetAnnotationUserAttribute(p1)"},
     // A numbered page's read: counted as a page without numbers and skipped.
     {"PgnAlignPage",
      [](Folder& f) {
        WriteBinder(f.binder, {Doc("平面図", {Page(kA4Short, kA4Long, Numbers("1 / 2")),
                                              Page(kA4Long, kA4Short, Numbers("2 / 2"))})});
      },
-     [](Folder& f) { return std::vector<std::string>{"pgnalign", f.binder, "1"}; }, "XDW_GetPageInformation:3:-5",
+     [](Folder& f) { return std::vector<std::string>{"pgnalign", f.binder, "1"}; }, "XDW_GetPageInformation(2):1:-5",
      "XDW_GetPageInformation(p2)"},
     // The changed document's tag: it looked added by hand, "nothing to update".
     {"UpdateTag", ChangedDrawing,
      [](Folder& f) {
        return std::vector<std::string>{"update", f.binder, "--capture", ::testsupport::CaptureScript::Program()};
      },
-     "XDW_GetPageUserAttribute:1:-5", "XDW_GetPageUserAttribute(p1)"},
+     "XDW_GetPageUserAttribute(1,KORVEX_SRC):1:-5", "XDW_GetPageUserAttribute(p1)"},
     // The second document's tag in the binder view: left out as added by hand.
     {"PathModeViewTag", TwoDrawings,
      [](Folder& f) { return std::vector<std::string>{"pathmode", f.binder, "same", "1", "2"}; },
-     "XDW_GetPageUserAttribute:3:-5", "XDW_GetPageUserAttribute(p2)"},
+     "XDW_GetPageUserAttribute(2,KORVEX_SRC):1:-5", "XDW_GetPageUserAttribute(p2)"},
     // The second document's tag as it is rewritten: its page passed over.
     {"PathModeEditTag", TwoDrawings,
      [](Folder& f) { return std::vector<std::string>{"pathmode", f.binder, "same", "1", "2"}; },
-     "XDW_GetPageUserAttribute:7:-5", "XDW_GetPageUserAttribute(p2)"},
+     "XDW_GetPageUserAttribute(2,KORVEX_SRC):3:-5", "XDW_GetPageUserAttribute(p2)"},
 };
 
 class FailedReadOf : public ::testing::TestWithParam<Case> {

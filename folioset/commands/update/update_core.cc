@@ -16,6 +16,7 @@
 #include "folioset/core/cache/built_cache.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/guarded_run.h"
+#include "folioset/core/links/dwg_link.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/shared_helpers.h"
 #include "folioset/core/work_dir.h"
@@ -74,6 +75,26 @@ void AddOnce(std::vector<std::int32_t>& list, std::int32_t n) {
 
 bool Contains(const std::vector<std::int32_t>& list, std::int32_t n) {
   return std::find(list.begin(), list.end(), n) != list.end();
+}
+
+// The selected layouts, in selection order, that no built page carries.
+std::vector<std::string> MissingLayouts(const std::vector<std::string>& selection, const BuildResult& build) {
+  std::vector<std::string> missing;
+  for (const std::string& layout : selection) {
+    bool carried = std::any_of(build.Pages.begin(), build.Pages.end(),
+                               [&](const StagedPage& p) { return text::EqualsIgnoreCase(p.Layout, layout); });
+    if (!carried) missing.push_back(layout);
+  }
+  return missing;
+}
+
+// "<page> ページ目" for each page whose layout has no name: no print asks for
+// its sheet, so it never comes back.
+std::vector<std::string> UnnamedPages(const BinderDoc& doc) {
+  std::vector<std::string> pages;
+  for (std::size_t k = 0; k < doc.Layouts.size(); ++k)
+    if (doc.Layouts[k].empty()) pages.push_back(std::to_string(k + 1) + " ページ目");
+  return pages;
 }
 
 bool StartsWithDocEquals(const std::string& arg) {
@@ -232,7 +253,7 @@ class UpdateRun {
       } else if (doc.HasForeignPages) {
         platform::WriteLine("  [保護] " + name + "  文書" + number +
                             " に手動追加または別図面の頁が混ざっています。差し替えると消えるため更新をスキップします。");
-      } else if (!platform::FileExists(doc.Dwg)) {
+      } else if (!DwgLink::Exists(doc.Dwg)) {
         platform::WriteLine("  [欠落] " + name + "  DWG が見つかりません。触りません。");
       } else {
         std::string digest = Sha256(doc.Dwg);
@@ -278,7 +299,7 @@ class UpdateRun {
     if (!lost.empty()) {
       // A print without a single page replaces nothing, whatever is allowed.
       if (!options_.AllowShrink || build.Pages.empty()) {
-        RefuseLost(i, lost);
+        RefuseLost(r, r.Selection.empty() ? lost : MissingLayouts(r.Selection, build));
         KeepBuilt(r, *built);
         return true;
       }
@@ -317,10 +338,21 @@ class UpdateRun {
     return true;
   }
 
-  void RefuseLost(std::int32_t i, const std::vector<std::string>& lost) {
-    platform::WriteLine("  ✘ 文書" + std::to_string(i) + " レイアウトが見つかりません: " + text::Joined(lost, ", "));
+  // `missing`: what the print did not bring of the recorded layouts; the
+  // pages of unnamed layouts are told apart, since the drawing may still have them.
+  void RefuseLost(const Rebuild& r, const std::vector<std::string>& missing) {
+    const std::int32_t i = r.Doc.Index;
+    const std::vector<std::string> unnamed = r.Selection.empty() ? std::vector<std::string>{} : UnnamedPages(r.Doc);
+    if (!missing.empty()) {
+      platform::WriteLine("  ✘ 文書" + std::to_string(i) + " レイアウトが見つかりません: " + text::Joined(missing, ", "));
+      AddOnce(refused_, i);
+    }
+    if (!unnamed.empty()) {
+      platform::WriteLine("  ✘ 文書" + std::to_string(i) + " レイアウトに名前のないページがあります: " +
+                          text::Joined(unnamed, ", "));
+      AddOnce(unnamed_, i);
+    }
     platform::WriteLine("     ページが減るため、この文書は更新していません。");
-    AddOnce(refused_, i);
   }
 
   PrintEnd Build(const Rebuild& r, std::optional<Built>& built) {
@@ -341,14 +373,14 @@ class UpdateRun {
       platform::WriteLine("  ✘ 文書" + std::to_string(doc.Index) + " " + UnsafeLayoutReason(*unsafe) +
                           "、印刷できません。");
       platform::WriteLine("     この文書は更新していません。");
-      AddOnce(refused_, doc.Index);
+      AddOnce(misnamed_, doc.Index);
       return PrintEnd::kRefused;
     }
     std::optional<std::vector<std::string>> layouts;
     if (!r.Selection.empty()) layouts = r.Selection;
     const Print print = PrintDrawing(options_.CaptureProgram, doc.Dwg, layouts, options_.Staging);
     if (print.Result == Print::Outcome::kNotPrinted && NoSelectedLayoutLeft(r, print)) {
-      RefuseLost(doc.Index, r.Selection);
+      RefuseLost(r, r.Selection);
       return PrintEnd::kRefused;
     }
     if (print.Result == Print::Outcome::kNotPrinted) platform::WriteLine("  再印刷に失敗しました。中止します。");
@@ -398,8 +430,18 @@ class UpdateRun {
       platform::WriteLine("■ " + DocList(refused_) + " は更新していません（ページが減るため）。");
       platform::WriteLine("  図面でレイアウト名が変更・削除された可能性があります。");
       platform::WriteLine("  名前を元に戻して更新し直すか、その文書を削除して図面を入れ直してください。");
-      return ExitCode::kNotAllUpdated;
     }
+    if (!unnamed_.empty()) {
+      platform::WriteLine("");
+      platform::WriteLine("■ " + DocList(unnamed_) + " は更新していません（レイアウトに名前のないページがあるため）。");
+      platform::WriteLine("  図面でそのレイアウトに名前を付けると、更新で作り直せるようになります。");
+    }
+    if (!misnamed_.empty()) {
+      platform::WriteLine("");
+      platform::WriteLine("■ " + DocList(misnamed_) + " は更新していません（レイアウト名を印刷に渡せないため）。");
+      platform::WriteLine("  図面でそのレイアウトの名前を変えてから、更新し直してください。");
+    }
+    if (!refused_.empty() || !unnamed_.empty() || !misnamed_.empty()) return ExitCode::kNotAllUpdated;
     if (!dropped_.empty()) {
       platform::WriteLine("");
       platform::WriteLine("■ " + DocList(dropped_) + " は、無くなったページや行き場のない注釈を落として更新しました。");
@@ -412,7 +454,9 @@ class UpdateRun {
   std::string binder_;
   std::string work_;
   Options options_;
-  std::vector<std::int32_t> refused_;
+  std::vector<std::int32_t> refused_;   // pages or notes would be lost
+  std::vector<std::int32_t> unnamed_;   // a page's layout has no name
+  std::vector<std::int32_t> misnamed_;  // a layout name Sheetgrab cannot be given
   std::vector<std::int32_t> dropped_;
   std::vector<std::int32_t> leftAlone_;  // documents named by "--doc" that were left as they are
 };
@@ -426,15 +470,8 @@ std::vector<std::string> LostLayouts(const BinderDoc& doc, const std::vector<std
     if (missing > 0) return {std::to_string(missing) + " ページ分"};
     return {};
   }
-  std::vector<std::string> lost;
-  for (const std::string& layout : selection) {
-    bool carried = std::any_of(build.Pages.begin(), build.Pages.end(),
-                               [&](const StagedPage& p) { return text::EqualsIgnoreCase(p.Layout, layout); });
-    if (!carried) lost.push_back(layout);
-  }
-  // A page without a layout name is never asked for, so its sheet never comes back.
-  for (std::size_t k = 0; k < doc.Layouts.size(); ++k)
-    if (doc.Layouts[k].empty()) lost.push_back(std::to_string(k + 1) + " ページ目");
+  std::vector<std::string> lost = MissingLayouts(selection, build);
+  for (std::string& page : UnnamedPages(doc)) lost.push_back(std::move(page));
   return lost;
 }
 

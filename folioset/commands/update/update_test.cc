@@ -292,6 +292,13 @@ TEST_F(UpdateTest, TheLastDocumentCanBeNamed) {
   EXPECT_TRUE(last.Printed("  [強制] other.dwg  文書3 / 1ページ"));
 }
 
+// A list of layout names for the capture stand-in's settings.
+text::JsonValue Names(const std::vector<std::string>& list) {
+  text::JsonValue array = text::JsonValue::Array();
+  for (const std::string& name : list) array.Push(text::JsonValue::String(name));
+  return array;
+}
+
 // The same runs printing through the scripted capture stand-in.
 class UpdateCaptureTest : public UpdateTest {
  protected:
@@ -337,17 +344,31 @@ TEST_F(UpdateCaptureTest, AChangedDrawingIsPrintedAgainAndReplaced) {
 }
 
 TEST_F(UpdateCaptureTest, PrintsNotCollectedEndTheRunAndUndoItsWrites) {
+  using text::JsonValue;
+  const std::string failed = "  再印刷に失敗しました。中止します。";
   struct Case {
-    const char* member;
-    text::JsonValue value;
+    const char* what;
+    std::vector<std::pair<const char*, JsonValue>> script;  // document 3 prints its layout E
     std::string line;
   } cases[] = {
-      {"exitCode", text::JsonValue::Int(2), "  再印刷に失敗しました。中止します。"},
-      {"writeManifest", text::JsonValue::Bool(false), "  マニフェストが見つかりません: "},
-      {"manifestDwg", text::JsonValue::String(tmp / "elsewhere/other.dwg"), "  マニフェストが見つかりません: "},
+      {"exit code 2", {{"exitCode", JsonValue::Int(2)}}, failed},
+      {"no manifest", {{"writeManifest", JsonValue::Bool(false)}}, "  マニフェストが見つかりません: "},
+      {"another drawing's manifest", {{"manifestDwg", JsonValue::String(tmp / "elsewhere/other.dwg")}},
+       "  マニフェストが見つかりません: "},
+      // Exit code 1 is "none of the layouts is left" only when the drawing's listing says so.
+      {"1 while the listing has the layout", {{"exitCode", JsonValue::Int(1)}, {"layouts", Names({"E"})}}, failed},
+      {"1 while the listing has it in other letters", {{"exitCode", JsonValue::Int(1)}, {"layouts", Names({"X", "e"})}},
+       failed},
+      {"1 and the listing fails",
+       {{"exitCode", JsonValue::Int(1)}, {"layouts", Names({"X"})}, {"scanExitCode", JsonValue::Int(1)}}, failed},
+      {"1 and no listing",
+       {{"exitCode", JsonValue::Int(1)}, {"layouts", Names({"X"})}, {"scanText", JsonValue::String("Sheetgrab 1.0")}},
+       failed},
+      {"2 while the listing lacks the layout", {{"exitCode", JsonValue::Int(2)}, {"layouts", Names({"X"})}}, failed},
   };
   int n = 0;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     std::string folder = tmp / ("case" + std::to_string(++n));
     platform::CreateDirectories(folder);
     testsupport::CaptureScript script(folder);
@@ -358,14 +379,26 @@ TEST_F(UpdateCaptureTest, PrintsNotCollectedEndTheRunAndUndoItsWrites) {
     platform::WriteAllBytes(other, "QMDWG 1\n# other v2\n");
     CachedBuild(1, {"A", "B", "C"}, {"A", "B", "C"});
     std::string bytes = platform::ReadAllBytes(binder);
-    script.Set(c.member, c.value);
-    EXPECT_EQ(Update(), ExitCode::kNotCollected) << c.member;
+    for (const auto& [member, value] : c.script) script.Set(member, value);
+    EXPECT_EQ(Update(), ExitCode::kNotCollected) << last.out;
     EXPECT_TRUE(last.Printed("  文書1 を差し替えました")) << last.out;
     EXPECT_NE(last.out.find(c.line), std::string::npos) << last.out;
     EXPECT_FALSE(last.Printed("■ 検証: Set.xbd"));
-    EXPECT_EQ(platform::ReadAllBytes(binder), bytes) << c.member;
+    EXPECT_TRUE(platform::ReadAllBytes(binder) == bytes);
     BuiltCache::DropAll(binder);
   }
+}
+
+// Without a layout name to ask for, no listing can tell that none is left.
+TEST_F(UpdateCaptureTest, ExitCode1OfAPrintOfUnnamedLayoutsIsAFailedPrint) {
+  fixture::WriteBinder(binder, {Doc("平面図", plan, oldDigest, {{"", {"n1"}}})});
+  ChangePlan();
+  const std::string bytes = platform::ReadAllBytes(binder);
+  script.Set("exitCode", text::JsonValue::Int(1));
+  script.Set("layouts", Names({"X"}));
+  EXPECT_EQ(Update(), ExitCode::kNotCollected) << last.out;
+  EXPECT_TRUE(last.Printed("  再印刷に失敗しました。中止します。")) << last.out;
+  EXPECT_TRUE(platform::ReadAllBytes(binder) == bytes);
 }
 
 TEST_F(UpdateCaptureTest, ADamagedManifestOfTheDrawingEndsWithTheReadersError) {
@@ -429,6 +462,18 @@ TEST_F(UpdateCaptureTest, ASplitRenumbersTheTargets) {
   EXPECT_EQ(names, (std::vector<std::string>{"メモ", "平面図", "平面図 (手動)", "平面図 (2)", "立面図"}));
 }
 
+// The summaries of a document left as it was, by what is in the way.
+const std::string kPagesLost =
+    "\n■ 文書1 は更新していません（ページが減るため）。\n"
+    "  図面でレイアウト名が変更・削除された可能性があります。\n"
+    "  名前を元に戻して更新し直すか、その文書を削除して図面を入れ直してください。\n";
+const std::string kUnnamed =
+    "\n■ 文書1 は更新していません（レイアウトに名前のないページがあるため）。\n"
+    "  図面でそのレイアウトに名前を付けると、更新で作り直せるようになります。\n";
+const std::string kUnprintableName =
+    "\n■ 文書1 は更新していません（レイアウト名を印刷に渡せないため）。\n"
+    "  図面でそのレイアウトの名前を変えてから、更新し直してください。\n";
+
 // Document 1 of `layouts` cannot be rebuilt whole and is left as it is;
 // document 2, of the same drawing, comes from the cache and is replaced.
 TEST_F(UpdateCaptureTest, ADocumentThatCannotBeRebuiltWholeIsRefusedOnItsOwn) {
@@ -438,33 +483,36 @@ TEST_F(UpdateCaptureTest, ADocumentThatCannotBeRebuiltWholeIsRefusedOnItsOwn) {
     for (const auto& [layout, count] : counts) object.Set(layout, JsonValue::Int(count));
     return object;
   };
-  auto names = [](std::vector<std::string> list) {
-    JsonValue array = JsonValue::Array();
-    for (const std::string& name : list) array.Push(JsonValue::String(name));
-    return array;
-  };
   struct Case {
     const char* what;
     std::vector<Layout> layouts;
     std::vector<std::pair<const char*, JsonValue>> script;
     std::vector<std::string> options;
-    std::string line;
+    std::vector<std::string> lines;
+    std::string summary;  // the end of the output
   } cases[] = {
       {"a layout staged without a page", {{"A", {"a1"}}, {"B", {}}, {"C", {"c1"}}}, {{"pages", pages({{"B", 0}})}}, {},
-       "  ✘ 文書1 レイアウトが見つかりません: B"},
+       {"  ✘ 文書1 レイアウトが見つかりません: B"}, kPagesLost},
       {"no layout staged with a page, even when allowed", {{"A", {"a1"}}, {"B", {}}},
-       {{"pages", pages({{"A", 0}, {"B", 0}})}}, {"--allow-shrink"}, "  ✘ 文書1 レイアウトが見つかりません: A, B"},
+       {{"pages", pages({{"A", 0}, {"B", 0}})}}, {"--allow-shrink"}, {"  ✘ 文書1 レイアウトが見つかりません: A, B"},
+       kPagesLost},
       {"a page without a layout name", {{"A", {"a1"}}, {"", {}}, {"C", {}}}, {}, {},
-       "  ✘ 文書1 レイアウトが見つかりません: 2 ページ目"},
+       {"  ✘ 文書1 レイアウトに名前のないページがあります: 2 ページ目"}, kUnnamed},
+      {"a page without a layout name beside a vanished layout", {{"A", {"a1"}}, {"", {}}, {"C", {}}},
+       {{"pages", pages({{"C", 0}})}}, {},
+       {"  ✘ 文書1 レイアウトが見つかりません: C", "  ✘ 文書1 レイアウトに名前のないページがあります: 2 ページ目"},
+       kPagesLost + kUnnamed},
       {"every layout renamed, even when allowed", {{"A", {"a1"}}, {"b", {}}},
-       {{"exitCode", JsonValue::Int(1)}, {"layouts", names({"X", "Y"})}}, {"--allow-shrink"},
-       "  ✘ 文書1 レイアウトが見つかりません: A, b"},
+       {{"exitCode", JsonValue::Int(1)}, {"layouts", Names({"X", "Y"})}}, {"--allow-shrink"},
+       {"  ✘ 文書1 レイアウトが見つかりません: A, b"}, kPagesLost},
       {"a layout read as an option", {{"A", {"a1"}}, {"--staging", {}}}, {}, {},
-       "  ✘ 文書1 レイアウト名「--staging」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷できません。"},
+       {"  ✘ 文書1 レイアウト名「--staging」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷できません。"},
+       kUnprintableName},
       {"a layout split at a bar", {{"A|B", {}}}, {}, {},
-       "  ✘ 文書1 レイアウト名「A|B」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷できません。"},
+       {"  ✘ 文書1 レイアウト名「A|B」は Sheetgrab のオプションと同じ綴りか「|」を含むため、印刷できません。"},
+       kUnprintableName},
       {"a layout holding a NUL", {{"A", {"a1"}}, {std::string("B\0C", 3), {}}}, {}, {},
-       "  ✘ 文書1 レイアウト名「B␀C」は NUL 文字を含むため、印刷できません。"},
+       {"  ✘ 文書1 レイアウト名「B␀C」は NUL 文字を含むため、印刷できません。"}, kUnprintableName},
   };
   ChangePlan();
   int n = 0;
@@ -478,9 +526,11 @@ TEST_F(UpdateCaptureTest, ADocumentThatCannotBeRebuiltWholeIsRefusedOnItsOwn) {
     CachedBuild(2, {"E"}, {"E"});
     const Notes notesBefore = fixture::NotesByPage(binder);
     EXPECT_EQ(Update(c.options), ExitCode::kNotAllUpdated) << c.what << "\n" << last.out;
-    EXPECT_TRUE(last.Printed(c.line)) << c.what << "\n" << last.out;
+    for (const std::string& line : c.lines) EXPECT_TRUE(last.Printed(line)) << c.what << "\n" << last.out;
     EXPECT_TRUE(last.Printed("  文書2 を差し替えました")) << c.what;
-    EXPECT_TRUE(last.Printed("■ 文書1 は更新していません（ページが減るため）。")) << c.what;
+    EXPECT_TRUE(last.out.ends_with(c.summary)) << c.what << "\n" << last.out;
+    EXPECT_EQ(last.out.find("変更・削除") != std::string::npos, c.summary.find("変更・削除") != std::string::npos)
+        << c.what;
     std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder);
     ASSERT_EQ(docs.size(), 2u) << c.what;
     EXPECT_EQ(docs[0].Hash, oldDigest) << c.what;  // untouched

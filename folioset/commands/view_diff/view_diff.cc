@@ -10,6 +10,7 @@
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/binder_guard.h"
 #include "folioset/core/guard/guarded_run.h"
+#include "folioset/core/links/dwg_link.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/work_dir.h"
 #include "folioset/core/xdw/xdw.h"
@@ -38,6 +39,33 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& args, std
 }
 
 enum class Mode { View, Diff };
+
+int RunOnDocument(const std::vector<std::string>& args, Mode mode, const std::string& binder, std::int32_t number,
+                   const std::string& out, int dpi) {
+  const std::vector<BinderDoc> docs = ReadBinderDocs(binder);
+  auto found = std::find_if(docs.begin(), docs.end(), [&](const BinderDoc& d) { return d.Index == number; });
+  if (found == docs.end()) {
+    platform::WriteLine("文書" + std::to_string(number) + " がありません（内部文書 " + std::to_string(docs.size()) +
+                        " 件）。");
+    return ExitCode::kFailed;
+  }
+  const BinderDoc& doc = *found;
+  if (mode == Mode::Diff) {
+    if (doc.Dwg.empty()) {
+      platform::WriteLine("文書" + std::to_string(number) + " は手動で追加された文書のため、図面と見比べられません。");
+      return ExitCode::kFailed;
+    }
+    if (!DwgLink::Exists(doc.Dwg)) {
+      platform::WriteLine("DWG が見つかりません: " + doc.Dwg);
+      return ExitCode::kFailed;
+    }
+  }
+  if (int busy = CheckReadable(binder); busy != ExitCode::kSuccess) return busy;
+
+  const auto work = shared::ScopedRemoval::Folder(NewWorkDir());
+  return mode == Mode::View ? ViewCore(doc, binder, out, dpi, work.Path(), args)
+                            : DiffCore(args, binder, doc, out, dpi, work.Path());
+}
 
 int Front(const std::vector<std::string>& args, Mode mode) {
   const std::string usage = mode == Mode::View
@@ -76,32 +104,9 @@ int Front(const std::vector<std::string>& args, Mode mode) {
     }
     dpi = *value;
   }
-
-  const std::vector<BinderDoc> docs = ReadBinderDocs(binder);
-  auto found = std::find_if(docs.begin(), docs.end(), [&](const BinderDoc& d) { return d.Index == *number; });
-  if (found == docs.end()) {
-    platform::WriteLine("文書" + std::to_string(*number) + " がありません（内部文書 " + std::to_string(docs.size()) +
-                        " 件）。");
-    return ExitCode::kFailed;
-  }
-  const BinderDoc& doc = *found;
-  if (mode == Mode::Diff) {
-    if (doc.Dwg.empty()) {
-      platform::WriteLine("文書" + std::to_string(*number) + " は手動で追加された文書のため、図面と見比べられません。");
-      return ExitCode::kFailed;
-    }
-    if (!platform::FileExists(doc.Dwg)) {
-      platform::WriteLine("DWG が見つかりません: " + doc.Dwg);
-      return ExitCode::kFailed;
-    }
-  }
-  if (int busy = CheckReadable(binder); busy != ExitCode::kSuccess) return busy;
-
-  const auto work = shared::ScopedRemoval::Folder(NewWorkDir());
-  return ReadGuarded(binder, [&] {
-    return mode == Mode::View ? ViewCore(doc, binder, out, dpi, work.Path(), args)
-                              : DiffCore(args, binder, doc, out, dpi, work.Path());
-  });
+  // From here on the binder is read: a refusal by a program that holds it
+  // is told as such, whichever read meets it first.
+  return ReadGuarded(binder, [&] { return RunOnDocument(args, mode, binder, *number, out, dpi); });
 }
 
 }  // namespace

@@ -256,6 +256,21 @@ TEST_F(ViewDiffTest, OnlyASharingRefusalWhileTheBinderIsOpenElsewhereBecomesOneL
   EXPECT_EQ(Do({"view", binder, "1", "--out", out, "--dpi", "50"}).code, 0);
 }
 
+// Held without read sharing, the binder refuses the front's own reading of
+// its documents already: that refusal gets the same one line.
+TEST_F(ViewDiffTest, ABinderHeldWithoutReadSharingGetsTheCloseLineAlone) {
+  WriteBinder({{{"L1", 1}}});
+  fixture::Holder viewer(binder, "none");
+  ASSERT_TRUE(viewer.Held());
+  for (const char* command : {"view", "diff"}) {
+    Outcome run = fixture::RunMain({command, binder, "1", "--out", out, "--capture",
+                                    testsupport::CaptureScript::Program()});
+    EXPECT_EQ(run.code, 1) << command;
+    EXPECT_EQ(run.out, "「book.xbd」を閉じてください（DocuWorks などで開かれています）。\n") << command;
+  }
+  EXPECT_TRUE(script.Runs().empty());
+}
+
 TEST_F(ViewDiffTest, DiffPairsByLayoutAndWritesPicturesRecordAndCache) {
   // Binder copy: L1 as printed now (with a sticky note), L2 printed with another
   // mark, and a page added by hand. The fresh print has L1, then L2 twice.

@@ -119,7 +119,7 @@ std::optional<std::string> UnderBinder(const std::string& binder, const std::opt
 
 bool Exists(const std::optional<std::string>& path) {
   try {
-    return !Blank(path) && platform::FileExists(*path);
+    return !Blank(path) && platform::RegularFileExists(*path);
   } catch (const platform::PlatformError&) {
     return false;
   }

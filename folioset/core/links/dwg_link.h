@@ -37,7 +37,8 @@ std::optional<std::string> BinderDir(const std::string& binder);
 // a rooted `relative` stands for itself.
 std::optional<std::string> UnderBinder(const std::string& binder, const std::optional<std::string>& relative);
 
-// Whether a file (not a folder) exists there.
+// Whether a drawing may be there: a regular file. A folder, a device or a
+// pipe never counts, so that nothing waits on reading one.
 bool Exists(const std::optional<std::string>& path);
 
 // The first recorded form that names an existing file: the form that `mode`
