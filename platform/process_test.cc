@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/process_common.h"
@@ -299,12 +301,31 @@ TEST_F(EscapedGrandchild, DestroyingAbandonsTheReader) {
   lines.Close();
 }
 
-bool AwaitFile(const std::string& path) {
+// Polls `done` until it holds; false when it still does not after the guard.
+bool Await(const std::function<bool()>& done) {
   for (auto waited = milliseconds(0); waited < kHangGuard; waited += milliseconds(50)) {
-    if (FileExists(path)) return true;
+    if (done()) return true;
     std::this_thread::sleep_for(milliseconds(50));
   }
-  return FileExists(path);
+  return done();
+}
+
+bool AwaitFile(const std::string& path) {
+  return Await([&] { return FileExists(path); });
+}
+
+bool Unheld(const std::string& path) {
+  try {
+    File::Open(path, Access::ReadWrite, Share::None, Disposition::OpenExisting);
+    return true;
+  } catch (const PlatformError& error) {
+    return error.Kind() != ErrorKind::SharingViolation;
+  }
+}
+
+// The grandchild holds "<lease>.running" for as long as it runs.
+bool AwaitGrandchildGone(const std::string& lease) {
+  return Await([&] { return Unheld(lease + ".running"); });
 }
 
 // A detached grandchild holds nothing of its caller: the captured stream ends
@@ -322,6 +343,7 @@ TEST_F(EscapedGrandchild, DetachedHoldsNoStreamAndOutlivesTheTreeKill) {
   EXPECT_TRUE(child.WaitForOutputEnd(kHangGuard));
   DeleteFile(lease_);
   EXPECT_TRUE(AwaitFile(lease_ + ".outlived"));
+  EXPECT_TRUE(AwaitGrandchildGone(lease_));  // ends by itself, and lets go of the test's folder
 }
 
 // A child started to end with its caller ends when the caller's process ends
@@ -330,10 +352,8 @@ TEST_F(EscapedGrandchild, EndsWithACallerThatEndsAbruptly) {
   Process child = Process::Start({TestProgram("starter"), {"ending", lease_}});
   EXPECT_EQ(child.WaitForExit(kHangGuard), 0);
   ASSERT_TRUE(FileExists(lease_ + ".ready"));
-  std::this_thread::sleep_for(milliseconds(500));  // for the system to end the grandchild
-  DeleteFile(lease_);
-  std::this_thread::sleep_for(milliseconds(1500));
-  EXPECT_FALSE(FileExists(lease_ + ".outlived")) << "the grandchild outlived its caller";
+  EXPECT_TRUE(AwaitGrandchildGone(lease_)) << "the grandchild outlived its caller";
+  DeleteFile(lease_);  // one that did outlive it ends now
 }
 
 TEST(Process, RefusesContradictoryOptions) {

@@ -102,11 +102,27 @@ ScanJson ScanListing(const std::string& dwg, const std::vector<LayoutInfo>& layo
   return scan;
 }
 
+// One warning per marker line that the scan could not read: without it the
+// layout would drop out of the listing and the capture unnoticed.
+std::vector<std::string> UnreadableMarkerWarnings(const std::string& dwg, const LayoutScan& listed) {
+  std::vector<std::string> warnings;
+  const std::string total = std::to_string(listed.Unreadable.size());
+  for (std::size_t i = 0; i < listed.Unreadable.size(); ++i) {
+    warnings.push_back("警告: " + platform::FileNameOf(dwg) + " のレイアウト行を読み取れないため、そのレイアウトを除きます（" +
+                       total + " 件中 " + std::to_string(i + 1) + " 件目）: " + listed.Unreadable[i]);
+  }
+  return warnings;
+}
+
 // The log is a diagnostic: a viewer holding it open must not cost the capture.
-void SaveConsoleLog(const Config& config, const std::string& output) {
+// The scan's warnings head it, in the console's own line ends.
+void SaveConsoleLog(const Config& config, const std::vector<std::string>& warnings, const std::string& output) {
   const std::string path = platform::CombinePath(*config.StagingFolder, "last_accore.log");
+  std::string log;
+  for (const std::string& warning : warnings) log += warning + "\r\n";
+  log += output;
   try {
-    platform::WriteAllBytes(path, output);
+    platform::WriteAllBytes(path, log);
   } catch (const platform::PlatformError& error) {
     shared::ScopedRemoval::File(path).Remove();  // no cut-off copy passed off as the console's text
     platform::WriteLine("警告: last_accore.log を書き込めません: " + path);
@@ -189,7 +205,7 @@ StepEnd MakeFolders(const Config& config, RunState& run) {
   try {
     platform::CreateDirectories(staging);
   } catch (const platform::PlatformError& error) {
-    return Fail(ExitCode::kFailed, "ステージングフォルダを作成できません: " + staging, error);
+    return FailWriting(ExitCode::kFailed, "ステージングフォルダを作成できません: " + staging, error);
   }
   ImportLedger::SweepLeftovers();
   ImportLedger::SweepOldWorkDirs();
@@ -200,7 +216,7 @@ StepEnd MakeFolders(const Config& config, RunState& run) {
   try {
     platform::CreateDirectories(work);
   } catch (const platform::PlatformError& error) {
-    return Fail(ExitCode::kFailed, "作業フォルダを作成できません: " + work, error);
+    return FailWriting(ExitCode::kFailed, "作業フォルダを作成できません: " + work, error);
   }
   return std::nullopt;
 }
@@ -222,13 +238,18 @@ Step<Request> Prepare(const std::vector<std::string>& args, RunState& run) {
 
 Step<LayoutScan> Scan(const Console& console) {
   platform::WriteLine("走査中: " + platform::FileNameOf(console.dwg));
-  const std::string script =
-      WriteScript(console.workDir, /*plot=*/false, /*device=*/"", /*paper=*/std::nullopt, /*plotType=*/5,
-                  /*tabs=*/std::nullopt, console.config.FileDiaRestore);
+  std::string script;
+  try {
+    script = WriteScript(console.workDir, /*plot=*/false, /*device=*/"", /*paper=*/std::nullopt, /*plotType=*/5,
+                         /*tabs=*/std::nullopt, console.config.FileDiaRestore);
+  } catch (const platform::PlatformError& error) {
+    return FailWriting(ExitCode::kFailed, "走査スクリプトを書き込めません: " + console.workDir, error);
+  }
   Step<AccoreRun> scan = RunConsole(console, script, console.config.ScanTimeoutSec);
   if (scan.Ends()) return scan.End();
   if (!scan->ExitedInTime) platform::WriteLine("警告: レイアウト走査がタイムアウトしました。");
   LayoutScan listed = ScanLayouts(scan->Output);
+  for (const std::string& warning : UnreadableMarkerWarnings(console.dwg, listed)) platform::WriteLine(warning);
   if (listed.Layouts.empty()) return Fail(ExitCode::kFailed, {"ペーパー空間レイアウトが1つも見つかりませんでした。"});
   return listed;
 }
@@ -251,7 +272,7 @@ Step<PlotPlan> PlanPlot(const Request& request, const LayoutScan& listed, RunSta
   plan.plotType = plan.layouts.front().PlotType;
   // "All layouts" would also plot the ones whose marker could not be read, and
   // their sheets would shift the pairing.
-  if (request.line.Layouts || listed.SkippedMarker) plan.tabs = TabsOf(plan.layouts);
+  if (request.line.Layouts || !listed.Unreadable.empty()) plan.tabs = TabsOf(plan.layouts);
   return plan;
 }
 
@@ -262,6 +283,8 @@ Step<AccoreRun> Plot(const Console& console, const PlotPlan& plan, const std::op
                          console.config.FileDiaRestore);
   } catch (const ScriptNameError& error) {
     return Fail(ExitCode::kNoDevice, {error.what()});  // the device or paper cannot be named to the console
+  } catch (const platform::PlatformError& error) {
+    return FailWriting(ExitCode::kFailed, "印刷スクリプトを書き込めません: " + console.workDir, error);
   }
   Step<AccoreRun> run = RunConsole(console, script, console.config.PlotTimeoutSec);
   if (!run.Ends() && !run->ExitedInTime) platform::WriteLine("警告: accoreconsole がタイムアウトしたため強制終了しました。");
@@ -302,7 +325,8 @@ StepEnd Retry(const Console& console, const PlotPlan& plan, Collection& collecti
   return std::nullopt;
 }
 
-Step<Collection> PlotAndCollect(const Console& console, const PlotPlan& plan) {
+Step<Collection> PlotAndCollect(const Console& console, const PlotPlan& plan,
+                                const std::vector<std::string>& scanWarnings) {
   const Config& config = console.config;
   const int expected = static_cast<int>(plan.layouts.size());
   WatchSnapshot snapshot = SnapshotWatchFolders(config);
@@ -312,7 +336,7 @@ Step<Collection> PlotAndCollect(const Console& console, const PlotPlan& plan) {
 
   Step<AccoreRun> firstPlot = Plot(console, plan, plan.tabs);
   if (firstPlot.Ends()) return firstPlot.End();
-  SaveConsoleLog(config, firstPlot->Output);
+  SaveConsoleLog(config, scanWarnings, firstPlot->Output);
 
   Collection collection;
   collection.files = Capture(config, snapshot, expected, console.dwg, skipped, console.clock);
@@ -337,7 +361,8 @@ int StageAndWrite(const Request& request, const PlotPlan& plan, const Collection
   try {
     manifest = WriteManifest(config, request.dwg, *request.printed, plan.layouts, staged);
   } catch (const platform::PlatformError& error) {
-    return Fail(ExitCode::kFailed, "マニフェストを書き込めません: " + ManifestPath(staging, request.dwg), error).code;
+    return FailWriting(ExitCode::kFailed, "マニフェストを書き込めません: " + ManifestPath(staging, request.dwg), error)
+        .code;
   }
   platform::WriteLine("マニフェスト: " + platform::FileNameOf(manifest));
 
@@ -363,7 +388,7 @@ int Run(const std::vector<std::string>& args, RunState& run, shared::WaitClock& 
 
   Step<PlotPlan> plan = PlanPlot(*request, *listed, run);
   if (plan.Ends()) return plan.End().code;
-  Step<Collection> collection = PlotAndCollect(console, *plan);
+  Step<Collection> collection = PlotAndCollect(console, *plan, UnreadableMarkerWarnings(request->dwg, *listed));
   if (collection.Ends()) return collection.End().code;
   return StageAndWrite(*request, *plan, *collection);
 }
@@ -376,7 +401,8 @@ int Main(const std::vector<std::string>& args, shared::WaitClock& clock) {
   try {
     return Run(args, run, clock);
   } catch (const std::exception& error) {
-    platform::WriteLine(std::string("予期しないエラーのため中止しました: ") + error.what() + AccessHint::For(error));
+    // Nothing says it was a write, so no hint about refused writes.
+    platform::WriteLine(std::string("予期しないエラーのため中止しました: ") + error.what());
   } catch (...) {
     platform::WriteLine("予期しないエラーのため中止しました。");
   }

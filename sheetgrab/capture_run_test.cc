@@ -44,6 +44,7 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using ::testing::StartsWith;
 using text::JsonValue;
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -385,16 +386,20 @@ TEST_F(CaptureRunTest, ALayoutThatPrintsTwoDocumentsAfterTheCountMakesTheRunInco
   EXPECT_EQ(lines_.back(), "マニフェスト: A-101.manifest.json");
 }
 
-TEST_F(CaptureRunTest, LayoutsWhoseMarkerCannotBeReadAreNotPlotted) {
+TEST_F(CaptureRunTest, LayoutsWhoseMarkerCannotBeReadAreNotPlottedButWarnedOf) {
+  const std::string printer = testsupport::DocumentPrinter();
   struct Case {
     const char* what;
     std::string layout;  // on tab 2, between L1 and L3
     const char* name;
     const char* brokenMarker;
+    std::string line;  // the marker line as the warning shows it
   } cases[] = {
-      {"a bar in the name", LayoutText("X|Y", 2), "X|Y", nullptr},
-      {"a plot style beginning with end", LayoutText("X", 2) + "ctb endmono.ctb\n", "X", nullptr},
-      {"a marker cut short", LayoutText("Cut", 2), "Cut", "Cut"},
+      {"a bar in the name", LayoutText("X|Y", 2), "X|Y", nullptr,
+       "@@@L|X|Y|2|" + printer + "|A3|mono.ctb|420.00|297.00|5|end"},
+      {"a plot style beginning with end", LayoutText("X", 2) + "ctb endmono.ctb\n", "X", nullptr,
+       "@@@L|X|2|" + printer + "|A3|end"},
+      {"a marker cut short", LayoutText("Cut", 2), "Cut", "Cut", "@@@L|Cut|2|" + printer},
   };
   for (const Case& c : cases) {
     testsupport::TempFolder fresh;
@@ -406,15 +411,28 @@ TEST_F(CaptureRunTest, LayoutsWhoseMarkerCannotBeReadAreNotPlotted) {
     }());
     standin_.Save();
     Drawing(LayoutText("L1", 1) + c.layout + LayoutText("L3", 3));
+    const std::string warning =
+        "警告: A-101.dwg のレイアウト行を読み取れないため、そのレイアウトを除きます（1 件中 1 件目）: " + c.line;
     EXPECT_EQ(Run(), 0) << c.what << "\n" << output_;
+    EXPECT_THAT(output_, HasSubstr("走査中: A-101.dwg\n" + warning + "\n")) << c.what;
     EXPECT_THAT(output_, HasSubstr("\n\n回収: 2 / 期待 2\n")) << c.what;
     const std::string log = platform::ReadAllBytes(platform::CombinePath(fresh / "staging", "last_accore.log"));
+    EXPECT_EQ(log.rfind(warning + "\r\n", 0), 0u) << c.what << "\n" << log;
     EXPECT_THAT(log, HasSubstr("Plotting layout L3 to ")) << c.what;
     EXPECT_THAT(log, Not(HasSubstr(std::string("Plotting layout ") + c.name + " "))) << c.what;
     EXPECT_THAT(FilesIn(fresh / "staging"), ElementsAre("A-101.manifest.json", "A-101__01_L1.xdw",
                                                         "A-101__02_L3.xdw", "last_accore.log"))
         << c.what;
     EXPECT_THAT(FilesIn(watch_), IsEmpty()) << c.what;
+
+    // The listing stays the last line, the one its callers read.
+    EXPECT_EQ(Run({"--scan-only"}), 0) << c.what;
+    ASSERT_GE(lines_.size(), 2u);
+    EXPECT_EQ(lines_[lines_.size() - 2], warning) << c.what;
+    const JsonValue listing = text::ParseJson(lines_.back());
+    std::vector<std::string> listed;
+    for (const JsonValue& layout : listing.Find("layouts")->Items()) listed.push_back(layout.Find("name")->AsString());
+    EXPECT_THAT(listed, ElementsAre("L1", "L3")) << c.what;
   }
 }
 
@@ -656,6 +674,10 @@ TEST_F(CaptureRunTest, AConsoleThatCannotStartEndsTheRun) {
   settings_.Set("accoreConsole", Str(notAProgram));
   EXPECT_EQ(Run(), 1);
   EXPECT_THAT(lines_, Contains("accoreconsole.exe を起動できません: " + notAProgram));
+  // Not a write, so no hint about refused writes, whatever refused the start
+  // (on Linux a file without execute permission is refused access).
+  EXPECT_THAT(LastLines(2), ElementsAre("accoreconsole.exe を起動できません: " + notAProgram, StartsWith("  ")));
+  EXPECT_THAT(output_, Not(HasSubstr(AccessHint::For(platform::PlatformError(platform::ErrorKind::AccessDenied, "")))));
   EXPECT_THAT(WorkFolders(), IsEmpty());
 }
 

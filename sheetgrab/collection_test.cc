@@ -205,14 +205,33 @@ TEST_F(CollectionTest, WithNothingToWatchTheWaitRunsOutWithItsProgressLine) {
   EXPECT_LT(clock_.Elapsed(), std::chrono::seconds(17));
 }
 
-TEST_F(CollectionTest, TheProgressLineRepeatsEveryFifteenSeconds) {
-  config_.WatchFolders = {temp_ / "never"};
+TEST_F(CollectionTest, TheProgressLineRepeatsEveryFifteenSecondsWithTheCountTaken) {
   config_.CaptureTimeoutSec = 45;
-  platform::ConsoleCapture console;
-  EXPECT_THAT(Capture(2), IsEmpty());
-  EXPECT_EQ(console.Text(),
-            "  回収待ち: 0/2（15 秒経過 / 最長 45 秒）\n"
-            "  回収待ち: 0/2（30 秒経過 / 最長 45 秒）\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> printed;  // into the watched folder before the wait
+    std::string lines;
+  } cases[] = {
+      {"nothing arrives", {},
+       "  回収待ち: 0/2（15 秒経過 / 最長 45 秒）\n"
+       "  回収待ち: 0/2（30 秒経過 / 最長 45 秒）\n"},
+      {"one of two is taken at once", {"A-101 平面図.xdw"},
+       "  回収待ち: 1/2（15 秒経過 / 最長 45 秒）\n"
+       "  回収待ち: 1/2（30 秒経過 / 最長 45 秒）\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempFolder fresh;
+    const std::string watch = fresh / "watch";
+    platform::CreateDirectories(watch);
+    config_.WatchFolders = {watch};
+    WatchSnapshot snapshot = Program::SnapshotWatchFolders(config_);
+    for (const std::string& name : c.printed) Print(watch, name);
+    testsupport::SimulatedClock clock;
+    platform::ConsoleCapture console;
+    EXPECT_EQ(Program::Capture(config_, snapshot, 2, dwg_, skipped_, clock).size(), c.printed.size());
+    EXPECT_EQ(console.Text(), c.lines);
+  }
 }
 
 TEST_F(CollectionTest, ADocumentIsTakenOnlyAfterItsSizeHeldForTheStablePeriod) {

@@ -1,8 +1,9 @@
 #include "sheetgrab/layout_markers.h"
 
 #include <algorithm>
-#include <optional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "sheetgrab/number_text.h"
@@ -36,11 +37,26 @@ std::optional<std::string_view> RecordOf(std::string_view piece) {
   return piece.substr(begin, end - begin);
 }
 
+// The marker line as the console meant it: from the marker through its
+// terminator, or to the line's end when it has none.
+std::string_view MarkerLineOf(std::string_view piece) {
+  piece.remove_prefix(piece.find(kMarker));
+  std::size_t end = piece.find(kTerminator, kMarker.size());
+  if (end != std::string_view::npos) return piece.substr(0, end + kTerminator.size());
+  if (piece.ends_with('\r')) piece.remove_suffix(1);
+  return piece;
+}
+
 }  // namespace
 
 LayoutScan ScanLayouts(std::string_view output) {
   LayoutScan scan;
   std::map<std::int32_t, std::string_view> records;  // by tab, the record read
+  std::set<std::string_view> unreadable;  // an echo of a line passed over is not another
+  auto passOver = [&](std::string_view piece) {
+    std::string_view line = MarkerLineOf(piece);
+    if (unreadable.insert(line).second) scan.Unreadable.emplace_back(line);
+  };
   std::size_t start = 0;
   for (bool last = false; !last;) {
     std::size_t lf = output.find('\n', start);
@@ -53,13 +69,13 @@ LayoutScan ScanLayouts(std::string_view output) {
     auto f = record ? SplitFields(*record) : std::vector<std::string_view>{};
     auto tab = f.size() == kFields ? ReadInt32(f[1]) : std::nullopt;
     if (!tab) {
-      scan.SkippedMarker = true;
+      passOver(piece);
       continue;
     }
     auto [read, isNew] = records.emplace(*tab, *record);
     if (!isNew) {
       // The same line seen again is an echo; another layout on that tab is not.
-      if (read->second != *record) scan.SkippedMarker = true;
+      if (read->second != *record) passOver(piece);
       continue;
     }
     scan.Layouts.push_back(LayoutInfo{

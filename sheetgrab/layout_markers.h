@@ -1,5 +1,6 @@
 #pragma once
 // The layout list that a console script prints as marker lines.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,13 +10,14 @@ namespace sheetgrab::Program {
 
 struct LayoutScan {
   std::vector<LayoutInfo> Layouts;
-  // A marker line was passed over: a layout the console knows is not listed.
-  bool SkippedMarker = false;
+  // The marker lines passed over, each from its marker on and once: layouts
+  // the console knows that are not listed.
+  std::vector<std::string> Unreadable;
 
   bool operator==(const LayoutScan&) const = default;
 };
 
-// ReadLayouts, telling also whether any marker line could not be read.
+// ReadLayouts, telling also which marker lines could not be read.
 LayoutScan ScanLayouts(std::string_view output);
 
 // Every well-formed marker line of `output`, the first line for a tab

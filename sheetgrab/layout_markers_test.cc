@@ -76,25 +76,28 @@ TEST(ReadLayouts, OutOfOrderTabsAreSortedAndCarriageReturnsStayInPieces) {
   EXPECT_EQ(layouts[2].Tab, 9);
 }
 
-TEST(ScanLayouts, TellsWhetherAMarkerLineWasPassedOver) {
+TEST(ScanLayouts, TellsWhichMarkerLinesWerePassedOver) {
   const std::string a = "@@@L|A|1|d|p|c|1|1|5|end\r\n";
   struct Case {
     std::string output;
-    bool skipped;
+    std::vector<std::string> unreadable;
   } cases[] = {
-      {"", false},
-      {"Command: (setq mk (strcat \"@@@\" \"L|\"))\r\nplain noise\r\n" + a, false},
-      {a + "echo: " + a, false},                                  // the same line again
-      {a + "@@@L|A|B|1|d|p|c|1|1|5|end\r\n", true},              // a bar in the name
-      {a + "@@@L|C|2|d|p|endmono.ctb|1|1|5|end\r\n", true},      // a field beginning "end"
-      {a + "@@@L|C|2|DocuWorks Printer\r\n", true},               // cut off
-      {a + "@@@L|C|x|d|p|c|1|1|5|end\r\n", true},                // tab not a number
-      {a + "@@@L|B|1|d|p|c|1|1|5|end\r\n", true},                // another layout on tab 1
+      {"", {}},
+      {"Command: (setq mk (strcat \"@@@\" \"L|\"))\r\nplain noise\r\n" + a, {}},
+      {a + "echo: " + a, {}},                                                       // the same line again
+      {a + "@@@L|A|B|1|d|p|c|1|1|5|end\r\n", {"@@@L|A|B|1|d|p|c|1|1|5|end"}},      // a bar in the name
+      {a + "@@@L|C|2|d|p|endmono.ctb|1|1|5|end\r\n", {"@@@L|C|2|d|p|end"}},        // a field beginning "end"
+      {a + "@@@L|C|2|DocuWorks Printer\r\n", {"@@@L|C|2|DocuWorks Printer"}},       // cut off
+      {a + "@@@L|C|2|DocuWorks Printer", {"@@@L|C|2|DocuWorks Printer"}},             // cut off at the end
+      {a + "noise @@@L|C|x|d|p|c|1|1|5|end trailing\r\n", {"@@@L|C|x|d|p|c|1|1|5|end"}},  // tab not a number
+      {a + "@@@L|B|1|d|p|c|1|1|5|end\r\n", {"@@@L|B|1|d|p|c|1|1|5|end"}},          // another layout on tab 1
+      {"@@@L|X|Y|1|d|p|c|1|1|5|end\r\nCommand: @@@L|X|Y|1|d|p|c|1|1|5|end nil\r\n@@@L|C|2\r\n",
+       {"@@@L|X|Y|1|d|p|c|1|1|5|end", "@@@L|C|2"}},                                 // an echo counts once
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
     Program::LayoutScan scan = Program::ScanLayouts(c.output);
-    EXPECT_EQ(scan.SkippedMarker, c.skipped);
+    EXPECT_EQ(scan.Unreadable, c.unreadable);
     EXPECT_EQ(scan.Layouts, ReadLayouts(c.output));
   }
 }

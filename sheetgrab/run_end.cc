@@ -11,6 +11,10 @@ RunEnd Fail(int code, std::initializer_list<std::string> lines) {
 }
 
 RunEnd Fail(int code, const std::string& message, const std::exception& error) {
+  return Fail(code, {message, std::string("  ") + error.what()});
+}
+
+RunEnd FailWriting(int code, const std::string& message, const std::exception& error) {
   return Fail(code, {message, std::string("  ") + error.what() + AccessHint::For(error)});
 }
 

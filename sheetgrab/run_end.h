@@ -37,7 +37,9 @@ using StepEnd = std::optional<RunEnd>;
 
 // Prints `lines` and ends the run with `code`.
 RunEnd Fail(int code, std::initializer_list<std::string> lines);
-// The run's own message, then the error's description with the access hint.
+// The run's own message, then the error's description.
 RunEnd Fail(int code, const std::string& message, const std::exception& error);
+// Fail for a write: a refused one also gets the access hint.
+RunEnd FailWriting(int code, const std::string& message, const std::exception& error);
 
 }  // namespace sheetgrab::Program

@@ -3,9 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "platform/console.h"
+#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "sheetgrab/shared_helpers.h"
 #include "testsupport/temp_folder.h"
 
 namespace sheetgrab {
@@ -70,16 +75,57 @@ TEST_F(StagingTest, DocumentsBeyondTheLayoutsAreUnknownByPosition) {
   EXPECT_EQ(pages[3], (StagedPage{"unknown4", Staged("A-101__04_unknown4.xdw")}));
 }
 
+// The error that `step` raises, as the platform words it.
+platform::PlatformError ErrorOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const platform::PlatformError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no error";
+  return platform::PlatformError(platform::ErrorKind::Other, "");
+}
+
 TEST_F(StagingTest, AFailedMoveIsReportedAndItsNumberNotReused) {
-  std::vector<CapturedFile> printed{Printed("A-101-1.xdw", "1"), Printed("A-101-2.xdw", "2"),
-                                    Printed("A-101-3.xdw", "3")};
-  platform::DeleteFile(printed[1].Path);  // vanished before it could be moved
-  platform::ConsoleCapture console;
-  auto pages = Program::Stage(config_, dwg_, {Layout("L1"), Layout("L2"), Layout("L3")}, printed);
-  EXPECT_THAT(pages, ElementsAre(StagedPage{"L1", Staged("A-101__01_L1.xdw")},
-                                 StagedPage{"L3", Staged("A-101__03_L3.xdw")}));
-  EXPECT_THAT(console.Text(), HasSubstr("\n  L2  移動失敗: "));
-  EXPECT_FALSE(platform::FileExists(Staged("A-101__02_L2.xdw")));
+  const std::string target = Staged("A-101__02_L2.xdw");
+  struct Case {
+    const char* what;
+    std::function<platform::PlatformError(const CapturedFile&)> block;  // L2's move; the error it will meet
+    bool refused;                        // an access refused, which gets the hint
+    std::optional<std::string> left;     // what stays at L2's target
+  } cases[] = {
+      {"vanished before it could be moved",
+       [&](const CapturedFile& printed) {
+         platform::DeleteFile(printed.Path);
+         return ErrorOf([&] { platform::MoveNoOverwrite(printed.Path, target); });
+       },
+       false, std::nullopt},
+      {"an earlier run's page that may not be replaced",
+       [&](const CapturedFile&) {
+         platform::WriteAllBytes(target, "earlier");
+         platform::SetReadOnly(target, /*readOnly=*/true);
+         return ErrorOf([&] { platform::DeleteFile(target); });
+       },
+       true, "earlier"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<CapturedFile> printed{Printed("A-101-1.xdw", "1"), Printed("A-101-2.xdw", "2"),
+                                      Printed("A-101-3.xdw", "3")};
+    const platform::PlatformError error = c.block(printed[1]);
+    ASSERT_EQ(AccessHint::For(error).empty(), !c.refused);
+    platform::ConsoleCapture console;
+    auto pages = Program::Stage(config_, dwg_, {Layout("L1"), Layout("L2"), Layout("L3")}, printed);
+    EXPECT_THAT(pages, ElementsAre(StagedPage{"L1", Staged("A-101__01_L1.xdw")},
+                                   StagedPage{"L3", Staged("A-101__03_L3.xdw")}));
+    // The hint only where the write was refused.
+    EXPECT_THAT(console.Text(), HasSubstr("\n  L2  移動失敗: " + std::string(error.what()) + AccessHint::For(error) +
+                                          "\n  L3  ->  "));
+    EXPECT_EQ(platform::FileExists(target) ? std::optional(platform::ReadAllBytes(target)) : std::nullopt, c.left);
+    if (c.left) platform::SetReadOnly(target, /*readOnly=*/false);
+    for (const std::string& name : {"A-101__01_L1.xdw", "A-101__02_L2.xdw", "A-101__03_L3.xdw"})
+      platform::DeleteFile(Staged(name));
+  }
 }
 
 TEST_F(StagingTest, NumbersGrowPastTwoDigits) {

@@ -2,9 +2,10 @@
 //   starter held      the grandchild stays in the tree, holding standard output
 //   starter escaped LEASE   the grandchild leaves the tree, holding standard
 //                     output in silence for as long as the file LEASE exists
-//   starter detached LEASE   the grandchild is started detached; it creates
-//                     LEASE.ready, waits for LEASE to go (a minute at most) and
-//                     then creates LEASE.outlived
+//   starter detached LEASE   the grandchild is started detached; it holds
+//                     LEASE.running open for as long as it runs, creates
+//                     LEASE.ready, waits for LEASE to go (a minute at most)
+//                     and then creates LEASE.outlived
 //   starter ending LEASE   starts "outlast LEASE" to end with it, waits for
 //                     LEASE.ready and then ends at once, as a kill would end
 //                     it: nothing is released
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "platform/arguments.h"
+#include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
 #include "platform/testprog/raw_stdout.h"
@@ -43,8 +45,11 @@ void Linger(const std::string& lease) {
   }
 }
 
-// Knows nothing of the caller's streams, so it tells through files.
+// Knows nothing of the caller's streams, so it tells through files; the one
+// it holds shows whether it still runs.
 void Outlast(const std::string& lease) {
+  platform::File running = platform::File::Open(lease + ".running", platform::Access::Write, platform::Share::Read,
+                                                platform::Disposition::CreateAlways);
   platform::WriteAllBytes(lease + ".ready", "");
   for (int i = 0; i < 600 && platform::FileExists(lease); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -54,6 +54,20 @@ std::string Count(const std::string& text, const std::string& what) {
   return std::to_string(n);
 }
 
+// Waits until the printer has let go of `doc`: it holds each document
+// without sharing while it writes it. False when it never does.
+bool AwaitPrinted(const std::string& doc) {
+  for (int i = 0; i < 400; ++i) {
+    try {
+      platform::File::Open(doc, platform::Access::Read, platform::Share::Read, platform::Disposition::OpenExisting);
+      return true;
+    } catch (const platform::PlatformError&) {
+    }
+    std::this_thread::sleep_for(25ms);
+  }
+  return false;
+}
+
 class ConsoleRunTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -69,8 +83,8 @@ class ConsoleRunTest : public testing::Test {
   Ran Plot(const std::string& drawingBody, const std::string& script) {
     return RunStandin({"/i", Drawing(drawingBody), "/s", Script(script)});
   }
-  // The documents once the printer is done: every one stable and whole, or
-  // whatever is there after a generous wait.
+  // The documents once the printer is done: every one written and let go
+  // of, or whatever is there after a generous wait.
   std::vector<std::string> Documents(std::size_t expected) {
     std::vector<std::string> names;
     for (int i = 0; i < 400; ++i) {
@@ -80,7 +94,7 @@ class ConsoleRunTest : public testing::Test {
       if (names.size() >= expected) break;
       std::this_thread::sleep_for(25ms);
     }
-    std::this_thread::sleep_for(200ms);  // let the last one be finished
+    for (const std::string& name : names) AwaitPrinted(platform::CombinePath(out_, name));
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -204,15 +218,8 @@ TEST_F(ConsoleRunTest, DocumentsAreWrittenAfterTheConsoleHasGoneAndHeldWhileWrit
   } catch (const platform::PlatformError& e) {
     EXPECT_EQ(e.Kind(), platform::ErrorKind::SharingViolation);
   }
-  bool whole = false;
-  for (int i = 0; i < 400 && !whole; ++i) {
-    try {
-      whole = xdwformat::ReadFile(doc).has_value();
-    } catch (const platform::PlatformError&) {
-    }
-    if (!whole) std::this_thread::sleep_for(25ms);
-  }
-  EXPECT_TRUE(whole);
+  ASSERT_TRUE(AwaitPrinted(doc));
+  EXPECT_TRUE(xdwformat::ReadFile(doc).has_value());
 }
 
 }  // namespace

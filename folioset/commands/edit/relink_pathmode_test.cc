@@ -95,19 +95,25 @@ TEST_F(RelinkPathModeTest, PathModeRewritesEachDocumentOnceInTheOrderGiven) {
               "図C",
               {{TagBytes(
                   {.dwg = Dwg("A.dwg"), .layout = "L1", .digest = kAnyDigest, .rel = "gone.dwg", .mode = "rel"})}}},
+          FixtureDoc{
+              "図D",
+              {{TagBytes(
+                  {.dwg = Dwg("A.dwg"), .layout = "L1", .digest = kAnyDigest, .rel = "gone.dwg", .mode = "abs"})}}},
       }));
   platform::WriteAllBytes(binder + ".dbuk", "older backup");
   const std::string cached = BuiltCache::DirFor(binder, 1);
   platform::CreateDirectories(cached);
 
-  fixture::Outcome r = fixture::RunMain({"pathmode", binder, "REL", "2", "1", "--keep-backup", "2", "3"});
+  fixture::Outcome r = fixture::RunMain({"pathmode", binder, "REL", "2", "1", "--keep-backup", "2", "3", "5"});
   ASSERT_EQ(r.code, 0) << r.out;
+  // A recorded relative path that no longer leads to the drawing is made again.
   EXPECT_EQ(r.out,
             "  文書2 B.dwg → バインダーからの相対パス（1 ページ）\n"
             "  文書1 記録済みの相対パスをそのまま使います: " + relA + "\n"
             "  文書1 A.dwg → バインダーからの相対パス（2 ページ）\n"
             "  文書3 は管理外です（手動追加）。探し方の設定はありません。\n"
-            "■ 2 文書の保存パス管理を変えました（図面ファイルは動かしていません）\n");
+            "  文書5 A.dwg → バインダーからの相対パス（1 ページ）\n"
+            "■ 3 文書の保存パス管理を変えました（図面ファイルは動かしていません）\n");
   xdwformat::Binder after = fixture::ReadBinder(binder);
   EXPECT_EQ(TagOf(after, 0, 0),
             TagBytes({.dwg = Dwg("A.dwg"), .layout = "L1", .digest = kAnyDigest, .rel = relA, .mode = "rel"}));
@@ -115,6 +121,8 @@ TEST_F(RelinkPathModeTest, PathModeRewritesEachDocumentOnceInTheOrderGiven) {
             TagBytes({.dwg = Dwg("A.dwg"), .layout = "L2", .digest = kAnyDigest, .rel = relA, .mode = "rel"}));
   EXPECT_EQ(TagOf(after, 1, 0),
             TagBytes({.dwg = Dwg("B.dwg"), .layout = "L1", .digest = kAnyDigest, .rel = relB, .mode = "rel"}));
+  EXPECT_EQ(TagOf(after, 4, 0),
+            TagBytes({.dwg = Dwg("A.dwg"), .layout = "L1", .digest = kAnyDigest, .rel = relA, .mode = "rel"}));
   EXPECT_EQ(TagOf(after, 1, 1), "not json");
   EXPECT_EQ(TagOf(after, 1, 2), "null");
   EXPECT_EQ(platform::ReadAllBytes(binder + ".dbuk"), "older backup");

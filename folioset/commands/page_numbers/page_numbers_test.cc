@@ -98,6 +98,7 @@ TEST_F(PageNumTest, OptionsShapeTextPlaceAndFont) {
       {{"--start-page", "3", "--start-num", "10"}, 12, "19 / 19", "19", kBcX, kBcY, 70, 0, "ＭＳ ゴシック", "bc"},
       {{"--start-page", "3", "--start-num", "10"}, 2, "", "", 0, 0, 0, 0, "", "bc"},
       {{"--format", "###"}, 3, "123", "12", kBcX, kBcY, 70, 0, "ＭＳ ゴシック", "bc"},
+      {{"--format", "#/#"}, 3, "3/3", "12", kBcX, kBcY, 70, 0, "ＭＳ ゴシック", "bc"},
       {{"--format", "図面"}, 7, "図面", "12", kBcX, kBcY, 70, 0, "ＭＳ ゴシック", "bc"},
       {{"--format", "-#-", "--start-num", " +5 "}, 1, "-5-", "16", kBcX, kBcY, 70, 0, "ＭＳ ゴシック", "bc"},
       {{"--pos", "br"}, 4, "4 / 12", "12", 17220, kBcY, 70, 0, "ＭＳ ゴシック", "br"},

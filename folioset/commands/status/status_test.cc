@@ -61,6 +61,12 @@ TEST_F(StatusTest, EveryStateWordInTheReportAndTheJson) {
   std::string inUse = Drawing("inuse.dwg");
   std::string gone = platform::FullPath(folder / "gone.dwg");
   std::string lower = text::ToLowerOrdinal(Program::Sha256(same));
+  platform::CreateDirectories(folder / "sub");
+  std::string deep = Drawing(platform::CombinePath("sub", "deep.dwg"));
+  // Recorded before the drawing moved into "sub": status shows what the tag holds.
+  const std::string deepRel = platform::CombinePath("old", "deep.dwg");
+  FixturePage deepPage;
+  deepPage.tag = fixture::TagBytes({.dwg = deep, .layout = "L1", .digest = Program::Sha256(deep), .rel = deepRel});
 
   FixturePage hand;
   fixture::WriteBinder(binder, fixture::Docs({
@@ -71,6 +77,7 @@ TEST_F(StatusTest, EveryStateWordInTheReportAndTheJson) {
                                    {"same", {Page(same, "配置1", lower, 90), Page(same, "配置2", lower)}},
                                    {"changed", {Page(changed, "L1", Program::Sha256(same))}},
                                    {"nodigest", {Page(undigested, "L1", std::nullopt)}},
+                                   {"deep", {deepPage}},
                                }));
   fixture::Holder holder(inUse, "none");
   ASSERT_TRUE(holder.Held());
@@ -78,14 +85,15 @@ TEST_F(StatusTest, EveryStateWordInTheReportAndTheJson) {
   Outcome text = Status({"status", binder});
   EXPECT_EQ(text.code, 0);
   EXPECT_EQ(text.out,
-            "■ book.xbd  内部文書 7 件\n"
+            "■ book.xbd  内部文書 8 件\n"
             "  [手動]   文書1 / 1ページ\n"
             "  [手動頁あり] gone.dwg  文書2 / 2ページ\n"
             "  [欠落] gone.dwg  文書3 / 1ページ\n"
             "  [使用中] inuse.dwg  文書4 / 1ページ\n"
             "  [同一] same.dwg  文書5 / 2ページ  回転=90°\n"
             "  [変更] changed.dwg  文書6 / 1ページ\n"
-            "  [変更] nodigest.dwg  文書7 / 1ページ\n");
+            "  [変更] nodigest.dwg  文書7 / 1ページ\n"
+            "  [同一] deep.dwg  文書8 / 1ページ\n");
 
   Outcome json = Status({"status", binder, "--json"});
   EXPECT_EQ(json.code, 0);
@@ -94,9 +102,9 @@ TEST_F(StatusTest, EveryStateWordInTheReportAndTheJson) {
   EXPECT_FALSE(root.Find("locked")->AsBool());
   EXPECT_TRUE(root.Find("pagenum")->IsNull());
   const auto& docs = root.Find("docs")->Items();
-  ASSERT_EQ(docs.size(), 7u);
-  const char* states[] = {"手動", "手動頁あり", "欠落", "使用中", "同一", "変更", "変更"};
-  for (int i = 0; i < 7; ++i) {
+  ASSERT_EQ(docs.size(), 8u);
+  const char* states[] = {"手動", "手動頁あり", "欠落", "使用中", "同一", "変更", "変更", "同一"};
+  for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(docs[i].Find("index")->AsInt32(), i + 1);
     EXPECT_EQ(docs[i].Find("state")->AsString(), states[i]);
   }
@@ -116,6 +124,11 @@ TEST_F(StatusTest, EveryStateWordInTheReportAndTheJson) {
   EXPECT_TRUE(five.Find("canRel")->AsBool());
   EXPECT_TRUE(five.Find("inBinderFolder")->AsBool());
   EXPECT_FALSE(docs[2].Find("inBinderFolder")->AsBool());  // the drawing is gone
+  // A drawing in a subfolder: the recorded relative path, and not in the binder's own folder.
+  EXPECT_EQ(docs[7].Find("dwg")->AsString(), deep);
+  EXPECT_EQ(docs[7].Find("dwgRel")->AsString(), deepRel);
+  EXPECT_TRUE(docs[7].Find("canRel")->AsBool());
+  EXPECT_FALSE(docs[7].Find("inBinderFolder")->AsBool());
 }
 
 TEST_F(StatusTest, MissingBinderIsReportedWithItsFullPathWithOrWithoutJson) {

@@ -1,5 +1,6 @@
 #include "folioset/commands/view_diff/change_record.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -146,6 +147,20 @@ TEST_F(ChangeRecordTest, MergesThePagesInOrderIntoOneDocumentNamedAfterTheDrawin
   ASSERT_TRUE(content);
   ASSERT_EQ(content->document.pages.size(), 3u);
   for (int n = 0; n < 3; ++n) EXPECT_EQ(content->document.pages[n].width, ((21 + n) * 2540 + 50) / 100);
+
+  // A second diff within the minute replaces the first one's record (a
+  // minute that turns between the two is tried once more).
+  std::string again;
+  for (int attempt = 0; attempt < 2 && again != name; ++attempt) {
+    if (attempt > 0) name = Program::BuildEvidence(pages, out, "/x/A-101.dwg");
+    again = Program::BuildEvidence({pages[0]}, out, "/x/A-101.dwg");
+  }
+  ASSERT_FALSE(again.empty()) << console.Text();
+  ASSERT_EQ(again, name);
+  EXPECT_THAT(console.Text(), testing::EndsWith("\n  変更内容を残す文書を作りました（1 ページ）\n"));
+  content = xdwformat::ReadFile(platform::CombinePath(out, again));
+  ASSERT_TRUE(content);
+  EXPECT_EQ(content->document.pages.size(), 1u);
 }
 
 TEST_F(ChangeRecordTest, NoPagesMakeNoDocumentAndAFailedMergeOnlyLosesTheDocument) {
