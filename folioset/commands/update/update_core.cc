@@ -19,6 +19,7 @@
 #include "folioset/core/operation_error.h"
 #include "folioset/core/shared_helpers.h"
 #include "folioset/core/work_dir.h"
+#include "folioset/core/xdw/copy_out.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
@@ -288,11 +289,7 @@ class UpdateRun {
     }
 
     std::string oldCopy = platform::CombinePath(work_, "old_doc" + number + ".xdw");
-    {
-      Xdw::Document source = Xdw::Document::Open(binder_, /*write=*/false);
-      Xdw::Check(Xdw::XDW_GetDocumentFromBinderW(source.Get(), i, Xdw::Wide(oldCopy).c_str(), nullptr),
-                 "XDW_GetDocumentFromBinderW");
-    }
+    Xdw::CopyDocumentOut(binder_, i, oldCopy);
     std::vector<std::string> orphans = CarryAnnotations(oldCopy, build.Path, doc.Layouts, build.Pages, work_,
                                                         options_.AllowShrink, i, &dropped_);
     if (!orphans.empty()) {
