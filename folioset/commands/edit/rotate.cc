@@ -188,7 +188,7 @@ int Rotate(const std::vector<std::string>& args) {
   std::string binder = platform::FullPath(args[1]);
   if (commands::ReportMissingBinder(binder)) return ExitCode::kFailed;
   EnsureNotLocked(binder);
-  std::vector<BinderDoc> docs = ReadBinderDocsStrict(binder);
+  std::vector<BinderDoc> docs = ReadBinderDocs(binder, FailedRead::Throws);
   const BinderDoc* doc = nullptr;
   for (const BinderDoc& d : docs)
     if (d.Index == *n && !doc) doc = &d;

@@ -99,7 +99,7 @@ void SplitMixedDocument(const std::string& binder, const BinderDoc& doc, const s
     Xdw::Document pages = Xdw::Document::Open(copy, /*write=*/false);
     int count = Xdw::Info(pages.Get()).Pages;
     for (int p = 1; p <= count; ++p) {
-      keys.push_back(ReadTagStrict(pages.Get(), p).Dwg);
+      keys.push_back(ReadTag(pages.Get(), p, FailedRead::Throws).Dwg);
       raw.push_back(RawTag(pages.Get(), p, /*tagged=*/keys.back().has_value()));
     }
   }

@@ -143,7 +143,7 @@ std::optional<std::string> SplitMixed(const std::string& binder, const std::stri
   for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
     if (it->HasForeignPages) SplitMixedDocument(binder, *it, folder);
   }
-  docs = ReadBinderDocsStrict(binder);
+  docs = ReadBinderDocs(binder, FailedRead::Throws);
   platform::WriteLine("  分割後の内部文書 " + std::to_string(docs.size()) + " 件");
   platform::WriteLine("");
   BuiltCache::DropAll(binder);
@@ -173,7 +173,7 @@ class UpdateRun {
       : binder_(binder), work_(workDir), options_(std::move(options)) {}
 
   int Run() {
-    std::vector<BinderDoc> docs = ReadBinderDocsStrict(binder_);
+    std::vector<BinderDoc> docs = ReadBinderDocs(binder_, FailedRead::Throws);
     platform::WriteLine("■ " + platform::FileNameOf(binder_) + "  内部文書 " + std::to_string(docs.size()) + " 件");
     platform::WriteLine("");
     std::vector<std::int32_t>& targets = options_.Targets;

@@ -77,7 +77,7 @@ int Front(const std::vector<std::string>& args, Mode mode) {
     dpi = *value;
   }
 
-  const std::vector<BinderDoc> docs = ReadBinderDocs(binder);
+  const std::vector<BinderDoc> docs = ReadBinderDocs(binder, FailedRead::ReadsAsNone);
   auto found = std::find_if(docs.begin(), docs.end(), [&](const BinderDoc& d) { return d.Index == *number; });
   if (found == docs.end()) {
     platform::WriteLine("文書" + std::to_string(*number) + " がありません（内部文書 " + std::to_string(docs.size()) +

@@ -85,7 +85,7 @@ bool LayoutsAgree(const std::string& cachedDoc, const std::vector<std::string>& 
   const int pages = Xdw::Info(handle.Get()).Pages;
   if (pages < 1 || std::size_t(pages) > layouts.size()) return false;
   for (int p = 1; p <= pages; ++p) {
-    std::optional<std::string> layout = Program::ReadTag(handle.Get(), p).Layout;
+    std::optional<std::string> layout = Program::ReadTag(handle.Get(), p, Program::FailedRead::ReadsAsNone).Layout;
     if (!layout || *layout != layouts[std::size_t(p) - 1]) return false;
   }
   return true;
