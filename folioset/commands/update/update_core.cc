@@ -320,12 +320,14 @@ class UpdateRun {
     AddOnce(refused_, i);
   }
 
+  BuiltCache::Request CacheRequest(const Rebuild& r) const {
+    return {binder_, r.Doc.Index, r.Doc.Dwg, r.Digest, r.Selection, r.Rotations, r.Doc.PathMode};
+  }
+
   PrintEnd Build(const Rebuild& r, std::optional<Built>& built) {
     const BinderDoc& doc = r.Doc;
     if (!options_.Force) {
-      std::optional<BuiltCache::Reused> hit =
-          BuiltCache::TryReuse(binder_, doc.Index, doc.Dwg, r.Digest, r.Selection, r.Rotations, doc.PathMode, work_,
-                               text::EqualsIgnoreCase);
+      std::optional<BuiltCache::Reused> hit = BuiltCache::TryReuse(CacheRequest(r), work_, text::EqualsIgnoreCase);
       if (hit) {
         platform::WriteLine("  前に作った文書をそのまま使います（印刷し直しません）");
         built = Built{{hit->Doc, doc.Dwg, hit->Pages}, /*Reused=*/true, std::nullopt};
@@ -373,9 +375,8 @@ class UpdateRun {
   // A refused document's fresh build waits in the cache for the next run, but
   // only under the digest of the drawing it was really printed from.
   void KeepBuilt(const Rebuild& r, const Built& built) {
-    if (built.Reused || !commands::PrintedFrom(built.ManifestDigest, r.Digest)) return;
-    BuiltCache::Save(binder_, r.Doc.Index, r.Doc.Dwg, r.Digest, r.Selection, r.Rotations, r.Doc.PathMode,
-                     built.Result.Path, built.Result.Pages);
+    if (built.Reused) return;
+    BuiltCache::SaveIfPrintedFrom(built.ManifestDigest, CacheRequest(r), built.Result.Path, built.Result.Pages);
   }
 
   void ReportLeftAlone() {

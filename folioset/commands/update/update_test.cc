@@ -88,7 +88,7 @@ class UpdateTest : public ::testing::Test {
     fixture::WriteDocument(built, fixture::Pages(fixture::TellApart(specs)));
     BuiltCache::IntMap rotations;
     for (const std::string& s : selection) rotations.emplace_back(s, 0);
-    BuiltCache::Save(binder, doc, plan, digest, selection, rotations, "abs", built, pages);
+    BuiltCache::Save({binder, doc, plan, digest, selection, rotations, "abs"}, built, pages);
   }
 
   // Under the guard, as the command table runs it.

@@ -102,11 +102,9 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
 
   const BuiltCache::IntMap rotations = commands::RecordedRotations(doc);
   BuildResult fresh = BuildDocument(manifest, work, binder, &rotations, doc.PathMode, KeysIgnoreCase);
-  // Kept for a later "update" only when the print is of the content digested
-  // now: the drawing may have been saved between the print and this digest.
-  const std::string digest = Sha256(doc.Dwg);
-  if (commands::PrintedFrom(ManifestDigest(manifest), digest))
-    BuiltCache::Save(binder, doc.Index, doc.Dwg, digest, selection, rotations, doc.PathMode, fresh.Path, fresh.Pages);
+  // Kept for a later "update", under the content digested after the print.
+  const BuiltCache::Request request{binder, doc.Index, doc.Dwg, Sha256(doc.Dwg), selection, rotations, doc.PathMode};
+  BuiltCache::SaveIfPrintedFrom(ManifestDigest(manifest), request, fresh.Path, fresh.Pages);
 
   const std::string oldCopy = platform::CombinePath(work, "diff_old" + i + ".xdw");
   Xdw::CopyDocumentOut(binder, doc.Index, oldCopy);
