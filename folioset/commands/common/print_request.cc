@@ -29,8 +29,4 @@ BuiltCache::IntMap RecordedRotations(const Program::BinderDoc& doc) {
   return rotations;
 }
 
-bool PrintedFrom(const std::optional<std::string>& printed, const std::string& digest) {
-  return !digest.empty() && printed && text::EqualsIgnoreCase(*printed, digest);
-}
-
 }  // namespace folioset::commands

@@ -1,8 +1,6 @@
 #pragma once
-// What a fresh print of a binder document asks for and what it says it was
-// made from, shared by "update" and "diff" so that the build cache keys and
-// the digest check of both agree.
-#include <optional>
+// What a fresh print of a binder document asks for, shared by "update" and
+// "diff" so that the build cache keys of both agree.
 #include <string>
 #include <vector>
 
@@ -16,8 +14,5 @@ namespace folioset::commands {
 std::vector<std::string> RecordedLayouts(const Program::BinderDoc& doc);
 // Each recorded layout's rotation; the first page of a layout decides.
 BuiltCache::IntMap RecordedRotations(const Program::BinderDoc& doc);
-// Whether a build may be cached under `digest`: only when the print says it
-// was made from that content (the drawing may have been saved in between).
-bool PrintedFrom(const std::optional<std::string>& printed, const std::string& digest);
 
 }  // namespace folioset::commands

@@ -195,7 +195,7 @@ int Add(const std::vector<std::string>& args) {
   platform::WriteLine("■ 追加: " + platform::FileNameOf(dwg) + LayoutsNote(names));
   std::optional<std::string> manifest = PrintForManifest(capture, dwg, names, staging);
   if (!manifest) return ExitCode::kNotCollected;
-  const std::string mode = UsualPathMode(ReadBinderDocsStrict(binder));
+  const std::string mode = UsualPathMode(ReadBinderDocs(binder, FailedRead::Throws));
   platform::WriteLine("  保存パス管理: " + ModeLabel(mode));
   BuildResult result = BuildDocument(*manifest, work.Path(), binder, nullptr, mode);
   const std::string name = platform::StemOf(result.Dwg);

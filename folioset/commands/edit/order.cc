@@ -15,6 +15,7 @@
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/work_dir.h"
+#include "folioset/core/xdw/copy_out.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
@@ -121,8 +122,7 @@ int Order(const std::vector<std::string>& args) {
     hasPageNumbers = settings > 0;
     for (int d = 1; d <= count; ++d) {
       copies.push_back(platform::CombinePath(work.Path(), "doc" + std::to_string(d) + ".xdw"));
-      Xdw::Check(Xdw::XDW_GetDocumentFromBinderW(view.Get(), d, Xdw::Wide(copies.back()).c_str(), nullptr),
-                 "XDW_GetDocumentFromBinderW");
+      Xdw::CopyDocumentOut(view.Get(), d, copies.back());
       names.push_back(Xdw::CheckedDocName(view.Get(), d, "XDW_GetDocumentNameInBinderW(" + std::to_string(d) + ")"));
     }
   }

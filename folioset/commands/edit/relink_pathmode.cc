@@ -152,7 +152,7 @@ int Relink(const std::vector<std::string>& args) {
     return ExitCode::kFailed;
   }
   EnsureNotLocked(binder);
-  const std::vector<BinderDoc> docs = ReadBinderDocsStrict(binder);
+  const std::vector<BinderDoc> docs = ReadBinderDocs(binder, FailedRead::Throws);
   if (*number < 1 || std::size_t(*number) > docs.size()) {
     platform::WriteLine(commands::DocNumberRange(int(docs.size())) + "。");
     return ExitCode::kFailed;
@@ -200,7 +200,7 @@ int PathMode(const std::vector<std::string>& args) {
     return ExitCode::kFailed;
   }
   EnsureNotLocked(binder);
-  const std::vector<BinderDoc> docs = ReadBinderDocsStrict(binder);
+  const std::vector<BinderDoc> docs = ReadBinderDocs(binder, FailedRead::Throws);
   std::vector<int> numbers;
   for (std::size_t i = 3; i < args.size(); ++i) {
     if (args[i].starts_with("--")) continue;

@@ -21,6 +21,7 @@
 #include "folioset/core/tags/editable_tag.h"
 #include "folioset/core/work_dir.h"
 #include "folioset/core/xdw/attributes.h"
+#include "folioset/core/xdw/copy_out.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
@@ -187,7 +188,7 @@ int Rotate(const std::vector<std::string>& args) {
   std::string binder = platform::FullPath(args[1]);
   if (commands::ReportMissingBinder(binder)) return ExitCode::kFailed;
   EnsureNotLocked(binder);
-  std::vector<BinderDoc> docs = ReadBinderDocsStrict(binder);
+  std::vector<BinderDoc> docs = ReadBinderDocs(binder, FailedRead::Throws);
   const BinderDoc* doc = nullptr;
   for (const BinderDoc& d : docs)
     if (d.Index == *n && !doc) doc = &d;
@@ -213,11 +214,7 @@ int Rotate(const std::vector<std::string>& args) {
   auto work = shared::ScopedRemoval::Folder(NewWorkDir());
   const std::string oldPath = platform::CombinePath(work.Path(), "rotate_old.xdw");
   const std::string newPath = platform::CombinePath(work.Path(), "rotate_new.xdw");
-  {
-    Xdw::Document reading = Xdw::Document::Open(binder, /*write=*/false);
-    Xdw::Check(Xdw::XDW_GetDocumentFromBinderW(reading.Get(), *n, Xdw::Wide(oldPath).c_str(), nullptr),
-               "XDW_GetDocumentFromBinderW");
-  }
+  Xdw::CopyDocumentOut(binder, *n, oldPath);
   std::vector<PageSnapshot> snapshot = Snapshot(oldPath, doc->Pages);
   bool hadAnnotations = false;
   for (const PageSnapshot& page : snapshot) hadAnnotations = hadAnnotations || !page.Boxes.empty();

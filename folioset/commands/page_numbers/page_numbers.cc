@@ -176,7 +176,7 @@ std::int64_t AddNumbers(Xdw::Handle handle, std::int32_t total, const Remembered
 
 void StoreSettings(Xdw::Handle handle, const Options& o) {
   PgnCfgJson settings{o.Format, o.StartPage, o.StartNum, o.SizePt, o.Bold, o.Pos, o.Font,
-                      o.Remove ? std::nullopt : std::optional<std::string>(BinderShapeStrict(handle))};
+                      o.Remove ? std::nullopt : std::optional<std::string>(BinderShape(handle, FailedRead::Throws))};
   std::string bytes = JsonBytes(settings);
   Xdw::Check(Xdw::XDW_SetUserAttribute(handle, kPgnCfgName, bytes.data(), static_cast<int>(bytes.size()), nullptr),
              "XDW_SetUserAttribute(頁振り設定)");

@@ -78,7 +78,8 @@ TEST_F(PageNumTest, NumbersEveryPageWithTwoMarkedNotesAndStoresTheSettings) {
             R"({"format":"# / ##","startPage":1,"startNum":1,"sizePt":7,"bold":false,"pos":"bc",)"
             R"("font":"ＭＳ ゴシック","shape":"2:表紙:5|3:平面図:4|2:立面:3"})");
   Xdw::Document reading = Xdw::Document::Open(binder, false);
-  EXPECT_NE(Settings(binder)->find("\"shape\":\"" + Program::BinderShape(reading.Get()) + "\"}"), std::string::npos);
+  const std::string shape = Program::BinderShape(reading.Get(), Program::FailedRead::ReadsAsNone);
+  EXPECT_NE(Settings(binder)->find("\"shape\":\"" + shape + "\"}"), std::string::npos);
 }
 
 struct OptionCase {
@@ -260,7 +261,7 @@ TEST_F(PageNumTest, TheStoredShapeNoLongerMatchesOnceDocumentsMove) {
   ASSERT_EQ(PageNum(binder).code, 0);
   auto shapeNow = [&] {
     Xdw::Document reading = Xdw::Document::Open(binder, false);
-    return Program::BinderShape(reading.Get());
+    return Program::BinderShape(reading.Get(), Program::FailedRead::ReadsAsNone);
   };
   const std::string stored = "\"shape\":\"" + shapeNow() + "\"}";
   EXPECT_NE(Settings(binder)->find(stored), std::string::npos);

@@ -50,7 +50,8 @@ BinderReading ReadBinderAttributes(const std::string& binder, std::size_t docume
   Xdw::Document handle = Xdw::Document::Open(binder, /*write=*/false);
   if (std::optional<text::JsonValue> settings = ReadPgnCfg(handle.Get())) {
     const text::JsonValue* shape = settings->Find("shape");
-    reading.PgnStale = shape && shape->IsString() && shape->AsString() != BinderShape(handle.Get());
+    reading.PgnStale =
+        shape && shape->IsString() && shape->AsString() != BinderShape(handle.Get(), FailedRead::ReadsAsNone);
     reading.PageNum = std::move(*settings);
   }
   for (std::size_t i = 1; i <= documents; ++i) reading.Names.push_back(Xdw::GetDocName(handle.Get(), int(i)));
@@ -149,7 +150,7 @@ int Status(const std::vector<std::string>& args) {
 
   std::vector<BinderDoc> docs;
   try {
-    docs = ReadBinderDocs(binder);
+    docs = ReadBinderDocs(binder, FailedRead::ReadsAsNone);
   } catch (const OperationError&) {
     if (!status.Locked) throw;
     platform::WriteLine("「" + platform::FileNameOf(binder) + "」を閉じてください（DocuWorks などで開かれています）。");

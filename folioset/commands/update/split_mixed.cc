@@ -9,6 +9,7 @@
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/tags/src_tag.h"
+#include "folioset/core/xdw/copy_out.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/attributes.h"
 #include "folioset/core/xdw/xdw.h"
@@ -89,8 +90,7 @@ void SplitMixedDocument(const std::string& binder, const BinderDoc& doc, const s
   {
     Xdw::Document source = Xdw::Document::Open(binder, /*write=*/false);
     name = Xdw::ReadDocName(source.Get(), i);
-    Xdw::Check(Xdw::XDW_GetDocumentFromBinderW(source.Get(), i, Xdw::Wide(copy).c_str(), nullptr),
-               "XDW_GetDocumentFromBinderW");
+    Xdw::CopyDocumentOut(source.Get(), i, copy);
   }
 
   std::vector<std::optional<std::string>> keys;
@@ -99,7 +99,7 @@ void SplitMixedDocument(const std::string& binder, const BinderDoc& doc, const s
     Xdw::Document pages = Xdw::Document::Open(copy, /*write=*/false);
     int count = Xdw::Info(pages.Get()).Pages;
     for (int p = 1; p <= count; ++p) {
-      keys.push_back(ReadTagStrict(pages.Get(), p).Dwg);
+      keys.push_back(ReadTag(pages.Get(), p, FailedRead::Throws).Dwg);
       raw.push_back(RawTag(pages.Get(), p, /*tagged=*/keys.back().has_value()));
     }
   }

@@ -49,7 +49,7 @@ class SplitMixedTest : public ::testing::Test {
     fixture::WriteBinder(binder, {Doc("前", {a}), Doc(name, sources), Doc("後", {b})});
   }
   std::string Split() {
-    std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder);
+    std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder, Program::FailedRead::ReadsAsNone);
     platform::ConsoleCapture console;
     Program::SplitMixedDocument(binder, docs.at(1), folder);
     return console.Text();
@@ -93,8 +93,9 @@ TEST_F(SplitMixedTest, HandPagesInsideADrawingSplitIntoThreeRunsWithTagsKept) {
     }
     EXPECT_EQ(after[0], before[0]);
     EXPECT_EQ(after[4], before[2]);
-    for (const Program::BinderDoc& doc : Program::ReadBinderDocs(binder)) EXPECT_FALSE(doc.HasForeignPages);
-    EXPECT_EQ(Program::ReadBinderDocs(binder)[2].Dwg, "");  // the hand run reads as added by hand
+    const std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder, Program::FailedRead::ReadsAsNone);
+    for (const Program::BinderDoc& doc : docs) EXPECT_FALSE(doc.HasForeignPages);
+    EXPECT_EQ(docs[2].Dwg, "");  // the hand run reads as added by hand
   }
 }
 

@@ -20,6 +20,7 @@
 #include "folioset/core/operation_error.h"
 #include "folioset/core/shared_helpers.h"
 #include "folioset/core/work_dir.h"
+#include "folioset/core/xdw/copy_out.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
@@ -163,7 +164,7 @@ std::optional<std::string> SplitMixed(const std::string& binder, const std::stri
   for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
     if (it->HasForeignPages) SplitMixedDocument(binder, *it, folder);
   }
-  docs = ReadBinderDocsStrict(binder);
+  docs = ReadBinderDocs(binder, FailedRead::Throws);
   platform::WriteLine("  分割後の内部文書 " + std::to_string(docs.size()) + " 件");
   platform::WriteLine("");
   BuiltCache::DropAll(binder);
@@ -193,7 +194,7 @@ class UpdateRun {
       : binder_(binder), work_(workDir), options_(std::move(options)) {}
 
   int Run() {
-    std::vector<BinderDoc> docs = ReadBinderDocsStrict(binder_);
+    std::vector<BinderDoc> docs = ReadBinderDocs(binder_, FailedRead::Throws);
     platform::WriteLine("■ " + platform::FileNameOf(binder_) + "  内部文書 " + std::to_string(docs.size()) + " 件");
     platform::WriteLine("");
     std::vector<std::int32_t>& targets = options_.Targets;
@@ -309,11 +310,7 @@ class UpdateRun {
     }
 
     std::string oldCopy = platform::CombinePath(work_, "old_doc" + number + ".xdw");
-    {
-      Xdw::Document source = Xdw::Document::Open(binder_, /*write=*/false);
-      Xdw::Check(Xdw::XDW_GetDocumentFromBinderW(source.Get(), i, Xdw::Wide(oldCopy).c_str(), nullptr),
-                 "XDW_GetDocumentFromBinderW");
-    }
+    Xdw::CopyDocumentOut(binder_, i, oldCopy);
     std::vector<std::string> orphans = CarryAnnotations(oldCopy, build.Path, doc.Layouts, build.Pages, work_,
                                                         options_.AllowShrink, i, &dropped_);
     if (!orphans.empty()) {
@@ -355,12 +352,14 @@ class UpdateRun {
     platform::WriteLine("     ページが減るため、この文書は更新していません。");
   }
 
+  BuiltCache::Request CacheRequest(const Rebuild& r) const {
+    return {binder_, r.Doc.Index, r.Doc.Dwg, r.Digest, r.Selection, r.Rotations, r.Doc.PathMode};
+  }
+
   PrintEnd Build(const Rebuild& r, std::optional<Built>& built) {
     const BinderDoc& doc = r.Doc;
     if (!options_.Force) {
-      std::optional<BuiltCache::Reused> hit =
-          BuiltCache::TryReuse(binder_, doc.Index, doc.Dwg, r.Digest, r.Selection, r.Rotations, doc.PathMode, work_,
-                               text::EqualsIgnoreCase);
+      std::optional<BuiltCache::Reused> hit = BuiltCache::TryReuse(CacheRequest(r), work_, text::EqualsIgnoreCase);
       if (hit) {
         platform::WriteLine("  前に作った文書をそのまま使います（印刷し直しません）");
         built = Built{{hit->Doc, doc.Dwg, hit->Pages}, /*Reused=*/true, std::nullopt};
@@ -408,9 +407,8 @@ class UpdateRun {
   // A refused document's fresh build waits in the cache for the next run, but
   // only under the digest of the drawing it was really printed from.
   void KeepBuilt(const Rebuild& r, const Built& built) {
-    if (built.Reused || !commands::PrintedFrom(built.ManifestDigest, r.Digest)) return;
-    BuiltCache::Save(binder_, r.Doc.Index, r.Doc.Dwg, r.Digest, r.Selection, r.Rotations, r.Doc.PathMode,
-                     built.Result.Path, built.Result.Pages);
+    if (built.Reused) return;
+    BuiltCache::SaveIfPrintedFrom(built.ManifestDigest, CacheRequest(r), built.Result.Path, built.Result.Pages);
   }
 
   void ReportLeftAlone() {

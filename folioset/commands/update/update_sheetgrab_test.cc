@@ -92,7 +92,7 @@ TEST_F(UpdateSheetgrabTest, AnEditedDrawingKeepsEveryNoteOnItsLayout) {
   EXPECT_TRUE(last.Printed("  前に作った文書をそのまま使います（印刷し直しません）")) << last.out;
   EXPECT_TRUE(last.Printed("  注釈 3 件を引き継ぎました（新文書側 3 件）")) << last.out;
   EXPECT_TRUE(last.Printed("  文書1 を差し替えました"));
-  std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder);
+  std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder, Program::FailedRead::ReadsAsNone);
   ASSERT_EQ(docs.size(), 1u);
   EXPECT_EQ(docs[0].Layouts, (std::vector<std::string>{"立面図", "1F 平面図"}));
   EXPECT_EQ(docs[0].Hash, Program::Sha256(dwg));

@@ -88,7 +88,7 @@ class UpdateTest : public ::testing::Test {
     fixture::WriteDocument(built, fixture::Pages(fixture::TellApart(specs)));
     BuiltCache::IntMap rotations;
     for (const std::string& s : selection) rotations.emplace_back(s, 0);
-    BuiltCache::Save(binder, doc, plan, digest, selection, rotations, "abs", built, pages);
+    BuiltCache::Save({binder, doc, plan, digest, selection, rotations, "abs"}, built, pages);
   }
 
   // Under the guard, as the command table runs it.
@@ -168,7 +168,7 @@ TEST_F(UpdateTest, ReorderedPrintReplacesTheDocumentWithNotesOnTheirLayouts) {
   EXPECT_TRUE(last.Printed("  文書1 を差し替えました"));
   EXPECT_TRUE(last.Printed("■ 検証: Set.xbd"));
   EXPECT_EQ(fixture::NotesByPage(binder), (Notes{{"c1", "c2"}, {"a1"}, {}, {}, {}}));
-  auto docs = Program::ReadBinderDocs(binder);
+  auto docs = Program::ReadBinderDocs(binder, Program::FailedRead::ReadsAsNone);
   EXPECT_EQ(docs[0].Layouts, (std::vector<std::string>{"C", "A", "B"}));
   EXPECT_EQ(docs[0].Hash, Program::Sha256(plan));
   EXPECT_EQ(xdwformat::ReadFile(binder)->binder.documents[0].name, "平面図");  // the name survives
@@ -338,7 +338,7 @@ TEST_F(UpdateCaptureTest, AChangedDrawingIsPrintedAgainAndReplaced) {
             (std::vector<std::string>{plan, "--layouts", "A|B|C", "--staging"}));
   EXPECT_EQ(platform::FileNameOf(runs[0][4]), "staging");
   EXPECT_EQ(fixture::NotesByPage(binder), (Notes{{"a1"}, {}, {"c1", "c2"}, {}, {}}));
-  EXPECT_EQ(Program::ReadBinderDocs(binder)[0].Hash, Program::Sha256(plan));
+  EXPECT_EQ(Program::ReadBinderDocs(binder, Program::FailedRead::ReadsAsNone)[0].Hash, Program::Sha256(plan));
   EXPECT_FALSE(platform::Exists(BuiltCache::DirFor(binder, 1)));
   EXPECT_TRUE(platform::ListDirectory(folders.Temp() + "/Folioset").empty());
 }
@@ -531,7 +531,7 @@ TEST_F(UpdateCaptureTest, ADocumentThatCannotBeRebuiltWholeIsRefusedOnItsOwn) {
     EXPECT_TRUE(last.out.ends_with(c.summary)) << c.what << "\n" << last.out;
     EXPECT_EQ(last.out.find("変更・削除") != std::string::npos, c.summary.find("変更・削除") != std::string::npos)
         << c.what;
-    std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder);
+    std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder, Program::FailedRead::ReadsAsNone);
     ASSERT_EQ(docs.size(), 2u) << c.what;
     EXPECT_EQ(docs[0].Hash, oldDigest) << c.what;  // untouched
     EXPECT_EQ(docs[0].Pages, std::int32_t(c.layouts.size())) << c.what;
@@ -553,7 +553,7 @@ TEST_F(UpdateCaptureTest, LayoutsStagedAsSeveralPagesOrNoneKeepTheirNames) {
   EXPECT_TRUE(last.Printed("  結合結果: 4 ページ")) << last.out;
   EXPECT_FALSE(last.Printed("  警告: ページ数が一致しません (期待 3)"));
   EXPECT_TRUE(last.Printed("  出自属性を 4 ページに書き込み"));
-  std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder);
+  std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder, Program::FailedRead::ReadsAsNone);
   EXPECT_EQ(docs[0].Layouts, (std::vector<std::string>{"A", "A", "B", "C"}));
   EXPECT_EQ(fixture::NotesByPage(binder), (Notes{{"a1"}, {}, {}, {"c1", "c2"}, {}, {}}));
 
@@ -565,7 +565,7 @@ TEST_F(UpdateCaptureTest, LayoutsStagedAsSeveralPagesOrNoneKeepTheirNames) {
   EXPECT_EQ(Update({"--allow-shrink"}), ExitCode::kNotAllUpdated) << last.out;
   EXPECT_TRUE(last.Printed("  ⚠ 文書1 レイアウトを落として更新します: C")) << last.out;
   EXPECT_TRUE(last.Printed("  ⚠ 文書1 注釈を引き継ぎませんでした: C（注釈 2 件）")) << last.out;
-  docs = Program::ReadBinderDocs(binder);
+  docs = Program::ReadBinderDocs(binder, Program::FailedRead::ReadsAsNone);
   EXPECT_EQ(docs[0].Layouts, (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(fixture::NotesByPage(binder), (Notes{{"a1"}, {}, {}, {}}));
 }
@@ -609,7 +609,7 @@ TEST_F(UpdateCaptureTest, ADrawingOfAOneCharacterNameOutsideTheAnsiCodePageIsOnl
                            "  文書1 を差し替えました"))
       << last.out;
   EXPECT_TRUE(last.Printed("  文書2 を差し替えました"));
-  std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder);
+  std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder, Program::FailedRead::ReadsAsNone);
   ASSERT_EQ(docs.size(), 2u);
   EXPECT_EQ(docs[0].Hash, Program::Sha256(e));
   EXPECT_EQ(docs[1].Hash, Program::Sha256(plan));
@@ -626,7 +626,7 @@ TEST_F(UpdateCaptureTest, ADrawingPathHoldingANulIsMissingAndTheOthersAreUpdated
   EXPECT_EQ(Update(), ExitCode::kSuccess) << last.out;
   EXPECT_TRUE(last.Printed("  [欠落] " + platform::FileNameOf(nul) + "  DWG が見つかりません。触りません。")) << last.out;
   EXPECT_TRUE(last.Printed("  文書2 を差し替えました")) << last.out;
-  std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder);
+  std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder, Program::FailedRead::ReadsAsNone);
   ASSERT_EQ(docs.size(), 2u);
   EXPECT_EQ(docs[0].Recorded, nul);
   EXPECT_EQ(docs[1].Hash, Program::Sha256(plan));
@@ -659,7 +659,8 @@ TEST_F(UpdateCaptureTest, RecordedRotationsTurnTheFreshPrint) {
   ChangePlan();
   EXPECT_EQ(Update(), ExitCode::kSuccess) << last.out;
   EXPECT_TRUE(last.Printed("  出自属性を 2 ページに書き込み、1 ページに記憶された回転を適用")) << last.out;
-  EXPECT_EQ(Program::ReadBinderDocs(binder)[0].Rotates, (std::vector<std::int32_t>{90, 0}));
+  EXPECT_EQ(Program::ReadBinderDocs(binder, Program::FailedRead::ReadsAsNone)[0].Rotates,
+            (std::vector<std::int32_t>{90, 0}));
   const std::vector<xdwformat::Page> pages = Documents()[0].pages;
   EXPECT_EQ(pages[0].rotation, 90);
   EXPECT_EQ(pages[1].rotation, 0);

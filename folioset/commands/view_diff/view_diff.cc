@@ -42,7 +42,7 @@ enum class Mode { View, Diff };
 
 int RunOnDocument(const std::vector<std::string>& args, Mode mode, const std::string& binder, std::int32_t number,
                    const std::string& out, int dpi) {
-  const std::vector<BinderDoc> docs = ReadBinderDocs(binder);
+  const std::vector<BinderDoc> docs = ReadBinderDocs(binder, FailedRead::ReadsAsNone);
   auto found = std::find_if(docs.begin(), docs.end(), [&](const BinderDoc& d) { return d.Index == number; });
   if (found == docs.end()) {
     platform::WriteLine("文書" + std::to_string(number) + " がありません（内部文書 " + std::to_string(docs.size()) +

@@ -40,9 +40,6 @@ int StripAnnotations(const std::string& path);
 
 namespace folioset::commands {
 
-// Document `position` of the binder written to `path`, through a read-only handle.
-void CopyDocumentOut(const std::string& binder, int position, const std::string& path);
-
 // The name a binder page goes by: its recorded layout, else "<page> ページ目".
 std::string PageLabel(const Program::BinderDoc& doc, int page);
 

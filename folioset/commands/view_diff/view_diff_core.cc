@@ -20,6 +20,7 @@
 #include "folioset/core/raster/ink_rows.h"
 #include "folioset/core/shared_helpers.h"
 #include "folioset/core/work_dir.h"
+#include "folioset/core/xdw/copy_out.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
@@ -66,7 +67,7 @@ int ViewCore(const BinderDoc& doc, const std::string& binder, const std::string&
   const std::string i = std::to_string(doc.Index);
   platform::WriteLine("■ 文書" + i + " の中身を出します（" + std::to_string(dpi) + "dpi・印刷はしません）");
   const std::string copy = platform::CombinePath(work, "view_doc" + i + ".xdw");
-  commands::CopyDocumentOut(binder, doc.Index, copy);
+  Xdw::CopyDocumentOut(binder, doc.Index, copy);
 
   DiffJson result{doc.Index, doc.Dwg, /*SamePaper=*/true, {}, ""};
   Xdw::Document handle = Xdw::Document::Open(copy, /*write=*/false);
@@ -101,14 +102,12 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
 
   const BuiltCache::IntMap rotations = commands::RecordedRotations(doc);
   BuildResult fresh = BuildDocument(manifest, work, binder, &rotations, doc.PathMode, KeysIgnoreCase);
-  // Kept for a later "update" only when the print is of the content digested
-  // now: the drawing may have been saved between the print and this digest.
-  const std::string digest = Sha256(doc.Dwg);
-  if (commands::PrintedFrom(ManifestDigest(manifest), digest))
-    BuiltCache::Save(binder, doc.Index, doc.Dwg, digest, selection, rotations, doc.PathMode, fresh.Path, fresh.Pages);
+  // Kept for a later "update", under the content digested after the print.
+  const BuiltCache::Request request{binder, doc.Index, doc.Dwg, Sha256(doc.Dwg), selection, rotations, doc.PathMode};
+  BuiltCache::SaveIfPrintedFrom(ManifestDigest(manifest), request, fresh.Path, fresh.Pages);
 
   const std::string oldCopy = platform::CombinePath(work, "diff_old" + i + ".xdw");
-  commands::CopyDocumentOut(binder, doc.Index, oldCopy);
+  Xdw::CopyDocumentOut(binder, doc.Index, oldCopy);
   if (int n = StripAnnotations(oldCopy); n > 0)
     platform::WriteLine("  比較用の控えから注釈 " + std::to_string(n) + " 件を外しました（付箋や頁番号を差分に混ぜないため）");
 

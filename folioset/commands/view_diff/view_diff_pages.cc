@@ -1,5 +1,5 @@
-// The page-level steps of "view" and "diff": copying a document out of the
-// binder, rendering it, taking its annotations off and pairing its pages.
+// The page-level steps of "view" and "diff": rendering a document copied out
+// of the binder, taking its annotations off and naming its pages.
 #include <charconv>
 
 #include "folioset/commands/view_diff/view_diff.h"
@@ -49,12 +49,6 @@ int StripAnnotations(const std::string& path) {
 }  // namespace folioset::Program
 
 namespace folioset::commands {
-
-void CopyDocumentOut(const std::string& binder, int position, const std::string& path) {
-  Xdw::Document handle = Xdw::Document::Open(binder, /*write=*/false);
-  Xdw::Check(Xdw::XDW_GetDocumentFromBinderW(handle.Get(), position, Xdw::Wide(path).c_str(), nullptr),
-             "XDW_GetDocumentFromBinderW");
-}
 
 std::string PageLabel(const Program::BinderDoc& doc, int page) {
   const std::size_t at = static_cast<std::size_t>(page) - 1;

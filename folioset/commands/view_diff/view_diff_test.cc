@@ -361,7 +361,7 @@ TEST_F(ViewDiffTest, DiffPairsByLayoutAndWritesPicturesRecordAndCache) {
 
   // The fresh build waits in the cache for an "update" that forms the same request.
   std::optional<BuiltCache::Reused> reused =
-      BuiltCache::TryReuse(binder, 1, dwg, Program::Sha256(dwg), {"L1", "L2"}, {{"L1", 0}, {"L2", 0}}, "abs",
+      BuiltCache::TryReuse({binder, 1, dwg, Program::Sha256(dwg), {"L1", "L2"}, {{"L1", 0}, {"L2", 0}}, "abs"},
                            folder / "reuse", [](std::string_view a, std::string_view b) {
                              return text::EqualsIgnoreCase(a, b);
                            });
@@ -420,7 +420,7 @@ TEST_F(ViewDiffTest, PrintOfOtherContentThanTheDrawingNowIsNotCached) {
   Outcome run = Do({"diff", binder, "1", "--out", out});
   ASSERT_EQ(run.code, 0) << run.out;
   EXPECT_TRUE(run.HasLine("  L1: 図面内容に差異は確認できません"));
-  EXPECT_FALSE(BuiltCache::TryReuse(binder, 1, dwg, Program::Sha256(dwg), {"L1"}, {{"L1", 0}}, "abs",
+  EXPECT_FALSE(BuiltCache::TryReuse({binder, 1, dwg, Program::Sha256(dwg), {"L1"}, {{"L1", 0}}, "abs"},
                                     folder / "reuse"));
   EXPECT_FALSE(platform::Exists(platform::CombinePath(BuiltCache::DirFor(binder, 1), "meta.json")));
 }

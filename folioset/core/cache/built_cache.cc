@@ -56,25 +56,11 @@ bool SameRotations(const IntMap& stored, const IntMap& given, KeyEquals keys) {
   return true;
 }
 
-// What a stored entry must match to be taken, named so that the neighbouring
-// texts cannot trade places unseen.
-struct Wanted {
-  const std::string& binder;
-  std::int32_t doc;
-  const std::string& dwg;
-  const std::string& dwgSha256;
-  const std::vector<std::string>& selection;
-  const IntMap& rotates;
-  KeyEquals rotateKeys;
-  const std::optional<std::string>& pathMode;
-};
-
-bool Matches(const CacheJson& meta, const Wanted& wanted) {
-  return meta.Doc == wanted.doc && text::EqualsIgnoreCase(meta.Binder, wanted.binder) &&
-         text::EqualsIgnoreCase(meta.Dwg, wanted.dwg) && text::EqualsIgnoreCase(meta.DwgSha256, wanted.dwgSha256) &&
-         SameTexts(*meta.Selection, wanted.selection) &&
-         SameRotations(*meta.Rotates, wanted.rotates, wanted.rotateKeys) &&
-         meta.PathMode == DwgLink::Normalize(wanted.pathMode);
+bool Matches(const CacheJson& meta, const Request& wanted, KeyEquals rotateKeys) {
+  return meta.Doc == wanted.Doc && text::EqualsIgnoreCase(meta.Binder, wanted.Binder) &&
+         text::EqualsIgnoreCase(meta.Dwg, wanted.Dwg) && text::EqualsIgnoreCase(meta.DwgSha256, wanted.DwgSha256) &&
+         SameTexts(*meta.Selection, wanted.Selection) && SameRotations(*meta.Rotates, wanted.Rotates, rotateKeys) &&
+         meta.PathMode == DwgLink::Normalize(wanted.PathMode);
 }
 
 // The digests cover the cached files, not the metadata: the layout of each
@@ -85,14 +71,15 @@ bool LayoutsAgree(const std::string& cachedDoc, const std::vector<std::string>& 
   const int pages = Xdw::Info(handle.Get()).Pages;
   if (pages < 1 || std::size_t(pages) > layouts.size()) return false;
   for (int p = 1; p <= pages; ++p) {
-    std::optional<std::string> layout = Program::ReadTag(handle.Get(), p).Layout;
+    std::optional<std::string> layout = Program::ReadTag(handle.Get(), p, Program::FailedRead::ReadsAsNone).Layout;
     if (!layout || *layout != layouts[std::size_t(p) - 1]) return false;
   }
   return true;
 }
 
-std::optional<Reused> Lookup(const std::string& dir, const Wanted& wanted, const std::string& workDir) {
-  const std::int32_t doc = wanted.doc;
+std::optional<Reused> Lookup(const std::string& dir, const Request& wanted, KeyEquals rotateKeys,
+                             const std::string& workDir) {
+  const std::int32_t doc = wanted.Doc;
   Prune();
   std::string metaPath = platform::CombinePath(dir, "meta.json");
   if (!platform::FileExists(metaPath)) return std::nullopt;
@@ -102,10 +89,10 @@ std::optional<Reused> Lookup(const std::string& dir, const Wanted& wanted, const
   if (!meta || !meta->Selection || !meta->Rotates || !meta->Pages) return std::nullopt;
   // A stamp in the future counts as fresh.
   if (platform::UtcNow() - meta->BuiltUtc > kMaxAge) {
-    Drop(wanted.binder, doc);
+    Drop(wanted.Binder, doc);
     return std::nullopt;
   }
-  if (!Matches(*meta, wanted) || meta->Pages->empty()) return std::nullopt;
+  if (!Matches(*meta, wanted, rotateKeys) || meta->Pages->empty()) return std::nullopt;
 
   std::string copies = platform::CombinePath(workDir, "reuse_d" + std::to_string(doc));
   platform::CreateDirectories(copies);
@@ -145,12 +132,10 @@ std::string DirFor(const std::string& binder, std::int32_t doc) {
 
 std::string FileHash(const std::string& path) { return Program::Sha256(path); }
 
-void Save(const std::string& binder, std::int32_t doc, const std::string& dwg, const std::string& dwgSha256,
-          const std::vector<std::string>& selection, const IntMap& rotates, const std::optional<std::string>& pathMode,
-          const std::string& builtDoc, const std::vector<StagedPage>& pages) {
+void Save(const Request& request, const std::string& builtDoc, const std::vector<StagedPage>& pages) {
   try {
     Prune();
-    std::string dir = DirFor(binder, doc);
+    std::string dir = DirFor(request.Binder, request.Doc);
     platform::DeleteTree(dir);
     platform::CreateDirectories(dir);
     TextMap hashes;
@@ -164,15 +149,15 @@ void Save(const std::string& binder, std::int32_t doc, const std::string& dwg, c
       hashes.emplace_back(PageKey(i), FileHash(copy));
       layouts.push_back(pages[i - 1].Layout);
     }
-    CacheJson meta{.Binder = binder,
-                   .Doc = doc,
-                   .Dwg = dwg,
-                   .DwgSha256 = dwgSha256,
-                   .Selection = selection,
-                   .Rotates = rotates,
+    CacheJson meta{.Binder = request.Binder,
+                   .Doc = request.Doc,
+                   .Dwg = request.Dwg,
+                   .DwgSha256 = request.DwgSha256,
+                   .Selection = request.Selection,
+                   .Rotates = request.Rotates,
                    .Pages = layouts,
                    .BuiltUtc = platform::UtcNow(),
-                   .PathMode = DwgLink::Normalize(pathMode),
+                   .PathMode = DwgLink::Normalize(request.PathMode),
                    .Hashes = hashes};
     // Written last: an entry cut short has no metadata and is never read.
     platform::WriteAllBytes(platform::CombinePath(dir, "meta.json"), Program::JsonBytes(meta));
@@ -180,21 +165,17 @@ void Save(const std::string& binder, std::int32_t doc, const std::string& dwg, c
   }
 }
 
-std::optional<Reused> TryReuse(const std::string& binder, std::int32_t doc, const std::string& dwg,
-                               const std::string& dwgSha256, const std::vector<std::string>& selection,
-                               const IntMap& rotates, const std::optional<std::string>& pathMode,
-                               const std::string& workDir, KeyEquals rotateKeys) {
-  std::string dir = DirFor(binder, doc);
+void SaveIfPrintedFrom(const std::optional<std::string>& printedDigest, const Request& request,
+                       const std::string& builtDoc, const std::vector<StagedPage>& pages) {
+  const bool printedFromIt =
+      !request.DwgSha256.empty() && printedDigest && text::EqualsIgnoreCase(*printedDigest, request.DwgSha256);
+  if (printedFromIt) Save(request, builtDoc, pages);
+}
+
+std::optional<Reused> TryReuse(const Request& request, const std::string& workDir, KeyEquals rotateKeys) {
+  std::string dir = DirFor(request.Binder, request.Doc);
   try {
-    const Wanted wanted{.binder = binder,
-                        .doc = doc,
-                        .dwg = dwg,
-                        .dwgSha256 = dwgSha256,
-                        .selection = selection,
-                        .rotates = rotates,
-                        .rotateKeys = rotateKeys,
-                        .pathMode = pathMode};
-    return Lookup(dir, wanted, workDir);
+    return Lookup(dir, request, rotateKeys, workDir);
   } catch (const platform::PlatformError&) {
   } catch (const text::JsonError&) {
   } catch (const OperationError&) {

@@ -19,6 +19,18 @@ namespace folioset::BuiltCache {
 using KeyEquals = bool (*)(std::string_view, std::string_view);
 bool SameKey(std::string_view a, std::string_view b);
 
+// What a build was printed for; a stored build is taken only for the same.
+struct Request {
+  std::string Binder;
+  std::int32_t Doc = 0;
+  std::string Dwg;
+  std::string DwgSha256;
+  std::vector<std::string> Selection;
+  IntMap Rotates;
+  std::optional<std::string> PathMode;
+  bool operator==(const Request&) const = default;
+};
+
 struct Reused {
   std::string Doc;
   std::vector<StagedPage> Pages;
@@ -31,14 +43,13 @@ std::string BinderKey(const std::string& binder);
 std::string DirFor(const std::string& binder, std::int32_t doc);
 std::string FileHash(const std::string& path);
 
-void Save(const std::string& binder, std::int32_t doc, const std::string& dwg, const std::string& dwgSha256,
-          const std::vector<std::string>& selection, const IntMap& rotates, const std::optional<std::string>& pathMode,
-          const std::string& builtDoc, const std::vector<StagedPage>& pages);
+void Save(const Request& request, const std::string& builtDoc, const std::vector<StagedPage>& pages);
+// Save, but only when the print says it was made from request.DwgSha256: the
+// drawing may have been saved between its print and its digest.
+void SaveIfPrintedFrom(const std::optional<std::string>& printedDigest, const Request& request,
+                       const std::string& builtDoc, const std::vector<StagedPage>& pages);
 
-std::optional<Reused> TryReuse(const std::string& binder, std::int32_t doc, const std::string& dwg,
-                               const std::string& dwgSha256, const std::vector<std::string>& selection,
-                               const IntMap& rotates, const std::optional<std::string>& pathMode,
-                               const std::string& workDir, KeyEquals rotateKeys = SameKey);
+std::optional<Reused> TryReuse(const Request& request, const std::string& workDir, KeyEquals rotateKeys = SameKey);
 
 bool Intact(const CacheJson& meta, const std::string& key, const std::string& path);
 

@@ -50,10 +50,10 @@ class BuiltCacheTest : public ::testing::Test {
   }
 
   void SaveDefault(const std::string& forBinder, std::int32_t number = 3) {
-    BuiltCache::Save(forBinder, number, dwg, kDigest, {"A", "B"}, {{"A", 90}, {"B", 0}}, "rel", doc, pages);
+    BuiltCache::Save({forBinder, number, dwg, kDigest, {"A", "B"}, {{"A", 90}, {"B", 0}}, "rel"}, doc, pages);
   }
   std::optional<BuiltCache::Reused> ReuseDefault() {
-    return BuiltCache::TryReuse(binder, 3, dwg, kDigest, {"A", "B"}, {{"A", 90}, {"B", 0}}, "rel", work);
+    return BuiltCache::TryReuse({binder, 3, dwg, kDigest, {"A", "B"}, {{"A", 90}, {"B", 0}}, "rel"}, work);
   }
   std::string Meta() const { return platform::CombinePath(BuiltCache::DirFor(binder, 3), "meta.json"); }
   BuiltCache::CacheJson ReadMeta() const { return *BuiltCache::ReadCacheJson(platform::ReadAllBytes(Meta())); }
@@ -136,18 +136,19 @@ TEST_F(BuiltCacheTest, RequestMustMatchWhatWasSaved) {
   SaveDefault(binder);
   for (const auto& c : cases) {
     std::string asked = c.binderCase == "upper" ? text::ToUpperOrdinal(binder) : binder;
-    auto got = BuiltCache::TryReuse(asked, 3, dwg, c.digest, c.selection, c.rotates, c.pathMode, work, c.keys);
+    auto got = BuiltCache::TryReuse({asked, 3, dwg, c.digest, c.selection, c.rotates, c.pathMode}, work, c.keys);
     EXPECT_EQ(got.has_value(), c.hit) << c.name;
     EXPECT_TRUE(platform::FileExists(Meta())) << c.name;
   }
-  EXPECT_FALSE(BuiltCache::TryReuse(binder, 3, text::ToUpperOrdinal(dwg) + "x", kDigest, {"A", "B"}, rot, "rel", work));
-  EXPECT_FALSE(BuiltCache::TryReuse(binder, 4, dwg, kDigest, {"A", "B"}, rot, "rel", work));
+  const std::string otherDwg = text::ToUpperOrdinal(dwg) + "x";
+  EXPECT_FALSE(BuiltCache::TryReuse({binder, 3, otherDwg, kDigest, {"A", "B"}, rot, "rel"}, work));
+  EXPECT_FALSE(BuiltCache::TryReuse({binder, 4, dwg, kDigest, {"A", "B"}, rot, "rel"}, work));
 }
 
 TEST_F(BuiltCacheTest, EmptySelectionMatchesOnlyAnEmptyRequest) {
-  BuiltCache::Save(binder, 3, dwg, kDigest, {}, {}, std::nullopt, doc, pages);
-  EXPECT_TRUE(BuiltCache::TryReuse(binder, 3, dwg, kDigest, {}, {}, "abs", work));
-  EXPECT_FALSE(BuiltCache::TryReuse(binder, 3, dwg, kDigest, {"A"}, {}, "abs", work));
+  BuiltCache::Save({binder, 3, dwg, kDigest, {}, {}, std::nullopt}, doc, pages);
+  EXPECT_TRUE(BuiltCache::TryReuse({binder, 3, dwg, kDigest, {}, {}, "abs"}, work));
+  EXPECT_FALSE(BuiltCache::TryReuse({binder, 3, dwg, kDigest, {"A"}, {}, "abs"}, work));
 }
 
 TEST_F(BuiltCacheTest, EntryIsFreshForTwelveHoursByItsStamp) {
@@ -262,15 +263,37 @@ TEST_F(BuiltCacheTest, IntactNeedsTheKeyAndTheDigest) {
 
 TEST_F(BuiltCacheTest, SavingAgainReplacesTheWholeEntry) {
   SaveDefault(binder);
-  BuiltCache::Save(binder, 3, dwg, kDigest, {"A"}, {{"A", 90}}, "rel", doc, {pages[0]});
+  BuiltCache::Save({binder, 3, dwg, kDigest, {"A"}, {{"A", 90}}, "rel"}, doc, {pages[0]});
   std::string dir = BuiltCache::DirFor(binder, 3);
   EXPECT_TRUE(platform::FileExists(platform::CombinePath(dir, "p1.xdw")));
   EXPECT_FALSE(platform::Exists(platform::CombinePath(dir, "p2.xdw")));
   EXPECT_EQ(ReadMeta().Pages, (std::vector<std::string>{"A"}));
 }
 
+// The drawing may have been saved between its print and its digest: a build
+// is kept only under the digest that the print says it was made from.
+TEST_F(BuiltCacheTest, ABuildIsSavedOnlyUnderTheDigestItWasPrintedFrom) {
+  struct {
+    const char* name;
+    std::string asked;
+    std::optional<std::string> printed;
+    bool saved;
+  } cases[] = {
+      {"the same", kDigest, kDigest, true},
+      {"in lower case", kDigest, text::ToLowerOrdinal(kDigest), true},
+      {"another", kDigest, std::string(64, 'F'), false},
+      {"none printed", kDigest, std::nullopt, false},
+      {"no digest asked for", "", "", false},
+  };
+  for (const auto& c : cases) {
+    BuiltCache::Drop(binder, 3);
+    BuiltCache::SaveIfPrintedFrom(c.printed, {binder, 3, dwg, c.asked, {}, {}, "abs"}, doc, pages);
+    EXPECT_EQ(platform::Exists(Meta()), c.saved) << c.name;
+  }
+}
+
 TEST_F(BuiltCacheTest, SaveOfAMissingBuildStopsWithoutMetadata) {
-  BuiltCache::Save(binder, 3, dwg, kDigest, {}, {}, "abs", tmp / "missing.xdw", pages);
+  BuiltCache::Save({binder, 3, dwg, kDigest, {}, {}, "abs"}, tmp / "missing.xdw", pages);
   EXPECT_FALSE(platform::Exists(Meta()));
 }
 

@@ -36,7 +36,9 @@ struct Recorded {
   }
 };
 
-std::vector<BinderDoc> ReadDocs(const std::string& binder, TagValues (*readTag)(Xdw::Handle, int)) {
+}  // namespace
+
+std::vector<BinderDoc> ReadBinderDocs(const std::string& binder, FailedRead failed) {
   Xdw::Document handle = Xdw::Document::Open(binder, /*write=*/false);
   Xdw::DocInfo info = Xdw::Info(handle.Get());
   std::vector<BinderDoc> docs;
@@ -51,7 +53,7 @@ std::vector<BinderDoc> ReadDocs(const std::string& binder, TagValues (*readTag)(
     doc.FirstGlobalPage = first;
     Recorded recorded;
     for (int page = first; page < first + docInfo.Pages; ++page) {
-      TagValues tag = readTag(handle.Get(), page);
+      TagValues tag = ReadTagFull(handle.Get(), page, failed);
       recorded.Take(tag);
       doc.Layouts.push_back(tag.Layout.value_or(""));
       doc.Rotates.push_back(tag.Rotate);
@@ -70,11 +72,5 @@ std::vector<BinderDoc> ReadDocs(const std::string& binder, TagValues (*readTag)(
   }
   return docs;
 }
-
-}  // namespace
-
-std::vector<BinderDoc> ReadBinderDocs(const std::string& binder) { return ReadDocs(binder, ReadTagFull); }
-
-std::vector<BinderDoc> ReadBinderDocsStrict(const std::string& binder) { return ReadDocs(binder, ReadTagFullStrict); }
 
 }  // namespace folioset::Program

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "folioset/core/tags/failed_read.h"
+
 namespace folioset::Program {
 
 struct BinderDoc {
@@ -28,12 +30,8 @@ struct BinderDoc {
 
 // One entry per document, in binder order. Opens the binder read-only and
 // closes it again on every path; OperationError when the binder or a
-// document's information cannot be read (no partial list).
-// A page's tag that cannot be read counts as no tag: for the listings, which
-// show such a document as one added by hand.
-std::vector<BinderDoc> ReadBinderDocs(const std::string& binder);
-// The same for the commands that write the binder: a tag read that fails is
-// an OperationError naming the call (ReadTagFullStrict).
-std::vector<BinderDoc> ReadBinderDocsStrict(const std::string& binder);
+// document's information cannot be read (no partial list). A page's tag that
+// cannot be read is taken as `failed` says (ReadTagFull).
+std::vector<BinderDoc> ReadBinderDocs(const std::string& binder, FailedRead failed);
 
 }  // namespace folioset::Program

@@ -79,7 +79,7 @@ TEST_F(BinderDocsTest, SumsUpEachDocumentFromItsPagesTags) {
                                {"none", {nullptr, nullptr}},
                                {"empty", {}},
                                {"mixed", {&other, &own1}}});
-  std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder);
+  std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder, Program::FailedRead::ReadsAsNone);
   std::vector<Program::BinderDoc> expected = {
       {1, a, "H1", 2, 1, {"L1", "L2"}, {90, 0}, false, "abs", "a.dwg", a},
       {2, a, "H2", 2, 3, {"", ""}, {0, 0}, true, "same", "late.dwg", a},
@@ -97,19 +97,20 @@ TEST_F(BinderDocsTest, SumsUpEachDocumentFromItsPagesTags) {
 TEST_F(BinderDocsTest, FindsAMovedDrawingByItsRelativePath) {
   std::string moved = Drawing("b.dwg");
   PageTag tag{"/nowhere/b.dwg", "L", 0, "H", "b.dwg", "rel"};
-  std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(Binder({{"doc", {&tag}}}));
+  std::vector<Program::BinderDoc> docs =
+      Program::ReadBinderDocs(Binder({{"doc", {&tag}}}), Program::FailedRead::ReadsAsNone);
   ASSERT_EQ(docs.size(), 1u);
   EXPECT_EQ(docs[0].Dwg, moved);
   EXPECT_EQ(docs[0].Recorded, "/nowhere/b.dwg");
 }
 
 TEST_F(BinderDocsTest, UnreadableBinderOrDocumentFailsWithTheCallsMessage) {
-  EXPECT_THROW(Program::ReadBinderDocs(folder / "missing.xbd"), OperationError);
+  EXPECT_THROW(Program::ReadBinderDocs(folder / "missing.xbd", Program::FailedRead::ReadsAsNone), OperationError);
   PageTag tag{"x", "L"};
   std::string binder = Binder({{"one", {&tag}}, {"two", {&tag}}});
   platform::SetEnv("QM_XDW_FAULTS", "XDW_GetDocumentInformationInBinder(2):1:-5");
   try {
-    Program::ReadBinderDocs(binder);
+    Program::ReadBinderDocs(binder, Program::FailedRead::ReadsAsNone);
     ADD_FAILURE() << "no error";
   } catch (const OperationError& e) {
     EXPECT_STREQ(e.what(), "XDW_GetDocumentInformationInBinder(2) 失敗 rc=-5 (0xFFFFFFFB)");
@@ -123,20 +124,20 @@ TEST_F(BinderDocsTest, ShapeListsNamesByUtf16LengthAndPageCounts) {
   PageTag tag{"x", "L"};
   std::string binder = Binder({{"平面図", {&tag, &tag}}, {"配置図面", {nullptr}}});
   Xdw::Document handle = Xdw::Document::Open(binder, /*write=*/false);
-  EXPECT_EQ(Program::BinderShape(handle.Get()), "3:平面図:2|4:配置図面:1");
+  EXPECT_EQ(Program::BinderShape(handle.Get(), Program::FailedRead::ReadsAsNone), "3:平面図:2|4:配置図面:1");
   platform::SetEnv("QM_XDW_FAULTS", "XDW_GetDocumentInformationInBinder(1):1:-5;XDW_GetDocumentNameInBinderW(2):1:-5");
-  EXPECT_EQ(Program::BinderShape(handle.Get()), "3:平面図:-1|0::1");
+  EXPECT_EQ(Program::BinderShape(handle.Get(), Program::FailedRead::ReadsAsNone), "3:平面図:-1|0::1");
   platform::SetEnv("QM_XDW_FAULTS", "");
   std::string surrogate = Binder({{"𠮷a", {&tag}}});
   Xdw::Document other = Xdw::Document::Open(surrogate, /*write=*/false);
-  EXPECT_EQ(Program::BinderShape(other.Get()), "3:𠮷a:1");
+  EXPECT_EQ(Program::BinderShape(other.Get(), Program::FailedRead::ReadsAsNone), "3:𠮷a:1");
 }
 
 TEST_F(BinderDocsTest, EmptyBinderHasNoDocumentsAndAnEmptyShape) {
   std::string binder = Binder({});
-  EXPECT_TRUE(Program::ReadBinderDocs(binder).empty());
+  EXPECT_TRUE(Program::ReadBinderDocs(binder, Program::FailedRead::ReadsAsNone).empty());
   Xdw::Document handle = Xdw::Document::Open(binder, /*write=*/false);
-  EXPECT_EQ(Program::BinderShape(handle.Get()), "");
+  EXPECT_EQ(Program::BinderShape(handle.Get(), Program::FailedRead::ReadsAsNone), "");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ void WriteTagBytes(Xdw::Handle handle, int page, const std::string& bytes) {
 }
 
 std::optional<text::JsonValue> EditableTag(Xdw::Handle handle, int page, TagPolicy policy) {
-  std::optional<std::string> bytes = ReadTagBytesStrict(handle, page);
+  std::optional<std::string> bytes = ReadTagBytes(handle, page, FailedRead::Throws);
   if (!bytes) return policy == TagPolicy::ObjectOrEmpty ? std::optional(text::JsonValue::Object()) : std::nullopt;
   if (policy == TagPolicy::AsStored) {
     try {

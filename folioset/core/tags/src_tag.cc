@@ -49,30 +49,22 @@ TagValues TagOf(const Xdw::AttributeRead& read) {
 
 Tag Short(const TagValues& full) { return {full.Dwg, full.DwgSha256, full.Layout, full.Rotate}; }
 
-}  // namespace
-
-TagValues ReadTagFull(Xdw::Handle handle, int page) {
-  return TagOf(Xdw::ReadPageAttribute(handle, page, kSrcTagAttribute));
-}
-
-Tag ReadTag(Xdw::Handle handle, int page) { return Short(ReadTagFull(handle, page)); }
-
-namespace {
-Xdw::AttributeRead CheckedTagRead(Xdw::Handle handle, int page) {
+Xdw::AttributeRead TagRead(Xdw::Handle handle, int page, FailedRead failed) {
   Xdw::AttributeRead read = Xdw::ReadPageAttribute(handle, page, kSrcTagAttribute);
-  Xdw::Check(read.Result, "XDW_GetPageUserAttribute(p" + std::to_string(page) + ")");
+  if (failed == FailedRead::Throws) Xdw::Check(read.Result, "XDW_GetPageUserAttribute(p" + std::to_string(page) + ")");
   return read;
 }
+
 }  // namespace
 
-TagValues ReadTagFullStrict(Xdw::Handle handle, int page) { return TagOf(CheckedTagRead(handle, page)); }
+TagValues ReadTagFull(Xdw::Handle handle, int page, FailedRead failed) { return TagOf(TagRead(handle, page, failed)); }
 
-std::optional<std::string> ReadTagBytesStrict(Xdw::Handle handle, int page) {
-  Xdw::AttributeRead read = CheckedTagRead(handle, page);
+Tag ReadTag(Xdw::Handle handle, int page, FailedRead failed) { return Short(ReadTagFull(handle, page, failed)); }
+
+std::optional<std::string> ReadTagBytes(Xdw::Handle handle, int page, FailedRead failed) {
+  Xdw::AttributeRead read = TagRead(handle, page, failed);
   if (!read.Present()) return std::nullopt;
   return std::move(read.Bytes);
 }
-
-Tag ReadTagStrict(Xdw::Handle handle, int page) { return Short(ReadTagFullStrict(handle, page)); }
 
 }  // namespace folioset::Program

@@ -1,13 +1,15 @@
 #pragma once
-// Reading a page's source tag ("KORVEX_SRC") back. A tag that is missing,
-// unreadable or malformed in any way reads as no tag at all (every string
-// none, rotation 0), never as part of one: the page then counts as added by
-// hand. The tag's record and its writer are SrcTagJson in json/.
+// Reading a page's source tag ("KORVEX_SRC") back. A tag that is missing or
+// malformed in any way reads as no tag at all (every string none, rotation
+// 0), never as part of one: the page then counts as added by hand. One that
+// cannot be read is taken as the caller asks. The tag's record and its writer
+// are SrcTagJson in json/.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "folioset/core/tags/attribute_names.h"
+#include "folioset/core/tags/failed_read.h"
 #include "folioset/core/xdw/types.h"
 #include "text/json.h"
 
@@ -37,16 +39,12 @@ struct Tag {
 };
 
 // The tag of one page: of a document, or of a binder with its binder-wide page
-// number. Never throws for what the page holds.
-TagValues ReadTagFull(Xdw::Handle handle, int page);
-Tag ReadTag(Xdw::Handle handle, int page);
-// The same for a command that writes what it read: a read that fails is the
-// error of Xdw::Check with the label "XDW_GetPageUserAttribute(p<page>)",
-// never no tag; what the page holds still never throws.
-TagValues ReadTagFullStrict(Xdw::Handle handle, int page);
-Tag ReadTagStrict(Xdw::Handle handle, int page);
-// The tag's bytes as stored, read as strictly; none when the page has no tag.
-std::optional<std::string> ReadTagBytesStrict(Xdw::Handle handle, int page);
+// number. Never throws for what the page holds; a read that fails is no tag,
+// or the error of Xdw::Check with the label "XDW_GetPageUserAttribute(p<page>)".
+TagValues ReadTagFull(Xdw::Handle handle, int page, FailedRead failed);
+Tag ReadTag(Xdw::Handle handle, int page, FailedRead failed);
+// The tag's bytes as stored; none when the page has no tag.
+std::optional<std::string> ReadTagBytes(Xdw::Handle handle, int page, FailedRead failed);
 // The values from the root of a parsed tag; the all-default values when any
 // member has the wrong type or the root is not an object.
 TagValues ReadTagBody(const text::JsonValue& root);

@@ -1,9 +1,12 @@
 #include "folioset/core/tags/src_tag.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "folioset/core/json/app_json.h"
+#include "folioset/core/operation_error.h"
 #include "folioset/core/xdw/document.h"
+#include "platform/system.h"
 #include "standins/xdwapi/format/file_io.h"
 #include "standins/xdwapi/format/one_page.h"
 #include "testsupport/temp_folder.h"
@@ -11,6 +14,7 @@
 namespace folioset {
 namespace {
 
+using Program::FailedRead;
 using Program::TagValues;
 
 TagValues Parsed(const std::string& json) { return Program::ReadTagBody(text::ParseJson(json)); }
@@ -74,11 +78,39 @@ TEST_F(SrcTagPage, WrittenTagReadsBackAndDamagedOnesReadAsNone) {
   Xdw::Document doc = DocumentWithTags({good, std::nullopt, good.substr(0, good.size() - 1), good + " x",
                                         "{\"dwg\":\"x\",}", "\xEF\xBB\xBF" "{}", "", "  {\"dwg\":\"y\"}\r\n"});
   TagValues expected{written.Dwg, written.DwgSha256, written.Layout, std::nullopt, "a.dwg", "same", 270};
-  EXPECT_EQ(Program::ReadTagFull(doc.Get(), 1), expected);
-  EXPECT_EQ(Program::ReadTag(doc.Get(), 1), (Program::Tag{written.Dwg, written.DwgSha256, written.Layout, 270}));
-  for (int page : {2, 3, 4, 5, 6, 7}) EXPECT_EQ(Program::ReadTagFull(doc.Get(), page), kNone) << "page " << page;
-  EXPECT_EQ(Program::ReadTagFull(doc.Get(), 8).Dwg, "y");  // white space around the value is allowed
-  EXPECT_EQ(Program::ReadTagFull(doc.Get(), 99), kNone);  // no such page
+  auto tag = [&](int page) { return Program::ReadTagFull(doc.Get(), page, FailedRead::ReadsAsNone); };
+  EXPECT_EQ(tag(1), expected);
+  EXPECT_EQ(Program::ReadTag(doc.Get(), 1, FailedRead::ReadsAsNone),
+            (Program::Tag{written.Dwg, written.DwgSha256, written.Layout, 270}));
+  for (int page : {2, 3, 4, 5, 6, 7}) EXPECT_EQ(tag(page), kNone) << "page " << page;
+  EXPECT_EQ(tag(8).Dwg, "y");  // white space around the value is allowed
+  EXPECT_EQ(tag(99), kNone);   // no such page
+}
+
+TEST_F(SrcTagPage, AFailedReadIsNoTagOrTheCallsErrorAsTheCallerAsks) {
+  const std::string stored = R"({"dwg":"x","layout":"A"})";
+  Xdw::Document doc = DocumentWithTags({stored, std::nullopt});
+  EXPECT_EQ(Program::ReadTagBytes(doc.Get(), 1, FailedRead::Throws), stored);
+  EXPECT_EQ(Program::ReadTagBytes(doc.Get(), 2, FailedRead::Throws), std::nullopt);
+
+  const std::vector<std::pair<const char*, std::function<bool(FailedRead)>>> readers = {
+      {"full", [&](FailedRead f) { return Program::ReadTagFull(doc.Get(), 1, f) == kNone; }},
+      {"short", [&](FailedRead f) { return Program::ReadTag(doc.Get(), 1, f) == Program::Tag{}; }},
+      {"bytes", [&](FailedRead f) { return !Program::ReadTagBytes(doc.Get(), 1, f); }},
+  };
+  // Two faults in turn: the stand-in counts afresh only when the variable changes.
+  for (const auto& [what, readsAsNone] : readers) {
+    platform::SetEnv("QM_XDW_FAULTS", "XDW_GetPageUserAttribute:1:-5");
+    EXPECT_TRUE(readsAsNone(FailedRead::ReadsAsNone)) << what;
+    platform::SetEnv("QM_XDW_FAULTS", "XDW_GetPageUserAttribute:1:-6");
+    try {
+      readsAsNone(FailedRead::Throws);
+      ADD_FAILURE() << what << ": no error";
+    } catch (const OperationError& e) {
+      EXPECT_STREQ(e.what(), "XDW_GetPageUserAttribute(p1) 失敗 rc=-6 (0xFFFFFFFA)") << what;
+    }
+  }
+  platform::SetEnv("QM_XDW_FAULTS", "");
 }
 
 }  // namespace
