@@ -12,11 +12,11 @@
 #include "folioset/core/operation_error.h"
 #include "folioset/core/xdw/document.h"
 #include "folioset/testsupport/instant_patience.h"
+#include "folioset/testsupport/refused_file_step.h"
 #include "folioset/testsupport/sample_binder.h"
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/file.h"
-#include "platform/file_steps.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/system.h"
@@ -28,25 +28,6 @@ namespace folioset {
 namespace {
 
 using fixture::EditSampleBinder;
-
-std::string g_refusedStep;
-int refuseAfter = 0;  // times the step goes through before it is refused
-
-void RefuseOne(platform::FileStep step, const std::string& path) {
-  if (std::string(platform::FileStepName(step)) + " " + path != g_refusedStep) return;
-  if (refuseAfter > 0) {
-    --refuseAfter;
-    return;
-  }
-  throw platform::PlatformError(platform::ErrorKind::Other, "refused by the test");
-}
-
-// Fails the file step "<step> <path>" of this process.
-void RefuseStep(const std::string& step) {
-  g_refusedStep = step;
-  refuseAfter = 0;
-  platform::SetFileStepHook(RefuseOne);
-}
 
 // A binder beside its side files, and guarded runs over it.
 class GuardTest : public ::testing::Test {
@@ -410,19 +391,20 @@ TEST_F(GuardTest, RollbackThatCannotCopyKeepsTheMarker) {
     platform::DeleteFile(Side(".dbuk"));
     platform::DeleteFile(Side(".dbuk-run"));
     std::optional<platform::File> viewer;
+    std::optional<fixture::RefusedFileStep> refused;
     EXPECT_EQ(Run([&] {
                 EditSampleBinder(binder, "新しい名前");
                 if (c.viewer) {
                   viewer = platform::File::Open(binder, platform::Access::Read, platform::Share::Read,
                                                 platform::Disposition::OpenExisting);
                 } else {
-                  RefuseStep("copy " + Side(".dbuk-tmp"));
+                  refused.emplace("copy " + Side(".dbuk-tmp"));
                 }
                 return ExitCode::kFailed;
               }),
               ExitCode::kFailed)
         << c.what;
-    platform::SetFileStepHook(nullptr);
+    refused.reset();
     viewer.reset();
     std::size_t second = lines.find("\n  ");
     ASSERT_NE(second, std::string::npos) << lines;
@@ -440,15 +422,17 @@ TEST_F(GuardTest, RollbackThatCannotCopyKeepsTheMarker) {
 TEST_F(GuardTest, RollbackOverAnUnchangedBinderCopiesNothing) {
   EarlierCommand();
   const std::string older = Bytes(Side(".dbuk"));
-  RefuseStep("copy " + Side(".dbuk-tmp"));
-  refuseAfter = 1;  // the backup's own copy goes through
-  platform::SetEnv("QM_XDW_FAULTS", "XDW_SaveDocument:1:-2147024784");
-  int code = Run([&] {
-    EditSampleBinder(binder, "新しい名前");
-    return 0;
-  });
-  platform::SetEnv("QM_XDW_FAULTS", "");
-  platform::SetFileStepHook(nullptr);
+  int code;
+  {
+    // The backup's own copy goes through; a copy back would fail.
+    fixture::RefusedFileStep refused("copy " + Side(".dbuk-tmp"), /*passes=*/1);
+    platform::SetEnv("QM_XDW_FAULTS", "XDW_SaveDocument:1:-2147024784");  // the disk is full
+    code = Run([&] {
+      EditSampleBinder(binder, "新しい名前");
+      return 0;
+    });
+    platform::SetEnv("QM_XDW_FAULTS", "");
+  }
   EXPECT_EQ(code, ExitCode::kFailed);
   EXPECT_NE(lines.find("\n■ 失敗したため、更新前の状態に戻しました。"), std::string::npos) << lines;
   EXPECT_EQ(lines.find("元に戻すこともできませんでした"), std::string::npos) << lines;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "folioset/core/build/verify.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/binder_guard.h"
@@ -9,11 +11,11 @@
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/testsupport/instant_patience.h"
+#include "folioset/testsupport/refused_file_step.h"
 #include "folioset/testsupport/sample_binder.h"
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/file.h"
-#include "platform/file_steps.h"
 #include "platform/system.h"
 #include "platform/filesystem.h"
 #include "standins/xdwapi/format/file_io.h"
@@ -22,19 +24,6 @@
 
 namespace folioset {
 namespace {
-
-std::string g_refusedStep;
-
-void RefuseOne(platform::FileStep step, const std::string& path) {
-  if (std::string(platform::FileStepName(step)) + " " + path == g_refusedStep)
-    throw platform::PlatformError(platform::ErrorKind::Other, "refused by the test");
-}
-
-// Fails the one file step "<step> <path>" of this process.
-void RefuseStep(const std::string& step) {
-  g_refusedStep = step;
-  platform::SetFileStepHook(RefuseOne);
-}
 
 class RestoreTest : public ::testing::Test {
  protected:
@@ -157,6 +146,7 @@ TEST_F(RestoreTest, ListingIsTheVerifyListingOfTheBinderPutBack) {
 }
 
 TEST_F(RestoreTest, AFailingStepLeavesTheBinderAsItWas) {
+  std::optional<fixture::RefusedFileStep> refused;
   struct Case {
     const char* what;
     std::function<void()> arrange;
@@ -170,9 +160,10 @@ TEST_F(RestoreTest, AFailingStepLeavesTheBinderAsItWas) {
        "「book.xbd.dbuk-tmp」という名前のフォルダがあるため中止しました。フォルダの名前を変えてください。"},
       {"a folder in the way of setting aside", [&] { platform::CreateDirectories(binder + ".dbuk-old"); },
        "「book.xbd.dbuk-old」という名前のフォルダがあるため中止しました。フォルダの名前を変えてください。"},
-      {"the copy beside fails", [&] { RefuseStep("copy " + binder + ".dbuk-tmp"); }, "控えを写せないため戻していません: "},
-      {"setting aside fails", [&] { RefuseStep("copy " + binder + ".dbuk-old-tmp"); }, "控えを戻せませんでした: "},
-      {"the swap fails", [&] { RefuseStep("move " + binder); }, "控えを戻せませんでした: "},
+      {"the copy beside fails", [&] { refused.emplace("copy " + binder + ".dbuk-tmp"); },
+       "控えを写せないため戻していません: "},
+      {"setting aside fails", [&] { refused.emplace("copy " + binder + ".dbuk-old-tmp"); }, "控えを戻せませんでした: "},
+      {"the swap fails", [&] { refused.emplace("move " + binder); }, "控えを戻せませんでした: "},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -194,7 +185,7 @@ TEST_F(RestoreTest, AFailingStepLeavesTheBinderAsItWas) {
     EXPECT_FALSE(platform::FileExists(binder + ".dbuk-old")) << c.what;
     EXPECT_EQ(BinderGuard::MarkerHeld(binder), MarkerState::Stale) << c.what;
     EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::Writing) << c.what << ": still half-written as it was";
-    platform::SetFileStepHook(nullptr);
+    refused.reset();
     platform::DeleteTree(binder + ".dbuk-tmp");
     platform::DeleteTree(binder + ".dbuk-old");
   }
