@@ -6,6 +6,7 @@
 #include "folioset/testsupport/binder_fixture.h"
 #include "folioset/testsupport/command_run.h"
 #include "folioset/testsupport/file_holder.h"
+#include "folioset/testsupport/instant_patience.h"
 #include "folioset/commands/common/commands.h"
 #include "folioset/core/cache/built_cache.h"
 #include "folioset/core/json/app_json.h"
@@ -260,6 +261,7 @@ TEST_F(ViewDiffTest, OnlyASharingRefusalWhileTheBinderIsOpenElsewhereBecomesOneL
 // its documents already: that refusal gets the same one line.
 TEST_F(ViewDiffTest, ABinderHeldWithoutReadSharingGetsTheCloseLineAlone) {
   WriteBinder({{{"L1", 1}}});
+  fixture::InstantPatience patience;  // each open gives up on the holder at once
   fixture::Holder viewer(binder, "none");
   ASSERT_TRUE(viewer.Held());
   for (const char* command : {"view", "diff"}) {
