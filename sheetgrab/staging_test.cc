@@ -123,7 +123,7 @@ TEST_F(StagingTest, AFailedMoveIsReportedAndItsNumberNotReused) {
                                           "\n  L3  ->  "));
     EXPECT_EQ(platform::FileExists(target) ? std::optional(platform::ReadAllBytes(target)) : std::nullopt, c.left);
     if (c.left) platform::SetReadOnly(target, /*readOnly=*/false);
-    for (const std::string& name : {"A-101__01_L1.xdw", "A-101__02_L2.xdw", "A-101__03_L3.xdw"})
+    for (const char* name : {"A-101__01_L1.xdw", "A-101__02_L2.xdw", "A-101__03_L3.xdw"})
       platform::DeleteFile(Staged(name));
   }
 }
