@@ -567,7 +567,9 @@ TEST_F(GuardTest, ALinkOrAFolderAtASideFileIsRefusedByName) {
       EXPECT_EQ(Bytes(victim), "not to be touched") << suffix;
       EXPECT_FALSE(Has(".dbuk")) << suffix;
       std::filesystem::remove_all(std::filesystem::u8path(Side(suffix)));
-      if (std::string(suffix) != ".dbuk-run") EXPECT_FALSE(Has(".dbuk-run")) << suffix;
+      if (std::string(suffix) != ".dbuk-run") {
+        EXPECT_FALSE(Has(".dbuk-run")) << suffix;
+      }
     }
   }
 }
