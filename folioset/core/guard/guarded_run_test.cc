@@ -539,8 +539,14 @@ namespace {
 // command starts, and nothing is written.
 TEST_F(GuardTest, ALinkOrAFolderAtASideFileIsRefusedByName) {
   const std::string victim = folder / "victim.txt";
+#ifdef _WIN32
+  const bool canLink = false;  // mingw's standard library makes no links
+#else
+  const bool canLink = true;
+#endif
   for (const char* suffix : {".dbuk-run", ".dbuk-tmp", ".dbuk-prev", ".dbuk-undo"}) {
     for (bool link : {true, false}) {
+      if (link && !canLink) continue;
       SetUp();
       platform::WriteAllBytes(victim, "not to be touched");
       if (link) {
