@@ -23,15 +23,6 @@ BinderGuard* g_active = nullptr;
 
 std::string NameOf(const std::string& path) { return platform::FileNameOf(path); }
 
-// False also when either cannot be read: the caller then copies.
-bool Equal(const std::string& a, const std::string& b) {
-  try {
-    return WholeCopy::SameBytes(a, b);
-  } catch (const platform::PlatformError&) {
-    return false;
-  }
-}
-
 void RemoveQuietly(const std::string& path) { shared::ScopedRemoval::File(path).Remove(); }
 
 // Names the file the user knows, not the copy on its way there; a folder of
@@ -151,7 +142,7 @@ void BinderGuard::FinishLeftRestore() {
   if (!found_ || found_->Command != "restore") return;
   try {
     if (platform::FileExists(files_.SetAsideNext)) {
-      if (Equal(files_.Binder, files_.Backup)) {
+      if (WholeCopy::SameBytesIfReadable(files_.Binder, files_.Backup)) {
         platform::MoveReplace(files_.SetAsideNext, files_.SetAside);
       } else {
         platform::DeleteFile(files_.SetAsideNext);  // it never got as far as the binder
@@ -387,7 +378,7 @@ void BinderGuard::RollBack() {
       return;
     }
     // A binder that never changed (a save that failed as a whole) needs no copy.
-    if (!Equal(BinderPath, source)) {
+    if (!WholeCopy::SameBytesIfReadable(BinderPath, source)) {
       try {
         WholeCopy::Make(source, BinderPath, files_.CopyTemp);
       } catch (const std::exception& e) {

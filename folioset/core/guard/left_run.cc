@@ -19,10 +19,7 @@ RunProgress ProgressOfWrites(const SideFiles& files, const text::JsonValue& reco
   const std::string before = Before(record);
   if (before == "none") return platform::FileExists(files.Binder) ? RunProgress::WritesDone : RunProgress::NotWritten;
   const std::string copy = files.BySuffix(before);
-  try {
-    if (!copy.empty() && WholeCopy::SameBytes(files.Binder, copy)) return RunProgress::NotWritten;
-  } catch (const platform::PlatformError&) {
-  }
+  if (!copy.empty() && WholeCopy::SameBytesIfReadable(files.Binder, copy)) return RunProgress::NotWritten;
   return RunProgress::Writing;
 }
 

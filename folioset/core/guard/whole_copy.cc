@@ -60,4 +60,12 @@ bool SameBytes(const std::string& a, const std::string& b) {
   }
 }
 
+bool SameBytesIfReadable(const std::string& a, const std::string& b) {
+  try {
+    return SameBytes(a, b);
+  } catch (const platform::PlatformError&) {
+    return false;
+  }
+}
+
 }  // namespace folioset::WholeCopy

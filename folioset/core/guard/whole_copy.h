@@ -24,5 +24,8 @@ void Make(const std::string& from, const std::string& to, const std::string& tem
 
 // Both files exist and hold the same bytes.
 bool SameBytes(const std::string& a, const std::string& b);
+// The same, false also when either cannot be read: for callers that then copy
+// or tell the binder changed.
+bool SameBytesIfReadable(const std::string& a, const std::string& b);
 
 }  // namespace folioset::WholeCopy
