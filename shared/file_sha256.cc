@@ -12,10 +12,15 @@ constexpr std::size_t kBufferSize = 4096;
 std::string Sha256(const std::string& path) {
   using platform::Access, platform::Disposition, platform::Share;
   platform::File file = platform::File::Open(path, Access::Read, Share::Read, Disposition::OpenExisting);
+  std::string hex = Sha256(file);
+  file.Close();
+  return hex;
+}
+
+std::string Sha256(platform::File& file) {
   platform::Sha256Digest digest;
   char buffer[kBufferSize];
   while (std::size_t got = file.Read(buffer, sizeof buffer)) digest.Update(buffer, got);
-  file.Close();
 
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string hex;

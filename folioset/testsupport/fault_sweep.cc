@@ -106,7 +106,7 @@ const char* Sentence(Finding finding) {
     case Finding::MarkerToldNotWritten: return "the marker says the run never wrote, but the binder is not as before";
     case Finding::MarkerToldWritesDone: return "the marker says the writes were done, but the binder is not as after";
     case Finding::RerunMissedSuccess: return "the command run again did not reach the state after success";
-    case Finding::RerunLeftMarker: return "the command run again left its marker";
+    case Finding::RerunLeftMarker: return "the command run again left its marker, or changed the one it failed over";
     case Finding::RestoreMissedBefore: return "\"restore\" did not bring back the state before";
     case Finding::RestoreLeftMarker: return "\"restore\" left the marker";
     case Finding::RecoveredBackupWrong: return "after the recovery the backup is not the one the binder's state calls for";
@@ -213,9 +213,8 @@ class Sweep {
 
   // Every side file goes first, so that each run starts from what setUp makes.
   void SetUp() {
-    for (const std::string& side : {files_.Backup, files_.Marker, files_.Previous, files_.Undo, files_.SetAside,
-                                    files_.SetAsideNext, files_.CopyTemp, files_.UndoTemp, files_.SetAsideTemp})
-      platform::DeleteFile(side);
+    for (const std::string& side : files_.Written()) platform::DeleteFile(side);
+    for (const std::string& side : files_.Transient()) platform::DeleteFile(side);
     spec_.setUp();
     if (!platform::Exists(files_.Backup) && !platform::Exists(files_.Marker))
       PutOlderBackup(spec_.binder, files_.Backup);
@@ -234,17 +233,10 @@ class Sweep {
   bool MarkerLeftBy() const {
     return platform::FileExists(files_.Marker) && BytesOrMissing(files_.Marker) != markerAtStart_;
   }
-  // A "restore" that finished its writes but died before the backup that the
-  // run it undid had replaced was the backup again: that one waits beside,
-  // and the next command on the binder puts it back first.
-  bool RestorePointWaits() const {
-    return state_(files_.Previous) == cleanBackup_ &&
-           ReadLeftRun(files_, ReadMarker(files_.Marker)).Command == "restore";
-  }
   // Where a state may still be found once the dust has settled.
   bool InSomeSideFile(const std::string& wanted) const {
     for (const std::string& side :
-         {files_.Binder, files_.Backup, files_.Previous, files_.Undo, files_.SetAside, files_.SetAsideNext})
+         {files_.Binder, files_.Backup, files_.Undo, files_.Found, files_.SetAside, files_.SetAsideNext})
       if (state_(side) == wanted) return true;
     return false;
   }
@@ -288,12 +280,19 @@ class Sweep {
     bool restored = false;
     switch (recovery) {
       case Recovery::Nothing:
-        if (state_(files_.Backup) != cleanBackup_ && !RestorePointWaits()) problem(Finding::RecoveredBackupWrong, run);
+        // A finished command's commit may still be the next run's to make:
+        // the restore point is then the copy "status" names.
+        if (state_(BinderGuard::RestorePoint(spec_.binder)) != cleanBackup_) problem(Finding::RecoveredBackupWrong, run);
         break;
       case Recovery::Rerun: {
+        const std::string markerFound = BytesOrMissing(files_.Marker);
         RunResult again = Run({});
         if (!IsSuccess(spec_, again.code) || state_(spec_.binder) != after_) problem(Finding::RerunMissedSuccess, again);
-        if (platform::FileExists(files_.Marker)) problem(Finding::RerunLeftMarker, again);
+        // A command that commits deals with what it found; one that fails
+        // leaves the marker as it found it.
+        const bool commits = again.code == 0 || again.code == 3;
+        if (commits ? platform::FileExists(files_.Marker) : BytesOrMissing(files_.Marker) != markerFound)
+          problem(Finding::RerunLeftMarker, again);
         if (state_(files_.Backup) != cleanBackup_) problem(Finding::RecoveredBackupWrong, again);
         if (!keptBackupOk_()) problem(Finding::KeptBackupChanged, again);
         restored = RestoresItself();
@@ -302,9 +301,8 @@ class Sweep {
       case Recovery::Restore: {
         if (!spec_.restore) return;
         RunResult again = RunCommand(*spec_.restore, {}, scratch_, spec_.binder);
-        // The state before; with "--keep-backup" the older backup that the user kept.
-        const std::string& point = keeps_ ? backupAtStart_ : before_;
-        if (again.code != 0 || state_(spec_.binder) != point)
+        // The state before the run that died, also where it kept an older backup.
+        if (again.code != 0 || state_(spec_.binder) != before_)
           problem(Finding::RestoreMissedBefore, again);
         if (platform::FileExists(files_.Marker)) problem(Finding::RestoreLeftMarker, again);
         if (state_(files_.Backup) != backupAtStart_) problem(Finding::RecoveredBackupWrong, again);

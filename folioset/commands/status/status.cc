@@ -112,6 +112,7 @@ std::string LeftRunNote(RunProgress progress) {
 }
 
 void PrintReport(const StatusJson& status, std::optional<RunProgress> leftRun) {
+  const std::vector<std::string> leftovers = BinderGuard::Leftovers(status.Binder);
   std::string head = "■ " + platform::FileNameOf(status.Binder) + "  内部文書 " + std::to_string(status.Docs.size()) + " 件";
   if (status.Locked) head += "  ※開かれています";
   platform::WriteLine(head);
@@ -123,6 +124,8 @@ void PrintReport(const StatusJson& status, std::optional<RunProgress> leftRun) {
   }
   if (leftRun) platform::WriteLine(LeftRunNote(*leftRun));
   if (status.HasBackup) platform::WriteLine("  更新前の控え: " + status.BackupAt);
+  for (const std::string& leftover : leftovers)
+    platform::WriteLine("  ※ 記録にない控えのファイルがあります（そのまま残しています）: " + platform::FileNameOf(leftover));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "folioset/core/guard/binder_guard.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -34,28 +35,46 @@ std::string BackupFailed(const std::string& target, const platform::PlatformErro
   return head + "空き容量とフォルダの書き込み権限を確認してください。: " + reason + AccessHint::For(error);
 }
 
-bool HeldByAnotherProgram(const std::string& binder) {
-  if (Xdw::Document::AHandleStayedOpen()) return false;
+bool HeldElsewhere(const std::string& path) {
   try {
-    platform::File::Open(binder, platform::Access::ReadWrite, platform::Share::None, platform::Disposition::OpenExisting);
+    platform::File::Open(path, platform::Access::ReadWrite, platform::Share::None, platform::Disposition::OpenExisting);
     return false;
   } catch (const platform::PlatformError& e) {
     return e.Kind() == platform::ErrorKind::SharingViolation;
   }
 }
 
-// The backup step's copy beside its place, with its two refusals: a failed
-// copy, a short one.
-void CopyBeside(const std::string& binder, const std::string& to, const std::string& temp) {
+// Why a move onto a side file did not happen: a system refuses a move onto a
+// file that another program has open, and that is the cause to name.
+std::string MoveFailed(const std::string& target, const platform::PlatformError& error) {
+  if (error.Kind() == platform::ErrorKind::SharingViolation || HeldElsewhere(target))
+    return "「" + NameOf(target) + "」をほかのプログラムが開いています";
+  return std::string(error.what()) + AccessHint::For(error);
+}
+
+bool HeldByAnotherProgram(const std::string& binder) {
+  return !Xdw::Document::AHandleStayedOpen() && HeldElsewhere(binder);
+}
+
+// The backup step's copy put at `to`, with its two refusals: a failed copy, a
+// short one. Gives the copy's digest.
+std::string CopyBeside(const std::string& binder, const std::string& to, const std::string& temp) {
   WholeCopy::Lengths lengths;
+  std::string digest;
   try {
     lengths = WholeCopy::ToTemp(binder, temp);
+    if (lengths.Whole()) {
+      digest = WholeCopy::Digest(temp);
+      WholeCopy::PutInPlace(temp, to);
+    }
   } catch (const platform::PlatformError& e) {
+    RemoveQuietly(temp);
     throw OperationError(BackupFailed(to, e));
   }
   if (!lengths.Whole())
     throw OperationError("更新前の控えが正しく作れませんでした（" + std::to_string(lengths.copied) + " / " +
                          std::to_string(lengths.source) + " バイト）。中止します。");
+  return digest;
 }
 
 }  // namespace
@@ -107,20 +126,24 @@ bool BinderGuard::Delete(const std::string& path) {
   return !platform::FileExists(path);
 }
 
-std::unique_ptr<BinderGuard> BinderGuard::TakeMarker(const std::string& binder, bool keepBackup) {
-  std::string marker = binder + ".dbuk-run";
-  RefuseWhatIsInTheWay({&marker});
-  bool existed = platform::FileExists(marker);
+// Takes the marker, refuses what is in the way, deals with what an earlier
+// run left and only then writes this run's record over that run's, carrying
+// over the changes it must not lose.
+std::unique_ptr<BinderGuard> BinderGuard::TakeOver(const std::string& binder, const std::string& command,
+                                                   bool keepBackup, bool restoring) {
+  SideFiles files(binder);
+  RefuseWhatIsInTheWay({files.Marker});
+  bool existed = platform::FileExists(files.Marker);
   Grab grab;
   try {
-    grab = TryGrabEx(marker, /*create=*/true);
+    grab = TryGrabEx(files.Marker, /*create=*/true);
   } catch (const platform::PlatformError& e) {
-    throw OperationError("このバインダーの進行中の目印を作れないため中止しました（" + NameOf(marker) + "）: " +
+    throw OperationError("このバインダーの進行中の目印を作れないため中止しました（" + NameOf(files.Marker) + "）: " +
                          e.what() + AccessHint::For(e));
   }
   if (grab.AccessDenied) {
     platform::PlatformError denied(platform::ErrorKind::AccessDenied, "");
-    throw OperationError("このバインダーのあるフォルダに書き込めないため中止しました（" + NameOf(marker) + "）。" +
+    throw OperationError("このバインダーのあるフォルダに書き込めないため中止しました（" + NameOf(files.Marker) + "）。" +
                          AccessHint::For(denied));
   }
   if (!grab.Marker.IsOpen()) return nullptr;
@@ -130,80 +153,61 @@ std::unique_ptr<BinderGuard> BinderGuard::TakeMarker(const std::string& binder, 
     guard->foundBytes_ = guard->marker_.ReadFound();
     guard->found_ = ReadLeftRun(guard->files_, guard->foundBytes_);
   }
+  // "restore" reads the backup, where a link would bring in a file from
+  // anywhere; a command only ever replaces it, name and all.
+  std::vector<std::string> written = files.Written();
+  if (!restoring) written.erase(std::remove(written.begin(), written.end(), files.Backup), written.end());
+  guard->restoring_ = restoring;
+  RefuseWhatIsInTheWay(written, restoring ? "「" + NameOf(binder) + "」は元のままです。" : "");
+  guard->SettleFoundRun();
+  guard->owner_.Wrote = guard->taken_.Changed;
+  guard->owner_.Before = guard->files_.SuffixOf(guard->taken_.Undo);
+  guard->owner_.BeforeSha256 = guard->taken_.UndoSha256;
+  guard->owner_.Keep = guard->taken_.Keep;
+  guard->WriteOwner(command);
   return guard;
 }
 
-bool BinderGuard::FoundUnfinished() const { return found_ && found_->Progress == RunProgress::Writing; }
-
-// What "restore" left when it died after putting the backup in place: what it
-// set aside goes where it belongs, and the backup that a run it undid had
-// replaced is the backup again.
-void BinderGuard::FinishLeftRestore() {
-  if (!found_ || found_->Command != "restore") return;
+// A finished commit or "restore" is finished, copies nobody needs go, and
+// changes a run left half-made are taken over. Until this run's record is
+// written the earlier one's stays, so a death here repeats this next time.
+void BinderGuard::SettleFoundRun() {
+  if (!found_) return;
+  std::string target;
   try {
-    if (platform::FileExists(files_.SetAsideNext)) {
-      if (WholeCopy::SameBytesIfReadable(files_.Binder, files_.Backup)) {
-        platform::MoveReplace(files_.SetAsideNext, files_.SetAside);
-      } else {
-        platform::DeleteFile(files_.SetAsideNext);  // it never got as far as the binder
-      }
-    }
-    if (found_->Progress == RunProgress::WritesDone && platform::FileExists(files_.Previous))
-      platform::MoveReplace(files_.Previous, files_.Backup);
+    if (!found_->ToBackup.empty()) WholeCopy::MoveOnto(found_->ToBackup, target = BackupPath);
+    if (!found_->ToSetAside.empty()) WholeCopy::MoveOnto(found_->ToSetAside, target = files_.SetAside);
+    for (const std::string& copy : found_->Drop) platform::DeleteFile(target = copy);
   } catch (const platform::PlatformError& e) {
-    throw OperationError("前回の「更新前に戻す」の後始末ができないため中止しました: " + std::string(e.what()) +
-                         AccessHint::For(e));
+    throw OperationError("前回の処理の後始末ができないため中止しました（" + NameOf(target) + "）: " +
+                         MoveFailed(target, e) + "。前回の処理が残したものはそのままです。");
   }
-}
-
-// A run that died before it changed the binder leaves the restore point it
-// had set aside: it is the backup again, as if that run had not started.
-void BinderGuard::RecoverFoundRun() {
-  FinishLeftRestore();
-  if (!found_ || found_->Progress != RunProgress::NotWritten) return;
-  if (!PutPreviousBackupBack())
-    throw OperationError("前回の処理が残した控え「" + NameOf(files_.Previous) + "」を「" + NameOf(files_.Backup) +
-                         "」に戻せないため中止しました。");
+  taken_ = found_->Pending;
 }
 
 std::unique_ptr<BinderGuard> BinderGuard::Begin(const std::string& binder, const std::string& command,
                                                 bool keepBackup) {
-  std::unique_ptr<BinderGuard> guard = TakeMarker(binder, keepBackup);
+  std::unique_ptr<BinderGuard> guard = TakeOver(binder, command, keepBackup, /*restoring=*/false);
   if (!guard) return nullptr;
-  const SideFiles& f = guard->files_;
-  RefuseWhatIsInTheWay({&f.Previous, &f.Undo, &f.CopyTemp, &f.UndoTemp});
-  guard->RecoverFoundRun();
-  // Only a run that may have left the binder half-written makes the next one
-  // keep the backup from before it.
-  if (guard->FoundUnfinished() && platform::FileExists(guard->BackupPath)) {
-    guard->keepOldBackup_ = true;
-    platform::WriteLine("  ※ 前回の更新が完了していません。控え「" + NameOf(guard->BackupPath) +
-                        "」はそのまま残します。");
+  if (guard->taken_.Changed && guard->taken_.Undo.empty()) {
+    platform::WriteLine("  ※ 前回の更新が完了していません。控え「" + NameOf(guard->BackupPath) + "」はそのまま残します。");
+  } else if (guard->taken_.Changed) {
+    platform::WriteLine("  ※ 前回の更新が完了していません。その前の状態「" + NameOf(guard->taken_.Undo) +
+                        "」を、この処理が終われば控えにします。");
   }
-  guard->owner_.Wrote = guard->FoundUnfinished();
-  guard->WriteOwner(command);
   g_active = guard.get();
   return guard;
 }
 
 std::unique_ptr<BinderGuard> BinderGuard::Hold(const std::string& binder, const std::string& command) {
-  std::unique_ptr<BinderGuard> guard = TakeMarker(binder, /*keepBackup=*/true);
-  if (!guard) return nullptr;
-  guard->restoring_ = true;
-  guard->owner_.Wrote = guard->FoundUnfinished();
-  guard->WriteOwner(command);
-  return guard;
-}
-
-void BinderGuard::NoteMarkerFailure(const std::exception& error) {
-  platform::WriteLine(std::string("  ※ 進行中の目印に書き込めませんでした: ") + error.what());
+  return TakeOver(binder, command, /*keepBackup=*/true, /*restoring=*/true);
 }
 
 void BinderGuard::SaveOwner() {
   try {
     marker_.Save(Program::JsonBytes(owner_));
   } catch (const platform::PlatformError& e) {
-    NoteMarkerFailure(e);
+    platform::WriteLine(std::string("  ※ 進行中の目印に書き込めませんでした: ") + e.what());
   }
 }
 
@@ -227,57 +231,35 @@ void BinderGuard::WriteOwner(const std::string& command) {
   SaveOwner();
 }
 
-// The binder copied to the backup; the backup it replaces waits beside until
-// the command commits.
-void BinderGuard::ReplaceBackup() {
-  CopyBeside(BinderPath, BackupPath, files_.CopyTemp);
-  auto copy = shared::ScopedRemoval::File(files_.CopyTemp);
-  try {
-    if (platform::FileExists(BackupPath)) {
-      platform::MoveReplace(BackupPath, files_.Previous);
-    } else {
-      platform::DeleteFile(files_.Previous);  // none of this run's: never to be put back
-    }
-    platform::MoveReplace(files_.CopyTemp, BackupPath);
-    copy.Keep();
-  } catch (const platform::PlatformError& e) {
-    copy.Remove();
-    PutPreviousBackupBack();
-    throw OperationError(BackupFailed(BackupPath, e));
-  }
-}
-
-bool BinderGuard::PutPreviousBackupBack() {
-  try {
-    if (platform::FileExists(files_.Previous)) platform::MoveReplace(files_.Previous, BackupPath);
-    return true;
-  } catch (const platform::PlatformError&) {
-    return false;  // it stays beside under its own name, and the marker tells
-  }
-}
-
-// The older backup stays what "restore" puts back; a failure of this command
-// puts back the binder as it is now, from a copy of its own.
+// The state before this command, which its commit makes the restore point
+// unless an older backup is kept.
 void BinderGuard::MakeUndoCopy() {
-  CopyBeside(BinderPath, files_.Undo, files_.UndoTemp);
-  try {
-    WholeCopy::PutInPlace(files_.UndoTemp, files_.Undo);
-  } catch (const platform::PlatformError& e) {
-    throw OperationError(BackupFailed(files_.Undo, e));
-  }
+  if (platform::DirectoryExists(BackupPath))
+    throw OperationError(BackupFailed(BackupPath, platform::PlatformError(platform::ErrorKind::Other, "")));
+  ownSha256_ = CopyBeside(BinderPath, files_.Undo, files_.UndoTemp);
+  owner_.Before = files_.SuffixOf(files_.Undo);
+  owner_.BeforeSha256 = ownSha256_;
+  owner_.Keep = keepOldBackup_ && platform::FileExists(BackupPath);
+  if (!owner_.Keep) platform::WriteLine("  更新前の控えを作りました: " + NameOf(BackupPath));
 }
+
+// After a run that died while changing the binder, its copy stays the state
+// before; this command's rollback needs the binder as it found it.
+void BinderGuard::MakeFoundCopy() {
+  ownSha256_ = CopyBeside(BinderPath, files_.Found, files_.FoundTemp);
+  owner_.Found = files_.SuffixOf(files_.Found);
+}
+
+const std::string& BinderGuard::OwnCopy() const { return taken_.Changed ? files_.Found : files_.Undo; }
 
 void BinderGuard::BeforeWrite() {
   if (phase_ != Phase::Holding) return;
   if (!existed_) {
-    before_ = "none";
-  } else if (keepOldBackup_ && platform::FileExists(BackupPath)) {
-    MakeUndoCopy();
-    before_ = files_.SuffixOf(files_.Undo);
+    owner_.Before = "none";
+  } else if (taken_.Changed) {
+    MakeFoundCopy();
   } else {
-    ReplaceBackup();
-    before_ = files_.SuffixOf(BackupPath);
-    platform::WriteLine("  更新前の控えを作りました: " + NameOf(BackupPath));
+    MakeUndoCopy();
   }
   phase_ = Phase::BackedUp;
 }
@@ -286,9 +268,6 @@ void BinderGuard::BeforeChange() {
   if (phase_ == Phase::Holding) BeforeWrite();
   if (phase_ != Phase::BackedUp) return;
   owner_.Wrote = true;
-  // After an unfinished run the binder may be half-written even where it
-  // equals this command's copy: no comparison may tell it unchanged.
-  owner_.Before = FoundUnfinished() ? "" : before_;
   SaveOwnerOrStop();
   phase_ = Phase::Changing;
 }
@@ -308,32 +287,48 @@ void BinderGuard::ReleaseMarker(bool deleteFile) {
   if (deleteFile) Delete(MarkerPath);
 }
 
-// The binder is as the marker found it: so is the marker's story.
-void BinderGuard::TellFoundStoryAgain() {
-  try {
-    if (foundBytes_) marker_.Save(*foundBytes_);
-  } catch (const platform::PlatformError&) {
-    // Its own record carries the same story.
+// A marker that was there before this command stays as it was found; one
+// that this command made goes.
+void BinderGuard::EndKeepingWhatWasFound() {
+  if (!foundBytes_) {
+    ReleaseMarker(/*deleteFile=*/!found_.has_value());
+    return;
   }
+  try {
+    marker_.Save(*foundBytes_);
+  } catch (const platform::PlatformError&) {
+    // This run's own record tells the same story.
+  }
+  ReleaseMarker(/*deleteFile=*/false);
 }
 
-// A command that wrote nothing leaves a marker that tells of an earlier run's
-// writes as it found it; a marker of a run that never wrote goes.
-void BinderGuard::FinishUntouched() {
-  if (found_ && found_->Progress != RunProgress::NotWritten) {
-    TellFoundStoryAgain();
+// A command that committed without writing has dealt with what it found; any
+// other that wrote nothing leaves the marker as it found it.
+void BinderGuard::EndUntouched() {
+  if (committed_ && !taken_.Changed) {
+    ReleaseMarker(/*deleteFile=*/true);
+    return;
+  }
+  EndKeepingWhatWasFound();
+}
+
+// The commit: this command's copy of the binder before it, or the one of the
+// dead run it took over, becomes the restore point, or goes when an older
+// backup is kept.
+void BinderGuard::FinishCommitted() {
+  WritesDone();
+  const bool trusted = !taken_.Changed || !taken_.Undo.empty();
+  try {
+    if (existed_ && trusted && owner_.Keep) platform::DeleteFile(files_.Undo);
+    if (existed_ && trusted && !owner_.Keep) WholeCopy::MoveOnto(files_.Undo, BackupPath);
+  } catch (const platform::PlatformError& e) {
+    platform::WriteLine("  ※ 控え「" + NameOf(BackupPath) + "」を置き換えられませんでした: " +
+                        MoveFailed(BackupPath, e) + "。更新前の状態は「" + NameOf(files_.Undo) +
+                        "」にあり、次にこのバインダーを更新する処理が控えにします。");
     ReleaseMarker(/*deleteFile=*/false);
     return;
   }
-  ReleaseMarker(/*deleteFile=*/true);
-}
-
-// Once a command commits, a backup set aside by it or by a run that died is
-// nobody's restore point any more, nor is a copy of the binder before it.
-void BinderGuard::FinishCommitted() {
-  WritesDone();
-  RemoveQuietly(files_.Previous);
-  RemoveQuietly(files_.Undo);
+  RemoveQuietly(files_.Found);
   ReleaseMarker(/*deleteFile=*/true);
 }
 
@@ -343,9 +338,11 @@ void BinderGuard::DeleteHalfMade() {
       platform::WriteLine("\n■ 失敗したため、作りかけのバインダーを削除しました。");
     } else {
       platform::WriteLine("\n■ 失敗しました。作りかけの「" + NameOf(BinderPath) + "」が残っています。");
+      ReleaseMarker(/*deleteFile=*/false);
+      return;
     }
   }
-  ReleaseMarker(/*deleteFile=*/true);
+  EndKeepingWhatWasFound();
 }
 
 void BinderGuard::ReportFailedRollBack(const std::string& source, const std::exception& error) {
@@ -357,8 +354,10 @@ void BinderGuard::ReportFailedRollBack(const std::string& source, const std::exc
                       NameOf(source) + "」を" + "「" + binder + "」に名前変更してください。");
 }
 
+// The binder goes back to what this command found, from its own copy; the
+// marker then tells what it told before the command.
 void BinderGuard::RollBack() {
-  const std::string source = files_.BySuffix(before_);
+  const std::string& source = OwnCopy();
   if (phase_ == Phase::Done) {
     // A death in the copy back must not read as a finished command.
     owner_.WritesDone = false;
@@ -370,55 +369,44 @@ void BinderGuard::RollBack() {
       return;
     }
   }
-  if (phase_ != Phase::BackedUp) {
+  if (phase_ != Phase::BackedUp && !WholeCopy::HasDigest(BinderPath, ownSha256_)) {
     if (!platform::FileExists(source)) {
       platform::WriteLine("\n■ 失敗しましたが、控えが見つからないため元に戻せませんでした。");
       // The binder may be half-written: the marker stays for "status" to report.
       ReleaseMarker(/*deleteFile=*/false);
       return;
     }
-    // A binder that never changed (a save that failed as a whole) needs no copy.
-    if (!WholeCopy::SameBytesIfReadable(BinderPath, source)) {
-      try {
-        WholeCopy::Make(source, BinderPath, files_.CopyTemp);
-      } catch (const std::exception& e) {
-        ReportFailedRollBack(source, e);
-        ReleaseMarker(/*deleteFile=*/false);
-        return;
-      }
+    try {
+      WholeCopy::Make(source, BinderPath, files_.CopyTemp);
+    } catch (const std::exception& e) {
+      ReportFailedRollBack(source, e);
+      ReleaseMarker(/*deleteFile=*/false);
+      return;
     }
   }
-  // The binder is as this command found it.
-  if (FoundUnfinished()) {
-    TellFoundStoryAgain();
-  } else {
+  // The binder is as this command found it: its copy is nobody's any more.
+  if (!taken_.Changed) {
     owner_.Wrote = false;
-    owner_.WritesDone = false;
     SaveOwner();
   }
-  bool allBack = before_ != files_.SuffixOf(BackupPath) || PutPreviousBackupBack();
-  if (before_ == files_.SuffixOf(files_.Undo)) RemoveQuietly(files_.Undo);
+  RemoveQuietly(source);
   platform::WriteLine("\n■ 失敗したため、更新前の状態に戻しました。（控え: " + NameOf(BackupPath) + " は残しています）");
-  if (FoundUnfinished() && keepOldBackup_) {
+  if (taken_.Changed) {
     platform::WriteLine("  ※ 前回の更新が完了していなかったため、戻した状態も不完全かもしれません。控え「" +
-                        NameOf(BackupPath) + "」に戻すには「更新前に戻す」を実行してください。");
+                        NameOf(RestoreSource()) + "」に戻すには「更新前に戻す」を実行してください。");
   }
-  ReleaseMarker(/*deleteFile=*/allBack && !FoundUnfinished());
+  EndKeepingWhatWasFound();
 }
 
 void BinderGuard::Dispose() {
   if (phase_ == Phase::Ended) return;
   if (g_active == this) g_active = nullptr;
-  if (restoring_) {
+  if (phase_ == Phase::Holding) {
+    EndUntouched();
+  } else if (restoring_) {
     // "restore" that stopped after it recorded its change keeps its marker, so
     // that the next "restore" finishes what it began.
-    if (phase_ == Phase::Holding) {
-      FinishUntouched();
-    } else {
-      ReleaseMarker(/*deleteFile=*/false);
-    }
-  } else if (phase_ == Phase::Holding) {
-    FinishUntouched();
+    ReleaseMarker(/*deleteFile=*/false);
   } else if (committed_) {
     FinishCommitted();
   } else if (existed_) {
@@ -440,6 +428,15 @@ MarkerState BinderGuard::MarkerHeld(const std::string& binder) {
     return MarkerState::Absent;  // cannot tell: only a sharing violation means held
   }
 }
+
+namespace {
+
+std::optional<LeftRun> LeftByNobody(const SideFiles& files) {
+  if (BinderGuard::MarkerHeld(files.Binder) != MarkerState::Stale) return std::nullopt;
+  return ReadLeftRun(files, ReadMarker(files.Marker));
+}
+
+}  // namespace
 
 RunProgress BinderGuard::Progress(const std::string& binder) {
   SideFiles files(binder);
@@ -473,25 +470,34 @@ std::string BinderGuard::BusyLine(const std::string& binder) {
   return "✘ このバインダーは別の処理が更新中です" + (owner.empty() ? "" : "（" + owner + "）") + "。";
 }
 
-BinderGuard::BackupStamp BinderGuard::BackupTime(const std::string& binder) {
+std::string BinderGuard::RestorePoint(const std::string& binder) {
   SideFiles files(binder);
+  if (std::optional<LeftRun> left = LeftByNobody(files)) {
+    if (!left->Pending.Undo.empty()) return left->Pending.Undo;
+    if (!left->ToBackup.empty()) return left->ToBackup;
+  }
+  return files.Backup;
+}
+
+BinderGuard::BackupStamp BinderGuard::BackupTime(const std::string& binder) {
   try {
-    // While a command replaces the backup, after one that died before it
-    // changed the binder, and after a "restore" that died before it put back
-    // the backup an unfinished run had replaced, the restore point waits
-    // under its own name.
-    bool waiting = platform::FileExists(files.Previous) && !platform::FileExists(files.Backup);
-    if (platform::FileExists(files.Previous) && !waiting && MarkerHeld(binder) == MarkerState::Stale) {
-      LeftRun left = ReadLeftRun(files, ReadMarker(files.Marker));
-      waiting = left.Progress == RunProgress::NotWritten ||
-                (left.Command == "restore" && left.Progress == RunProgress::WritesDone);
-    }
-    std::string point = waiting ? files.Previous : files.Backup;
+    const std::string point = RestorePoint(binder);
     if (!platform::FileExists(point)) return {};
     return {true, platform::ToLocalTime(platform::LastWriteTimeUtc(point))};
   } catch (const platform::PlatformError&) {
     return {};
   }
+}
+
+std::vector<std::string> BinderGuard::Leftovers(const std::string& binder) {
+  SideFiles files(binder);
+  if (MarkerHeld(binder) == MarkerState::Held) return {};
+  std::vector<std::string> named;
+  if (std::optional<LeftRun> left = LeftByNobody(files)) named = left->Named();
+  std::vector<std::string> leftovers;
+  for (const std::string& side : files.Transient())
+    if (platform::Exists(side) && std::find(named.begin(), named.end(), side) == named.end()) leftovers.push_back(side);
+  return leftovers;
 }
 
 }  // namespace folioset

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "folioset/core/guard/left_run.h"
 #include "folioset/core/guard/marker_file.h"
@@ -29,12 +30,13 @@ class BinderGuard {
  public:
   using MarkerJson = folioset::MarkerJson;
 
-  // The guard of a command: takes the marker, recovers what a run that died
-  // before it changed the binder left beside it, writes its owner and becomes
-  // Active. None when another process holds the marker. OperationError when
-  // the marker cannot be made (the folder refuses it, with the access hint,
-  // or it cannot be made at all) or an earlier run's restore point cannot be
-  // put back.
+  // The guard of a command: takes the marker, deals with what a run that died
+  // left (finishes its commit, drops its copies, or takes over its changes),
+  // writes its owner and becomes Active. None when another process holds the
+  // marker. OperationError when the marker cannot be made (the folder refuses
+  // it, with the access hint, or it cannot be made at all), when something is
+  // in the way of a side file, or when what the earlier run left cannot be
+  // dealt with; the marker then stays as it was.
   static std::unique_ptr<BinderGuard> Begin(const std::string& binder, const std::string& command, bool keepBackup);
   // The marker alone, for "restore": not Active; Restore does the rest. None
   // when another process holds it.
@@ -47,8 +49,10 @@ class BinderGuard {
   // The guard of the running command, or none.
   static BinderGuard* Active();
 
-  // The backup step, before the command's first write; acts once. Throws
-  // OperationError when the backup cannot be made, leaving the binder as it is.
+  // The backup step, before the command's first write; acts once: the binder
+  // is copied beside it, and only the commit makes that copy the backup.
+  // Throws OperationError when the copy cannot be made, leaving the binder as
+  // it is.
   void BeforeWrite();
   // Just before the command first changes the binder file: the marker says so
   // from here on. Throws OperationError when the marker cannot say it; the
@@ -59,21 +63,22 @@ class BinderGuard {
   void WritesDone();
   // The command ended with 0 or 3: its writes stay.
   void Commit() { committed_ = true; }
-  // Ends the guard: an uncommitted command that wrote gets its binder back as
-  // it was when it started (or a binder it created deleted), and the backup it
-  // replaced back; then the marker goes, unless it must still tell of a binder
-  // that may be half-written. Harmless twice.
+  // Ends the guard: a committed command's copy of the binder before it becomes
+  // the backup; an uncommitted command that wrote gets its binder back as it
+  // found it (or a binder it created deleted). A marker that was there before
+  // the command, or that must still tell of a binder that may be half-written,
+  // stays. Harmless twice.
   virtual void Dispose();
   // Closes the held marker and, with `deleteFile`, deletes it while it is
   // still held. Only the first call acts.
   void ReleaseMarker(bool deleteFile);
-  // Puts the backup back over the binder, so that a binder stands at its path
-  // at every moment: the backup is copied beside the binder and given to
-  // `checkCopy` (which throws when it is no binder); the binder's present
-  // content, unless it already equals the backup, goes to "<binder>.dbuk-old";
-  // after a run that died while writing, the backup that run replaced is the
-  // backup again. OperationError when there is no backup, it does not open,
-  // or a step fails; the marker then tells what stands.
+  // Puts the restore point back over the binder, so that a binder stands at
+  // its path at every moment: after a run that died while changing the
+  // binder, its copy of the binder before it; else the backup. The copy is
+  // made beside the binder and given to `checkCopy` (which throws when it is
+  // no binder); the binder's present content goes to "<binder>.dbuk-old".
+  // OperationError when there is nothing to put back, it does not open, or a
+  // step fails; the marker then tells what stands.
   void Restore(const std::function<void(const std::string& copy)>& checkCopy);
 
   static MarkerState MarkerHeld(const std::string& binder);
@@ -88,12 +93,19 @@ class BinderGuard {
 
   struct BackupStamp {
     bool Exists = false;
-    text::Ticks LocalTime = 0;  // last write of the backup, local time; 0 when none
+    text::Ticks LocalTime = 0;  // last write of the restore point, local time; 0 when none
     bool operator==(const BackupStamp&) const = default;
   };
-  // The user's restore point: the backup, or the one a running or dead
-  // command set aside while it had not yet changed the binder.
+  // The user's restore point, as "restore" would put it back: the backup, or
+  // the copy a dead run kept of the binder before it.
   static BackupStamp BackupTime(const std::string& binder);
+  // The file "restore" would put back, as "status" names it: the backup, the
+  // copy a dead run kept of the binder before it, or the copy a finished
+  // command's commit still has to make the backup.
+  static std::string RestorePoint(const std::string& binder);
+  // Side files that no marker vouches for, which the guard leaves alone: empty
+  // while a command holds the marker.
+  static std::vector<std::string> Leftovers(const std::string& binder);
 
   struct Grab {
     platform::File Marker;      // open: grabbed (read-write, others may only read)
@@ -116,46 +128,50 @@ class BinderGuard {
   bool Committed() const { return committed_; }
 
  private:
-  // How far the command has got with the binder.
-  enum class Phase {
-    Holding,   // the marker is held; the binder is as the command found it
-    BackedUp,  // the state before is kept beside: the command may write
-    Changing,  // the marker says the binder file may change from here on
-    Done,      // the last write is saved, and the marker says so
-    Ended,     // disposed
-  };
+  // How far the command has got with the binder, and what the marker's
+  // record says in each phase:
+  //
+  //   phase     reached by              record                       a death leaves
+  //   Holding   Begin                   what it took over            the story it took over
+  //   BackedUp  BeforeWrite             the same (the copy unnamed)  the same
+  //   Changing  BeforeChange, Restore   "wrote", the copy named      a binder "restore" brings back
+  //   Done      WritesDone              "writesDone"                 a commit the next run finishes
+  //   Ended     Dispose                 gone, or the story kept      -
+  //
+  // Holding -> BackedUp -> Changing -> Done, any of them -> Ended; a rollback
+  // ends from BackedUp, Changing or Done.
+  enum class Phase { Holding, BackedUp, Changing, Done, Ended };
 
   BinderGuard(const std::string& binder, bool keepBackup);
-  static std::unique_ptr<BinderGuard> TakeMarker(const std::string& binder, bool keepBackup);
-  // Whether the run that left the marker may have left the binder half-written.
-  bool FoundUnfinished() const;
-  void RecoverFoundRun();
-  void FinishLeftRestore();
+  static std::unique_ptr<BinderGuard> TakeOver(const std::string& binder, const std::string& command,
+                                               bool keepBackup, bool restoring);
+  void SettleFoundRun();
   void WriteOwner(const std::string& command);
   void SaveOwner();
   void SaveOwnerOrStop();
-  void NoteMarkerFailure(const std::exception& error);
   void MakeUndoCopy();
-  void ReplaceBackup();
-  bool PutPreviousBackupBack();
-  void TellFoundStoryAgain();
-  void FinishUntouched();
+  void MakeFoundCopy();
+  const std::string& OwnCopy() const;
+  void EndUntouched();
+  void EndKeepingWhatWasFound();
   void FinishCommitted();
   void DeleteHalfMade();
   void RollBack();
   void ReportFailedRollBack(const std::string& source, const std::exception& error);
-  void RefuseFoldersBeforeRestore() const;
-  void PutBackupInPlace(const std::function<void(const std::string& copy)>& checkCopy, bool carried);
+  std::string RestoreSource() const;
+  void PutInBindersPlace(const std::string& source, const std::string& sourceSha256,
+                         const std::function<void(const std::string& copy)>& checkCopy);
 
   SideFiles files_;
   MarkerFile marker_;
   MarkerJson owner_;
   std::optional<std::string> foundBytes_;  // the marker an earlier run left, as found
   std::optional<LeftRun> found_;           // and what it tells
+  PendingChanges taken_;                   // the changes of a dead run this one takes over
+  std::string ownSha256_;                  // the digest of this run's own copy of the binder
   bool existed_ = false;
   bool keepOldBackup_ = false;
   Phase phase_ = Phase::Holding;
-  std::string before_;  // the suffix of the side file that holds the binder as found; "none" when it did not exist
   bool committed_ = false;
   bool released_ = false;   // the marker is closed
   bool restoring_ = false;  // a guard of "restore" (Hold), which writes no DocuWorks content

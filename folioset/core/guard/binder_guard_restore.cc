@@ -1,10 +1,11 @@
-// "restore" as the guard does it: the backup put back over the binder, with
-// the marker telling how far it got, so that a "restore" that dies is finished
-// by the next one.
+// "restore" as the guard does it: the restore point put back over the binder,
+// with the marker's record telling how far it got, so that a "restore" that
+// dies is finished by the next run.
 #include <exception>
 
 #include "folioset/core/guard/binder_guard.h"
 #include "folioset/core/guard/whole_copy.h"
+#include "folioset/core/json/app_json.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/shared_helpers.h"
 #include "platform/console.h"
@@ -20,23 +21,22 @@ std::string NameOf(const std::string& path) { return platform::FileNameOf(path);
 
 }  // namespace
 
-void BinderGuard::RefuseFoldersBeforeRestore() const {
-  RefuseWhatIsInTheWay({&files_.Previous, &files_.SetAside, &files_.SetAsideNext, &files_.CopyTemp, &files_.SetAsideTemp},
-                        "「" + NameOf(BinderPath) + "」は元のままです。");
-}
+// After a run that died while changing the binder, the state before it; else
+// the backup of the last command that took effect.
+std::string BinderGuard::RestoreSource() const { return taken_.Undo.empty() ? BackupPath : taken_.Undo; }
 
-// The binder's present content goes to ".dbuk-old" only once the backup is in
-// the binder's place, so a "restore" that stops before leaves the one an
-// earlier "restore" set aside.
-void BinderGuard::PutBackupInPlace(const std::function<void(const std::string& copy)>& checkCopy, bool carried) {
-  const std::string binder = NameOf(BinderPath);
-  const std::string untouched = "「" + binder + "」は元のままです。";
+// What the binder holds goes to ".dbuk-old" only once the copy is in the
+// binder's place, so a "restore" that stops before leaves the one an earlier
+// "restore" set aside.
+void BinderGuard::PutInBindersPlace(const std::string& source, const std::string& sourceSha256,
+                                    const std::function<void(const std::string& copy)>& checkCopy) {
+  const std::string untouched = "「" + NameOf(BinderPath) + "」は元のままです。";
   const bool present = platform::FileExists(BinderPath);
-  if (present && WholeCopy::SameBytes(BinderPath, BackupPath)) return;
+  if (present && WholeCopy::HasDigest(BinderPath, sourceSha256)) return;
 
   auto copy = shared::ScopedRemoval::File(files_.CopyTemp);
   try {
-    if (!WholeCopy::ToTemp(BackupPath, files_.CopyTemp).Whole())
+    if (!WholeCopy::ToTemp(source, files_.CopyTemp).Whole())
       throw platform::PlatformError(platform::ErrorKind::Other, "コピーが途中で切れました: " + NameOf(files_.CopyTemp));
   } catch (const platform::PlatformError& e) {
     throw OperationError("控えを写せないため戻していません: " + std::string(e.what()) + "。" + untouched +
@@ -45,23 +45,32 @@ void BinderGuard::PutBackupInPlace(const std::function<void(const std::string& c
   try {
     checkCopy(files_.CopyTemp);
   } catch (const std::exception& e) {
-    throw OperationError("控え「" + NameOf(BackupPath) + "」がバインダーとして開けないため戻していません: " + e.what() +
+    throw OperationError("控え「" + NameOf(source) + "」がバインダーとして開けないため戻していません: " + e.what() +
                          "。" + untouched);
   }
+  auto setAside = shared::ScopedRemoval::File(files_.SetAsideNext);
   try {
-    if (present) WholeCopy::Make(BinderPath, files_.SetAsideNext, files_.SetAsideTemp);
-    owner_.Wrote = true;
-    owner_.Before = carried ? "" : present ? files_.SuffixOf(files_.SetAsideNext) : "none";
+    owner_.SetAside = "none";
+    if (present) {
+      WholeCopy::Make(BinderPath, files_.SetAsideNext, files_.SetAsideTemp);
+      owner_.SetAside = files_.SuffixOf(files_.SetAsideNext);
+      owner_.SetAsideSha256 = WholeCopy::Digest(files_.SetAsideNext);
+    }
+    owner_.Source = files_.SuffixOf(source);
+    owner_.SourceSha256 = sourceSha256;
     SaveOwnerOrStop();
-    phase_ = Phase::Changing;
     copy.Keep();
     WholeCopy::PutInPlace(files_.CopyTemp, BinderPath);
   } catch (const platform::PlatformError& e) {
     throw OperationError("控えを戻せませんでした: " + std::string(e.what()) + "。" + untouched + AccessHint::For(e));
   }
+  setAside.Keep();
+  owner_.Placed = true;
+  SaveOwner();
+  phase_ = Phase::Done;
   if (!present) return;
   try {
-    platform::MoveReplace(files_.SetAsideNext, files_.SetAside);
+    WholeCopy::MoveOnto(files_.SetAsideNext, files_.SetAside);
   } catch (const platform::PlatformError& e) {
     throw OperationError("控えは戻しましたが、いまの状態を「" + NameOf(files_.SetAside) + "」に退避できませんでした: " +
                          e.what() + "。退避した状態は「" + NameOf(files_.SetAsideNext) + "」にあります。" +
@@ -72,29 +81,22 @@ void BinderGuard::PutBackupInPlace(const std::function<void(const std::string& c
 
 void BinderGuard::Restore(const std::function<void(const std::string& copy)>& checkCopy) {
   try {
-    if (!platform::FileExists(BackupPath))
+    const std::string source = RestoreSource();
+    if (!platform::FileExists(source))
       throw OperationError("控えがありません（" + NameOf(BackupPath) + "）。戻せる状態ではありません。");
-    RefuseFoldersBeforeRestore();
-    RecoverFoundRun();
-    // After a run that died while writing, the backup it replaced is the
-    // restore point again once the binder holds the state before that run; a
-    // run that finished its writes had made its own backup the restore point.
-    const bool carried = FoundUnfinished();
-    const bool rotate = carried && platform::FileExists(files_.Previous);
-    const bool finishedRun = found_ && found_->Progress == RunProgress::WritesDone;
-    PutBackupInPlace(checkCopy, carried);
-    if (phase_ == Phase::Changing) {
-      owner_.WritesDone = true;
-      SaveOwner();
-      phase_ = Phase::Done;
+    std::string digest = taken_.UndoSha256;
+    if (source == BackupPath) {
+      try {
+        digest = WholeCopy::Digest(source);
+      } catch (const platform::PlatformError& e) {
+        throw OperationError("控えを写せないため戻していません: " + std::string(e.what()) + "。「" +
+                             NameOf(BinderPath) + "」は元のままです。" + AccessHint::For(e));
+      }
     }
-    bool rotated = !rotate || PutPreviousBackupBack();
-    if (finishedRun) shared::ScopedRemoval::File(files_.Previous).Remove();
-    if (!rotated) {
-      platform::WriteLine("  ※ 控え「" + NameOf(files_.Previous) + "」を「" + NameOf(BackupPath) +
-                          "」に戻せませんでした。次にこのバインダーを開く処理が戻します。");
-    }
-    ReleaseMarker(/*deleteFile=*/rotated);
+    PutInBindersPlace(source, digest, checkCopy);
+    // The changes of the run it undid are gone, and so is their copy.
+    if (source != BackupPath) shared::ScopedRemoval::File(source).Remove();
+    ReleaseMarker(/*deleteFile=*/true);
   } catch (...) {
     Dispose();
     throw;

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "folioset/core/exit_code.h"
+#include "folioset/core/guard/side_files.h"
+#include "folioset/core/guard/whole_copy.h"
 #include "folioset/core/json/app_json.h"
 #include "folioset/testsupport/fault_sweep.h"
 #include "folioset/testsupport/sample_binder.h"
@@ -28,8 +30,9 @@ class GuardProcessTest : public ::testing::Test {
   // A fresh binder with no side files, or with an older backup and a marker
   // left by an interrupted run.
   void Fresh(bool interrupted) {
-    for (const char* suffix : {"", ".dbuk", ".dbuk-run", ".dbuk-old", ".dbuk-prev", ".dbuk-tmp"})
-      platform::DeleteFile(binder + suffix);
+    SideFiles sides(binder);
+    for (const std::vector<std::string>& group : {sides.Written(), sides.Transient(), {binder}})
+      for (const std::string& side : group) platform::DeleteFile(side);
     fixture::MakeSampleBinder(binder);
     if (!interrupted) return;
     platform::CopyFileOverwrite(binder, binder + ".dbuk");
@@ -168,12 +171,14 @@ TEST_F(GuardProcessTest, NoFileStepOfRestoreCanLoseAnything) {
         platform::WriteAllBytes(binder + ".dbuk", restorePoint);
         return;
       }
-      // The run's own backup, the restore point it replaced, and its marker.
-      platform::WriteAllBytes(binder + ".dbuk-prev", restorePoint);
-      platform::WriteAllBytes(binder + ".dbuk", platform::ReadAllBytes(binder));
+      // The restore point, the dead run's copy of the binder before it, and its record.
+      SideFiles sides(binder);
+      platform::WriteAllBytes(sides.Backup, restorePoint);
+      platform::WriteAllBytes(sides.Undo, platform::ReadAllBytes(binder));
       fixture::EditSampleBinder(binder, "書きかけ");
-      platform::WriteAllBytes(binder + ".dbuk-run", Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42,
-                                                                                  "WS01", "tanaka", true, false, ".dbuk"}));
+      MarkerJson record{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", true, false, ".dbuk-undo"};
+      record.BeforeSha256 = WholeCopy::Digest(sides.Undo);
+      platform::WriteAllBytes(sides.Marker, Program::JsonBytes(record));
     };
     std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(spec);
     EXPECT_TRUE(problems.empty()) << c.what << "\n" << fixture::Described(problems);

@@ -7,6 +7,7 @@
 
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/binder_guard.h"
+#include "folioset/core/guard/side_files.h"
 #include "folioset/core/guard/restore.h"
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/operation_error.h"
@@ -166,7 +167,9 @@ TEST_F(GuardTest, MarkerRecordsTheOwnerWhileTheCommandRuns) {
   std::vector<std::string> names;
   for (const auto& [name, value] : json.Members()) names.push_back(name);
   EXPECT_EQ(names,
-            (std::vector<std::string>{"command", "startedAt", "pid", "machine", "user", "wrote", "writesDone", "before"}));
+            (std::vector<std::string>{"command", "startedAt", "pid", "machine", "user", "wrote", "writesDone", "before",
+                                      "beforeSha256", "keep", "found", "source", "sourceSha256", "setAside",
+                                      "setAsideSha256", "placed"}));
   EXPECT_EQ(json.Find("command")->AsString(), "edit");
   EXPECT_EQ(json.Find("pid")->AsInt32(), platform::ProcessId());
   const std::string& at = json.Find("startedAt")->AsString();
@@ -222,8 +225,7 @@ const DeadRun kDeadRuns[] = {
 class DeadRunTest : public GuardTest {
  protected:
   void Arrange(const DeadRun& left) {
-    for (const char* suffix : {".dbuk", ".dbuk-run", ".dbuk-old", ".dbuk-prev", ".dbuk-tmp", ".dbuk-undo"})
-      platform::DeleteFile(Side(suffix));
+    for (const std::string& side : SideFiles(binder).Written()) platform::DeleteFile(side);
     SetUp();
     EarlierCommand();
     older = Bytes(Side(".dbuk"));
@@ -249,8 +251,8 @@ TEST_F(DeadRunTest, ARerunBacksUpWhatTheBinderHolds) {
       EXPECT_EQ(Bytes(Side(".dbuk")), start) << left.what;
     }
     EXPECT_FALSE(Has(".dbuk-run")) << left.what;
-    EXPECT_FALSE(Has(".dbuk-prev")) << left.what;
-    EXPECT_FALSE(Has(".dbuk-undo")) << left.what << ": committed, its own copy is nobody's restore point";
+    EXPECT_FALSE(Has(".dbuk-undo")) << left.what << ": committed, its copy is the backup or gone";
+    EXPECT_FALSE(Has(".dbuk-found")) << left.what;
   }
 }
 
@@ -265,13 +267,11 @@ TEST_F(DeadRunTest, AFailedRerunKeepsBinderBackupAndTheStory) {
       EXPECT_EQ(lines.rfind(Note(left), 0), 0u) << left.what << "\n" << lines;
       EXPECT_EQ(Bytes(binder), start) << left.what << " " << wrote;
       EXPECT_EQ(Bytes(Side(".dbuk")), older) << left.what << " " << wrote << ": the restore point stays";
-      EXPECT_FALSE(Has(".dbuk-prev")) << left.what;
       EXPECT_FALSE(Has(".dbuk-undo")) << left.what;
-      // Put back as found when nothing was written, or when the binder is back
-      // to the half-written state the marker told of.
-      bool stays = left.marker && left.wrote && (!wrote || !left.done);
-      EXPECT_EQ(Has(".dbuk-run"), stays) << left.what << " " << wrote;
-      if (stays) {
+      EXPECT_FALSE(Has(".dbuk-found")) << left.what;
+      // A failed command leaves the marker as it found it.
+      EXPECT_EQ(Has(".dbuk-run"), left.marker) << left.what << " " << wrote;
+      if (left.marker) {
         EXPECT_EQ(Bytes(Side(".dbuk-run")), marker) << left.what << ": as it was found";
       }
     }
@@ -331,27 +331,33 @@ TEST_F(GuardTest, KeepBackupInAnyCaseAtAnyPosition) {
   }
 }
 
-TEST_F(GuardTest, BackupThatCannotReplaceTheOldOneStopsBeforeAnyWrite) {
+// Only the commit replaces the backup: one that a reader holds past the
+// patience stays, the command's work stands, and the next run finishes the
+// commit.
+TEST_F(GuardTest, ABackupThatAReaderHoldsBecomesTheBackupWithTheNextRun) {
   platform::WriteAllBytes(Side(".dbuk"), "old backup");
-  platform::File locked = platform::File::Open(Side(".dbuk"), platform::Access::Read, platform::Share::Read,
-                                               platform::Disposition::OpenExisting);
-  bool wrote = false;
-  EXPECT_EQ(Run([&] {
-              EditSampleBinder(binder, "新しい名前");
-              wrote = true;
-              return 0;
-            }),
-            ExitCode::kFailed);
-  EXPECT_FALSE(wrote);
-  EXPECT_EQ(lines.rfind("エラー: 更新前の控えを作れないため中止しました（book.xbd.dbuk）。空き容量とフォルダの書き込み権限を確認してください。: ", 0), 0u)
+  {
+    platform::File reader = platform::File::Open(Side(".dbuk"), platform::Access::Read, platform::Share::Read,
+                                                 platform::Disposition::OpenExisting);
+    EXPECT_EQ(Run(EditThen(ExitCode::kSuccess)), ExitCode::kSuccess);
+  }
+  EXPECT_NE(lines.find("  ※ 控え「book.xbd.dbuk」を置き換えられませんでした: 「book.xbd.dbuk」をほかのプログラムが開いて"
+                       "います。更新前の状態は「book.xbd.dbuk-undo」にあり、次にこのバインダーを更新する処理が控えにします。\n"),
+            std::string::npos)
       << lines;
-  EXPECT_EQ(lines.find("■"), std::string::npos) << lines;
-  EXPECT_EQ(lines.find(".dbuk-tmp"), std::string::npos) << lines;
-  locked.Close();
+  EXPECT_EQ(lines.find("空き容量"), std::string::npos) << lines;
+  const std::string edited = Bytes(binder);
+  EXPECT_NE(edited, start);
   EXPECT_EQ(Bytes(Side(".dbuk")), "old backup");
-  EXPECT_EQ(Bytes(binder), start);
+  EXPECT_EQ(Bytes(Side(".dbuk-undo")), start);
+  EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::WritesDone);
+  EXPECT_EQ(BinderGuard::RestorePoint(binder), Side(".dbuk-undo")) << "status names what restore would put back";
+
+  EXPECT_EQ(Run([] { return 0; }), ExitCode::kSuccess);
+  EXPECT_EQ(Bytes(Side(".dbuk")), start);
+  EXPECT_EQ(Bytes(binder), edited);
+  EXPECT_FALSE(Has(".dbuk-undo"));
   EXPECT_FALSE(Has(".dbuk-run"));
-  EXPECT_FALSE(Has(".dbuk-tmp"));
 }
 
 TEST_F(GuardTest, BackupThatCannotBePutInPlaceNamesTheBackup) {
@@ -383,8 +389,8 @@ TEST_F(GuardTest, RollbackThatCannotCopyKeepsTheMarker) {
     std::string advice;
   } cases[] = {
       {"held by a viewer", true,
-       "  「book.xbd」を閉じてから、「更新前に戻す」を実行するか、「book.xbd.dbuk」を「book.xbd」に名前変更してください。\n"},
-      {"the copy refused", false, "  「更新前に戻す」を実行するか、「book.xbd.dbuk」を「book.xbd」に名前変更してください。\n"},
+       "  「book.xbd」を閉じてから、「更新前に戻す」を実行するか、「book.xbd.dbuk-undo」を「book.xbd」に名前変更してください。\n"},
+      {"the copy refused", false, "  「更新前に戻す」を実行するか、「book.xbd.dbuk-undo」を「book.xbd」に名前変更してください。\n"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -412,7 +418,8 @@ TEST_F(GuardTest, RollbackThatCannotCopyKeepsTheMarker) {
     EXPECT_EQ(lines.substr(second + 1), c.advice) << c.what;
     EXPECT_EQ(BinderGuard::MarkerHeld(binder), MarkerState::Stale) << c.what;
     EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::Writing) << c.what;
-    EXPECT_EQ(Bytes(Side(".dbuk")), start) << c.what;
+    EXPECT_EQ(Bytes(Side(".dbuk-undo")), start) << c.what;
+    EXPECT_FALSE(Has(".dbuk")) << c.what << ": only a commit makes the backup";
   }
 }
 
@@ -437,15 +444,15 @@ TEST_F(GuardTest, RollbackOverAnUnchangedBinderCopiesNothing) {
   EXPECT_NE(lines.find("\n■ 失敗したため、更新前の状態に戻しました。"), std::string::npos) << lines;
   EXPECT_EQ(lines.find("元に戻すこともできませんでした"), std::string::npos) << lines;
   EXPECT_EQ(Bytes(binder), start);
-  EXPECT_EQ(Bytes(Side(".dbuk")), older) << "the restore point is the backup again";
-  EXPECT_FALSE(Has(".dbuk-prev"));
+  EXPECT_EQ(Bytes(Side(".dbuk")), older) << "the restore point is the backup still";
+  EXPECT_FALSE(Has(".dbuk-undo"));
   EXPECT_FALSE(Has(".dbuk-run"));
 }
 
 TEST_F(GuardTest, RollbackWithoutABackupKeepsTheMarker) {
   EXPECT_EQ(Run([&] {
               EditSampleBinder(binder, "新しい名前");
-              platform::DeleteFile(Side(".dbuk"));
+              platform::DeleteFile(Side(".dbuk-undo"));
               return ExitCode::kFailed;
             }),
             ExitCode::kFailed);
@@ -544,7 +551,7 @@ TEST_F(GuardTest, ALinkOrAFolderAtASideFileIsRefusedByName) {
 #else
   const bool canLink = true;
 #endif
-  for (const char* suffix : {".dbuk-run", ".dbuk-tmp", ".dbuk-prev", ".dbuk-undo"}) {
+  for (const char* suffix : {".dbuk-run", ".dbuk-tmp", ".dbuk-undo", ".dbuk-found"}) {
     for (bool link : {true, false}) {
       if (link && !canLink) continue;
       SetUp();

@@ -40,6 +40,11 @@ void MarkerFile::Save(const std::string& record) {
   file_.Seek(0);
   file_.Write(bytes);
   file_.Flush();
+  if (record.size() == bytes.size()) return;
+  // Only once the whole record is there may the padding go.
+  file_.Seek(std::int64_t(record.size()));
+  file_.Truncate();
+  file_.Flush();
 }
 
 void MarkerFile::Close() noexcept {

@@ -19,7 +19,8 @@ class MarkerFile {
   std::optional<std::string> ReadFound();
   // Puts `record` in place of the last one in one write of one length: a
   // shorter record is padded with spaces (white space around JSON), and the
-  // file is never cut, so a death at any moment leaves one whole record.
+  // padding is cut only after that write, so a death at any moment leaves
+  // one whole record.
   // Throws platform::PlatformError.
   void Save(const std::string& record);
   void Close() noexcept;

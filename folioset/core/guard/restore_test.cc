@@ -8,6 +8,7 @@
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/binder_guard.h"
 #include "folioset/core/guard/guarded_run.h"
+#include "folioset/core/guard/whole_copy.h"
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/testsupport/instant_patience.h"
@@ -191,42 +192,76 @@ TEST_F(RestoreTest, AFailingStepLeavesTheBinderAsItWas) {
   }
 }
 
-// After a run that died while it wrote, "restore" brings back the state
-// before that run: its backup in the binder, and the backup it had replaced
-// as the backup again; what the binder held goes aside.
-TEST_F(RestoreTest, AfterARunThatDiedWhileWritingTheWholeStateBeforeComesBack) {
-  const std::string restorePoint = "the restore point before the run";
-  platform::WriteAllBytes(binder + ".dbuk-prev", restorePoint);
-  platform::WriteAllBytes(binder + ".dbuk-run",
-                          Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", true,
-                                                        false, ".dbuk"}));
+// The record of a run that kept the binder before it in its undo copy, with
+// that copy's digest, and whether it had begun to change the binder.
+std::string RecordOfARunThatKept(const std::string& undo, bool wrote) {
+  MarkerJson record{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", wrote, false, ".dbuk-undo"};
+  record.BeforeSha256 = WholeCopy::Digest(undo);
+  return Program::JsonBytes(record);
+}
+
+// After a run that died while it changed the binder, "restore" brings back
+// the binder as it was before that run, from that run's own copy; the backup
+// of the command before stays as it is, and what the binder held goes aside.
+TEST_F(RestoreTest, AfterARunThatDiedWhileWritingTheStateBeforeItComesBack) {
+  const std::string undo = binder + ".dbuk-undo";
+  platform::WriteAllBytes(undo, edited);
+  fixture::EditSampleBinder(binder, "途中");
+  const std::string halfWritten = Bytes("");
+  platform::WriteAllBytes(binder + ".dbuk-run", RecordOfARunThatKept(undo, /*wrote=*/true));
+  EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::Writing);
+  EXPECT_EQ(BinderGuard::RestorePoint(binder), undo) << "status names the copy that restore puts back";
   EXPECT_EQ(Restore(), ExitCode::kSuccess);
-  EXPECT_EQ(Bytes(""), backup);
-  EXPECT_EQ(Bytes(".dbuk"), restorePoint);
-  EXPECT_EQ(Bytes(".dbuk-old"), edited);
-  EXPECT_FALSE(platform::FileExists(binder + ".dbuk-prev"));
+  EXPECT_EQ(Bytes(""), edited);
+  EXPECT_EQ(Bytes(".dbuk"), backup) << "the restore point of the last command that took effect";
+  EXPECT_EQ(Bytes(".dbuk-old"), halfWritten);
+  EXPECT_FALSE(platform::FileExists(undo));
   EXPECT_FALSE(platform::FileExists(binder + ".dbuk-run"));
 }
 
-// A run that died before it changed the binder (it equals the backup that
-// run made) is as if it had not run: its restore point is the backup again,
-// and "restore" puts that back.
-TEST_F(RestoreTest, AfterARunThatNeverChangedTheBinderItsRestorePointComesBack) {
-  const std::string restorePoint = backup;
-  platform::WriteAllBytes(binder + ".dbuk", edited);
-  platform::WriteAllBytes(binder + ".dbuk-prev", restorePoint);
-  platform::WriteAllBytes(binder + ".dbuk-run",
-                          Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", true,
-                                                        false, ".dbuk"}));
+// A run that died before it changed the binder (it equals the copy that run
+// made) is as if it had not run: its copy goes, and "restore" puts back the
+// backup.
+TEST_F(RestoreTest, AfterARunThatNeverChangedTheBinderTheBackupComesBack) {
+  const std::string undo = binder + ".dbuk-undo";
+  platform::WriteAllBytes(undo, edited);
+  platform::WriteAllBytes(binder + ".dbuk-run", RecordOfARunThatKept(undo, /*wrote=*/true));
   EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::NotWritten);
-  EXPECT_EQ(BinderGuard::BackupTime(binder).LocalTime,
-            platform::ToLocalTime(platform::LastWriteTimeUtc(binder + ".dbuk-prev")))
-      << "the restore point is the one waiting beside";
+  EXPECT_EQ(BinderGuard::RestorePoint(binder), binder + ".dbuk");
   EXPECT_EQ(Restore(), ExitCode::kSuccess);
-  EXPECT_EQ(Bytes(""), restorePoint);
-  EXPECT_EQ(Bytes(".dbuk"), restorePoint);
+  EXPECT_EQ(Bytes(""), backup);
+  EXPECT_EQ(Bytes(".dbuk"), backup);
   EXPECT_EQ(Bytes(".dbuk-old"), edited);
-  EXPECT_FALSE(platform::FileExists(binder + ".dbuk-prev"));
+  EXPECT_FALSE(platform::FileExists(undo));
+}
+
+// A side file that no record names is never put back, whatever it holds.
+TEST_F(RestoreTest, ACopyThatNoRecordVouchesForIsLeftAlone) {
+  struct Case {
+    const char* what;
+    std::string marker;
+  } cases[] = {
+      {"no marker", ""},
+      {"a record with another copy's digest", "other"},
+      {"a record that names no copy", "unnamed"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const std::string undo = binder + ".dbuk-undo";
+    platform::WriteAllBytes(undo, edited);
+    platform::WriteAllBytes(binder + ".dbuk-prev", "an earlier version's file");
+    MarkerJson record{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", true, false, ".dbuk-undo"};
+    if (c.marker == "other") record.BeforeSha256 = std::string(64, 'A');
+    if (c.marker == "unnamed") record.Before = "";
+    if (!c.marker.empty()) platform::WriteAllBytes(binder + ".dbuk-run", Program::JsonBytes(record));
+    EXPECT_EQ(BinderGuard::Leftovers(binder), (std::vector<std::string>{undo, binder + ".dbuk-prev"})) << c.what;
+    EXPECT_EQ(Restore(), ExitCode::kSuccess) << c.what;
+    EXPECT_EQ(Bytes(""), backup) << c.what;
+    EXPECT_EQ(Bytes(".dbuk-undo"), edited) << c.what;
+    EXPECT_EQ(Bytes(".dbuk-prev"), "an earlier version's file") << c.what;
+    platform::DeleteFile(binder + ".dbuk-prev");
+    platform::DeleteFile(undo);
+  }
 }
 
 TEST_F(RestoreTest, ThenAGuardedCommandBacksUpTheRestoredBinder) {

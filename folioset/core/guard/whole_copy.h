@@ -16,16 +16,19 @@ struct Lengths {
 // a link) goes first and is never written through. On failure, or when the
 // copy's length is not the source's, the temporary is gone.
 Lengths ToTemp(const std::string& from, const std::string& temp);
-// Moves `temp` onto `to` in one step; a reader that has `to` open for a moment
-// is waited for. The temporary is gone when it cannot be put in place.
+// Moves `from` onto `to` in one step; a reader that has `to` open for a
+// moment is waited for. `from` stays where it is when it cannot be moved.
+void MoveOnto(const std::string& from, const std::string& to);
+// The same for a copy on its way: the temporary is gone when it cannot be put
+// in place.
 void PutInPlace(const std::string& temp, const std::string& to);
 // Both: a copy that appears at `to` whole or not at all.
 void Make(const std::string& from, const std::string& to, const std::string& temp);
 
-// Both files exist and hold the same bytes.
-bool SameBytes(const std::string& a, const std::string& b);
-// The same, false also when either cannot be read: for callers that then copy
-// or tell the binder changed.
-bool SameBytesIfReadable(const std::string& a, const std::string& b);
+// The SHA-256 of the file's bytes, read beside any other reader or writer.
+std::string Digest(const std::string& path);
+// The file is there, can be read, and has that digest: a file that cannot be
+// read is never taken for a copy it may not be.
+bool HasDigest(const std::string& path, const std::string& digest);
 
 }  // namespace folioset::WholeCopy

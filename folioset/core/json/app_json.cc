@@ -58,6 +58,14 @@ void WriteJson(text::JsonWriter& out, const MarkerJson& marker) {
   out.Key("wrote").Bool(marker.Wrote);
   out.Key("writesDone").Bool(marker.WritesDone);
   out.Key("before").String(marker.Before);
+  out.Key("beforeSha256").String(marker.BeforeSha256);
+  out.Key("keep").Bool(marker.Keep);
+  out.Key("found").String(marker.Found);
+  out.Key("source").String(marker.Source);
+  out.Key("sourceSha256").String(marker.SourceSha256);
+  out.Key("setAside").String(marker.SetAside);
+  out.Key("setAsideSha256").String(marker.SetAsideSha256);
+  out.Key("placed").Bool(marker.Placed);
   out.EndObject();
 }
 
