@@ -1,11 +1,12 @@
 // A guarded command for the tests that need real processes (fault sweeps, two
 // commands at once), until the program's own entry exists:
-//   guarded_edit edit <binder> <name> [--keep-backup] [--fail <code>]
+//   guarded_edit edit <binder> <name> [--keep-backup] [--fail <code>] [--refuse]
 //                     [--ready <file> --go <file>]
 //   guarded_edit restore <binder>
 // "edit" renames the binder's first document under the guard; with --ready it
 // writes that file once it holds the guard and waits for the --go file before
 // editing; --fail makes the body end with that code after its edit;
+// --refuse ends it with 1 before any write;
 // --unguarded edits twice, saving each time, with no guard (a command the
 // fault sweep must catch).
 #include <algorithm>
@@ -60,6 +61,8 @@ int Run(const std::vector<std::string>& args) {
       platform::WriteAllBytes(ready, "");
       WaitFor(Option(args, "--go"));
     }
+    // Refused before any write, as a command that finds nothing it may do.
+    if (std::find(args.begin(), args.end(), "--refuse") != args.end()) return int(ExitCode::kFailed);
     fixture::EditSampleBinder(binder, args[2]);
     return code;
   });

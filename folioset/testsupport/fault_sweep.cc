@@ -22,10 +22,6 @@ namespace {
 
 constexpr int kDied = 99;  // the stand-in's exit code for an injected death
 
-std::string BytesOrMissing(const std::string& path) {
-  return platform::FileExists(path) ? platform::ReadAllBytes(path) : std::string("<missing>");
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -114,11 +110,17 @@ const char* Sentence(Finding finding) {
     case Finding::LostRestorePoint: return "the backup the run started with is in no side file";
     case Finding::LostSetAside: return "what an earlier \"restore\" set aside is in no side file";
     case Finding::KeptBackupChanged: return "the run changed the kept backup";
+    case Finding::FailureChangedWhatItFound:
+      return "a failed or refused run did not leave the binder, its restore point and its story as it found them";
   }
   return "?";
 }
 
 }  // namespace
+
+std::string BytesOrMissing(const std::string& path) {
+  return platform::FileExists(path) ? platform::ReadAllBytes(path) : std::string("<missing>");
+}
 
 std::string KillableFolioset() {
   return ::testsupport::ExecutablePath(::testsupport::TestsFolder(), "killable_folioset");

@@ -58,6 +58,9 @@ struct CommandRun {
 // Folioset built with the switches that end or fail it at a file step.
 std::string KillableFolioset();
 
+// The file's bytes, or "<missing>".
+std::string BytesOrMissing(const std::string& path);
+
 // One DocuWorks call as the stand-in's trace gives it.
 struct TracedCall {
   std::string function;
@@ -153,6 +156,7 @@ enum class Finding {
   LostRestorePoint,       // the backup the run started with is in no side file any more
   LostSetAside,           // what an earlier "restore" set aside is in no side file any more
   KeptBackupChanged,      // with spec.keptBackup, a run changed the older backup
+  FailureChangedWhatItFound,  // a failed or refused run changed the binder, its restore point or the story
 };
 
 struct SweepProblem {

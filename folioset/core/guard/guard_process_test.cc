@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ostream>
 #include <thread>
 
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/side_files.h"
 #include "folioset/core/guard/whole_copy.h"
 #include "folioset/core/json/app_json.h"
+#include "folioset/testsupport/fault_sequence.h"
 #include "folioset/testsupport/fault_sweep.h"
 #include "folioset/testsupport/sample_binder.h"
 #include "platform/filesystem.h"
@@ -124,16 +126,28 @@ TEST_F(GuardProcessTest, NoFileStepOfTheGuardCanLoseTheBinder) {
     bool interrupted;
     std::vector<std::string> extra;
     int code;
+    bool strays = false;
   } cases[] = {
       {"committed", false, {}, 0},
       {"rolled back", false, {"--fail", "2"}, 2},
       {"after an interrupted run", true, {}, 0},
       {"keeping the backup", false, {"--keep-backup"}, 0},
       {"keeping the backup, rolled back", false, {"--keep-backup", "--fail", "2"}, 2},
+      {"beside copies no record names", false, {}, 0, true},
   };
   for (const Case& c : cases) {
     fixture::SweepSpec spec = Spec(c.extra);
-    spec.setUp = [&] { Fresh(c.interrupted); };
+    spec.setUp = [&] {
+      Fresh(c.interrupted);
+      if (!c.strays) return;
+      // Another state of the binder where this run's copy goes, and an
+      // earlier version's file: neither may ever be put back.
+      const std::string binderBytes = platform::ReadAllBytes(binder);
+      fixture::EditSampleBinder(binder, "どの記録にもない状態");
+      platform::WriteAllBytes(binder + ".dbuk-undo", platform::ReadAllBytes(binder));
+      platform::WriteAllBytes(binder + ".dbuk-prev", platform::ReadAllBytes(binder));
+      platform::WriteAllBytes(binder, binderBytes);
+    };
     spec.successCodes = {c.code};
     spec.positions = NoDocuWorksCall;
     spec.fileSteps = true;
@@ -184,6 +198,66 @@ TEST_F(GuardProcessTest, NoFileStepOfRestoreCanLoseAnything) {
     EXPECT_TRUE(problems.empty()) << c.what << "\n" << fixture::Described(problems);
   }
 }
+
+// Two runs in a row, the first killed at each of its file steps and the
+// second killed at each of its own (or refused, or failed), then the recovery
+// "status" advises.
+struct TwoRuns {
+  const char* what;
+  std::vector<std::string> first, second;  // guarded_edit's arguments after the binder
+  bool killSecond;
+  int secondCode;
+  bool dirtyStart;  // an earlier restore set something aside, and a stray lies beside
+};
+const TwoRuns kTwoRuns[] = {
+    {"AnEditThenAnother", {"edit", "甲の編集"}, {"edit", "乙の編集"}, true, 0, false},
+    {"AnEditKeepingItsBackupThenRestore", {"edit", "甲の編集", "--keep-backup"}, {"restore"}, true, 0, false},
+    {"RestoreThenAnEdit", {"restore"}, {"edit", "乙の編集"}, true, 0, true},
+    {"AnEditThenARefusedOne", {"edit", "甲の編集"}, {"edit", "乙の編集", "--refuse"}, false, 1, false},
+    {"AnEditThenAFailedOne", {"edit", "甲の編集"}, {"edit", "乙の編集", "--fail", "2"}, false, 2, true},
+};
+
+void PrintTo(const TwoRuns& runs, std::ostream* out) { *out << runs.what; }
+
+class GuardSequenceTest : public GuardProcessTest, public ::testing::WithParamInterface<TwoRuns> {
+ protected:
+  fixture::CommandRun Edit(const std::vector<std::string>& words) const {
+    fixture::CommandRun run{GuardedEdit(), {words[0], binder}};
+    run.arguments.insert(run.arguments.end(), words.begin() + 1, words.end());
+    return run;
+  }
+};
+
+TEST_P(GuardSequenceTest, NoSecondRunLosesWhatTheFirstLeft) {
+  const TwoRuns& c = GetParam();
+  fixture::SequencePlan plan;
+  plan.binder = binder;
+  plan.scratch = folder.Path();
+  plan.setUp = [&] {
+    Fresh(false);
+    const std::string before = platform::ReadAllBytes(binder);
+    fixture::EditSampleBinder(binder, "前回の編集");
+    platform::WriteAllBytes(binder + ".dbuk", before);
+    if (!c.dirtyStart) return;
+    platform::WriteAllBytes(binder + ".dbuk-old", platform::ReadAllBytes(binder));
+    platform::WriteAllBytes(binder + ".dbuk-prev", "an earlier version's file");
+  };
+  plan.first = Edit(c.first);
+  plan.second = Edit(c.second);
+  plan.restore = Edit({"restore"});
+  plan.killSecond = c.killSecond;
+  plan.secondCodes = {c.secondCode};
+#ifdef _WIN32
+  // Process starts are slow under Wine: a sample of the pairs.
+  plan.firstSteps = fixture::EverySecondStep;
+  plan.secondSteps = fixture::EverySecondStep;
+#endif
+  std::vector<fixture::SweepProblem> problems = fixture::SequenceProblems(plan);
+  EXPECT_TRUE(problems.empty()) << c.what << "\n" << fixture::Described(problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, GuardSequenceTest, ::testing::ValuesIn(kTwoRuns),
+                         [](const ::testing::TestParamInfo<TwoRuns>& info) { return std::string(info.param.what); });
 
 TEST_F(GuardProcessTest, SweepCatchesAnUnguardedCommandThatSavesTwice) {
   fixture::SweepSpec spec = Spec({"--unguarded"});
