@@ -7,7 +7,9 @@
 
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/binder_guard.h"
+#include "folioset/core/guard/marker_file.h"
 #include "folioset/core/guard/side_files.h"
+#include "folioset/core/guard/whole_copy.h"
 #include "folioset/core/guard/restore.h"
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/operation_error.h"
@@ -387,9 +389,14 @@ TEST_F(GuardTest, RollbackThatCannotCopyKeepsTheMarker) {
     const char* what;
     bool viewer;
     std::string advice;
+    platform::Share viewerShares = platform::Share::Read;
   } cases[] = {
       {"held by a viewer", true,
        "  「book.xbd」を閉じてから、「更新前に戻す」を実行するか、「book.xbd.dbuk-undo」を「book.xbd」に名前変更してください。\n"},
+      // Unreadable, it can never be taken for its copy.
+      {"held by a viewer that shares nothing", true,
+       "  「book.xbd」を閉じてから、「更新前に戻す」を実行するか、「book.xbd.dbuk-undo」を「book.xbd」に名前変更してください。\n",
+       platform::Share::None},
       {"the copy refused", false, "  「更新前に戻す」を実行するか、「book.xbd.dbuk-undo」を「book.xbd」に名前変更してください。\n"},
   };
   for (const Case& c : cases) {
@@ -401,7 +408,7 @@ TEST_F(GuardTest, RollbackThatCannotCopyKeepsTheMarker) {
     EXPECT_EQ(Run([&] {
                 EditSampleBinder(binder, "新しい名前");
                 if (c.viewer) {
-                  viewer = platform::File::Open(binder, platform::Access::Read, platform::Share::Read,
+                  viewer = platform::File::Open(binder, platform::Access::Read, c.viewerShares,
                                                 platform::Disposition::OpenExisting);
                 } else {
                   refused.emplace("copy " + Side(".dbuk-tmp"));
@@ -447,6 +454,51 @@ TEST_F(GuardTest, RollbackOverAnUnchangedBinderCopiesNothing) {
   EXPECT_EQ(Bytes(Side(".dbuk")), older) << "the restore point is the backup still";
   EXPECT_FALSE(Has(".dbuk-undo"));
   EXPECT_FALSE(Has(".dbuk-run"));
+}
+
+// What a run that died left to do and cannot be done now stops the next
+// command before it starts, and the marker still tells it.
+TEST_F(GuardTest, AFinishedCommitThatCannotBeMadeNowKeepsTheMarker) {
+  EarlierCommand();
+  const std::string older = Bytes(Side(".dbuk"));
+  platform::WriteAllBytes(Side(".dbuk-undo"), start);
+  EditSampleBinder(binder, "書き終えた");
+  MarkerJson record{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", true, true, ".dbuk-undo"};
+  record.BeforeSha256 = WholeCopy::Digest(Side(".dbuk-undo"));
+  const std::string marker = Program::JsonBytes(record);
+  platform::WriteAllBytes(Side(".dbuk-run"), marker);
+  {
+    platform::File reader = platform::File::Open(Side(".dbuk"), platform::Access::Read, platform::Share::Read,
+                                                 platform::Disposition::OpenExisting);
+    try {
+      Run(EditThen(ExitCode::kSuccess));
+      ADD_FAILURE() << "no error";
+    } catch (const OperationError& e) {
+      EXPECT_EQ(std::string(e.what()), "前回の処理の後始末ができないため中止しました（book.xbd.dbuk）: 「book.xbd.dbuk」を"
+                                       "ほかのプログラムが開いています。前回の処理が残したものはそのままです。");
+    }
+  }
+  EXPECT_EQ(Bytes(Side(".dbuk-run")), marker);
+  EXPECT_EQ(Bytes(Side(".dbuk")), older);
+  EXPECT_EQ(Bytes(Side(".dbuk-undo")), start);
+  EXPECT_EQ(BinderGuard::RestorePoint(binder), Side(".dbuk-undo"));
+
+  EXPECT_EQ(Run(EditThen(ExitCode::kSuccess)), ExitCode::kSuccess) << "once the reader is gone";
+  EXPECT_FALSE(Has(".dbuk-run"));
+  EXPECT_FALSE(Has(".dbuk-undo"));
+}
+
+// A marker padded far past any record by earlier rewrites is cut back once
+// the new record is whole, so it reads again.
+TEST_F(GuardTest, ALongMarkerIsCutBackToItsRecord) {
+  const std::string path = Side(".dbuk-run");
+  platform::WriteAllBytes(path, R"({"command":"update"})" + std::string(100 * 1024, ' '));
+  EXPECT_EQ(ReadMarker(path), std::nullopt) << "larger than any record";
+  MarkerFile marker(platform::File::Open(path, platform::Access::ReadWrite, platform::Share::Read,
+                                         platform::Disposition::OpenExisting));
+  marker.Save(R"({"command":"edit"})");
+  marker.Close();
+  EXPECT_EQ(ReadMarker(path), std::optional<std::string>(R"({"command":"edit"})"));
 }
 
 TEST_F(GuardTest, RollbackWithoutABackupKeepsTheMarker) {
