@@ -147,6 +147,14 @@ class Sequence {
         (Binder() != here.binder || Point() != here.point || HasMarker() != here.marker ||
          (here.marker && Story() != here.story)))
       Problem(Finding::FailureChangedWhatItFound, run, fault);
+    if (!died && !Commits(run.code) && !SecondRestores()) {
+      // What it left is what it found: "restore" from here does what it did there.
+      RunResult restore = Run(plan_.restore, {});
+      if (restore.code != 0 || Binder() != here.restored) Problem(Finding::RestoreMissedBefore, restore, fault);
+      if (Point() != here.restoredPoint) Problem(Finding::RecoveredBackupWrong, restore, fault);
+      if (HasMarker()) Problem(Finding::RestoreLeftMarker, restore, fault);
+      return;
+    }
     Recover(here, fault, run);
   }
 

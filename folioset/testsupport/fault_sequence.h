@@ -14,8 +14,9 @@
 // Each second run starts from the files the first one left. The rule it is
 // judged by: a second run that commits reaches what a clean second run from
 // there reaches, restore point and all; one that fails or is refused leaves
-// the binder, the restore point and the story as it found them; one that
-// dies is recovered as "status" advises ("restore" for a story of a binder
+// the binder, the restore point and the story as it found them, and a
+// "restore" after it does what it would have done before it; one that dies
+// is recovered as "status" advises ("restore" for a story of a binder
 // that may be half-written, nothing for one whose writes were done, the
 // command again for one that never wrote) and then stands where a clean
 // second run or a clean "restore" from there stands. The restore point that

@@ -2,9 +2,22 @@
 // The guarded run of a command that changes a binder, and the checks and the
 // write-open that commands use inside it.
 //
-// Inside a guarded command: Guarded checks the binder and takes the guard; the
-// body calls EnsureNotLocked on an existing binder, then OpenBinderForWrite
-// (or CreateBinder, which takes the backup step itself) before its first write.
+// The calling sequence of a writer, and what each step leaves if the process
+// dies right after it:
+//
+//   Guarded          takes the marker; deals with what a dead run left;
+//                    writes its owner            -> the story it took over
+//   EnsureNotLocked  on an existing binder: a viewer holding it refuses
+//                    the command                 -> the same
+//   OpenBinderForWrite (or CreateBinder)
+//                    the backup step: the binder copied beside it, whole
+//                                                -> the same
+//   SaveBinder       records "wrote", then saves -> a binder "restore" brings back
+//   WritesDone       after the last save         -> a commit the next run finishes
+//   Guarded's end    commit (the copy becomes the backup) or roll back (the
+//                    binder back from the copy); the marker goes, unless it
+//                    must still tell what stands
+//
 #include <functional>
 #include <string>
 #include <vector>
