@@ -206,7 +206,9 @@ class Sequence {
 
 }  // namespace
 
-bool EverySecondStep(int step, int steps) { return step % 2 == 1 || step == steps; }
+std::function<bool(int step, int steps)> EveryNthStep(int every) {
+  return [every](int step, int steps) { return step % every == 1 || step == steps; };
+}
 
 std::vector<SweepProblem> SequenceProblems(const SequencePlan& plan) { return Sequence(plan).Problems(); }
 

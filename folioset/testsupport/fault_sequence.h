@@ -48,8 +48,8 @@ struct SequencePlan {
   std::string scratch;  // output and traces; the binder's folder when empty
 };
 
-// Every second step, and the last: a sample for slow targets.
-bool EverySecondStep(int step, int steps);
+// The first of every `every` steps, and the last: a sample for slow targets.
+std::function<bool(int step, int steps)> EveryNthStep(int every);
 
 // Empty when the rule held for every pair.
 std::vector<SweepProblem> SequenceProblems(const SequencePlan& plan);

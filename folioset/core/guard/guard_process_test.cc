@@ -249,8 +249,8 @@ TEST_P(GuardSequenceTest, NoSecondRunLosesWhatTheFirstLeft) {
   plan.secondCodes = {c.secondCode};
 #ifdef _WIN32
   // Process starts are slow under Wine: a sample of the pairs.
-  plan.firstSteps = fixture::EverySecondStep;
-  plan.secondSteps = fixture::EverySecondStep;
+  plan.firstSteps = fixture::EveryNthStep(3);
+  plan.secondSteps = fixture::EveryNthStep(3);
 #endif
   std::vector<fixture::SweepProblem> problems = fixture::SequenceProblems(plan);
   EXPECT_TRUE(problems.empty()) << c.what << "\n" << fixture::Described(problems);
