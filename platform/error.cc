@@ -8,4 +8,8 @@ PlatformError ErrorFromCode(long code, const std::string& subject) {
   return PlatformError(KindOfCode(code), message, code);
 }
 
+PlatformError LinkOrSpecialFileError(const std::string& path) {
+  return PlatformError(ErrorKind::LinkOrSpecialFile, "リンクまたは通常のファイルではないため開きませんでした : " + path);
+}
+
 }  // namespace platform

@@ -6,7 +6,15 @@
 
 namespace platform {
 
-enum class ErrorKind { AccessDenied, SharingViolation, NotFound, Other };
+enum class ErrorKind {
+  AccessDenied,
+  SharingViolation,
+  NotFound,
+  // Where only a plain file of one name is taken: a link, a file that has
+  // other names too (a hard link), a folder or a device.
+  LinkOrSpecialFile,
+  Other,
+};
 
 class PlatformError : public std::runtime_error {
  public:
@@ -37,6 +45,8 @@ ErrorKind KindOfCode(long code);
 // The error for a native code; its message is the system's text, then " : " and
 // `subject` (the path or name concerned) when there is one.
 PlatformError ErrorFromCode(long code, const std::string& subject = {});
+// The LinkOrSpecialFile refusal of `path`.
+PlatformError LinkOrSpecialFileError(const std::string& path);
 // ErrorFromCode for the calling thread's last error (GetLastError or errno).
 [[noreturn]] void ThrowLastError(const std::string& subject = {});
 

@@ -9,6 +9,15 @@
 
 namespace platform {
 
+class File;
+#ifndef _WIN32
+namespace posix {
+// For the calls of this layer that change the open file itself (its mode,
+// its times) rather than whatever its name leads to by then.
+int DescriptorOf(const File& file);
+}  // namespace posix
+#endif
+
 enum class Access { Read, Write, ReadWrite };
 
 // What other openers may do while this handle is open.
@@ -29,6 +38,12 @@ class File {
   // `deletable`: the handle may delete the file while it holds it (DeleteAndClose).
   static File Open(const std::string& path, Access access, Share share, Disposition disposition,
                    bool deletable = false);
+  // Open for a file that others may replace by a link at any moment: a link
+  // at `path` is opened as itself, never followed, and anything but a plain
+  // file of one name (a link, a file with other names, a folder, a device) is
+  // refused with ErrorKind::LinkOrSpecialFile before a byte of it changes.
+  static File OpenRefusingLinks(const std::string& path, Access access, Share share, Disposition disposition,
+                                bool deletable = false);
 
   File() = default;
   File(File&& other) noexcept;
@@ -53,10 +68,14 @@ class File {
   bool DeleteAndClose() noexcept;
 
  private:
+  static File OpenWith(const std::string& path, Access access, Share share, Disposition disposition,
+                       bool deletable, bool refuseLinks);
+
   std::string path_;  // for the messages of later failures
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else
+  friend int posix::DescriptorOf(const File& file);
   int fd_ = -1;
 #endif
 };

@@ -22,8 +22,10 @@ bool FileExists(const std::string& path);
 // A file of data, to be read as such: never a folder, device, pipe or socket.
 bool RegularFileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
-// A symbolic link, junction or other reparse point, looked at itself rather
-// than followed.
+// A symbolic link or a junction (looked at itself, never followed), or a file
+// that has other names too (a hard link): a name that leads to a file which
+// is also somewhere else. Other reparse points (a cloud placeholder, a
+// deduplicated file) are files.
 bool IsLink(const std::string& path);
 
 // Absolute and normalised against the current folder ("." and ".." resolved).
@@ -52,6 +54,8 @@ void SetReadOnly(const std::string& path, bool readOnly);
 // never followed. A file inside that somebody holds open makes it fail (that
 // file and what is left stay). Nothing to do when the path is missing.
 void DeleteTree(const std::string& path);
+// The copy is made anew, and a link at `to` is never followed; its mode and
+// time are set on the open copy.
 void CopyFileNoOverwrite(const std::string& from, const std::string& to);
 void CopyFileOverwrite(const std::string& from, const std::string& to);
 // A rename that refuses an existing target (across volumes: copy, then delete).

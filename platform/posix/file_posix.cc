@@ -12,10 +12,22 @@
 
 namespace platform {
 
-File File::Open(const std::string& path, Access access, Share share, Disposition disposition, bool) {
+File File::Open(const std::string& path, Access access, Share share, Disposition disposition, bool deletable) {
+  return OpenWith(path, access, share, disposition, deletable, /*refuseLinks=*/false);
+}
+
+File File::OpenRefusingLinks(const std::string& path, Access access, Share share, Disposition disposition,
+                             bool deletable) {
+  return OpenWith(path, access, share, disposition, deletable, /*refuseLinks=*/true);
+}
+
+File File::OpenWith(const std::string& path, Access access, Share share, Disposition disposition, bool,
+                    bool refuseLinks) {
   // Writers also read: the share locks need a readable descriptor.
   if (disposition != Disposition::OpenExisting) BeforeFileStep(FileStep::Create, path);
   int flags = O_CLOEXEC | O_NOCTTY | (access == Access::Read ? O_RDONLY : O_RDWR);
+  // Without waiting for the other end of a pipe that is to be refused anyway.
+  if (refuseLinks) flags |= O_NOFOLLOW | O_NONBLOCK;
   switch (disposition) {
     case Disposition::OpenExisting: break;
     case Disposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
@@ -26,6 +38,7 @@ File File::Open(const std::string& path, Access access, Share share, Disposition
   do fd = ::open(path.c_str(), flags, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
+    if (refuseLinks && (errno == ELOOP || errno == EISDIR)) throw LinkOrSpecialFileError(path);
     PlatformError error = ErrorFromCode(errno, path);
     throw access == Access::Read ? error.AsRead() : error;
   }
@@ -34,6 +47,7 @@ File File::Open(const std::string& path, Access access, Share share, Disposition
   file.fd_ = fd;
   struct stat st;
   if (::fstat(fd, &st) != 0) ThrowLastError(path);
+  if (refuseLinks && (!S_ISREG(st.st_mode) || st.st_nlink > 1)) throw LinkOrSpecialFileError(path);
   if (S_ISDIR(st.st_mode)) throw ErrorFromCode(EISDIR, path);
   posix::TakeShareLocks(fd, access != Access::Read, access, share, path);
   // Truncate only once the share modes allow this open.
@@ -41,6 +55,8 @@ File File::Open(const std::string& path, Access access, Share share, Disposition
     ThrowLastError(path);
   return file;
 }
+
+int posix::DescriptorOf(const File& file) { return file.fd_; }
 
 File::File(File&& other) noexcept : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
 

@@ -45,19 +45,21 @@ void RefuseIfHeld(const std::string& path) {
 
 void CopyFile(const std::string& from, const std::string& to, Disposition disposition) {
   // Like CopyFileW: the source is shared only with readers, the copy keeps
-  // the source's last-write time, and a copy that fails is removed.
+  // the source's last-write time, and a copy that fails is removed. Mode and
+  // time are set on the open copy: by then its name may lead elsewhere.
   CompoundFileStep step(FileStep::Copy, to);
   File source = File::Open(from, Access::Read, Share::Read | Share::Delete, Disposition::OpenExisting);
   struct stat st;
-  if (::stat(from.c_str(), &st) != 0) ThrowLastError(from);
+  if (::fstat(posix::DescriptorOf(source), &st) != 0) ThrowLastError(from);
   File target = File::Open(to, Access::Write, Share::None, disposition);
   try {
     std::vector<char> buffer(1 << 16);
     while (std::size_t n = source.Read(buffer.data(), buffer.size())) target.Write(buffer.data(), n);
-    target.Close();
-    ::chmod(to.c_str(), st.st_mode & 07777);
+    const int fd = posix::DescriptorOf(target);
+    (void)::fchmod(fd, st.st_mode & 07777);  // refused over another owner's file, which keeps its mode
     struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-    if (::utimensat(AT_FDCWD, to.c_str(), times, 0) != 0) ThrowLastError(to);
+    if (::futimens(fd, times) != 0) ThrowLastError(to);
+    target.Close();
   } catch (...) {
     target.Close();
     ::unlink(to.c_str());
@@ -138,7 +140,7 @@ bool FileExists(const std::string& path) {
 
 bool IsLink(const std::string& path) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return ::lstat(path.c_str(), &st) == 0 && (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1));
 }
 
 bool RegularFileExists(const std::string& path) {

@@ -5,11 +5,23 @@
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/file_steps.h"
+#include "platform/filesystem.h"
+#include "platform/win32/opened_file.h"
 #include "platform/win32/wide_path.h"
 
 namespace platform {
 
 File File::Open(const std::string& path, Access access, Share share, Disposition disposition, bool deletable) {
+  return OpenWith(path, access, share, disposition, deletable, /*refuseLinks=*/false);
+}
+
+File File::OpenRefusingLinks(const std::string& path, Access access, Share share, Disposition disposition,
+                             bool deletable) {
+  return OpenWith(path, access, share, disposition, deletable, /*refuseLinks=*/true);
+}
+
+File File::OpenWith(const std::string& path, Access access, Share share, Disposition disposition, bool deletable,
+                    bool refuseLinks) {
   if (disposition != Disposition::OpenExisting) BeforeFileStep(FileStep::Create, path);
   DWORD desired = access == Access::Read    ? GENERIC_READ
                   : access == Access::Write ? GENERIC_WRITE
@@ -18,19 +30,26 @@ File File::Open(const std::string& path, Access access, Share share, Disposition
   DWORD shareFlags = (Has(share, Share::Read) ? FILE_SHARE_READ : 0) |
                      (Has(share, Share::Write) ? FILE_SHARE_WRITE : 0) |
                      (Has(share, Share::Delete) ? FILE_SHARE_DELETE : 0);
+  // What is to be refused is cut only once it is known not to be.
+  const bool truncate = refuseLinks && disposition == Disposition::CreateAlways;
   DWORD creation = disposition == Disposition::OpenExisting ? OPEN_EXISTING
                    : disposition == Disposition::CreateNew  ? CREATE_NEW
-                   : disposition == Disposition::CreateAlways ? CREATE_ALWAYS
-                                                               : OPEN_ALWAYS;
-  HANDLE h = ::CreateFileW(win32::WidePath(path).c_str(), desired, shareFlags, nullptr, creation,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+                   : disposition == Disposition::CreateAlways && !truncate ? CREATE_ALWAYS
+                                                                          : OPEN_ALWAYS;
+  DWORD flags = FILE_ATTRIBUTE_NORMAL | (refuseLinks ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  HANDLE h = ::CreateFileW(win32::WidePath(path).c_str(), desired, shareFlags, nullptr, creation, flags, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    PlatformError error = ErrorFromCode(long(::GetLastError()), path);
-    throw access == Access::Read ? error.AsRead() : error;
+    DWORD error = ::GetLastError();
+    // A folder, a junction among them, refuses an open for its data.
+    if (refuseLinks && error == ERROR_ACCESS_DENIED && DirectoryExists(path)) throw LinkOrSpecialFileError(path);
+    PlatformError failed = ErrorFromCode(long(error), path);
+    throw access == Access::Read ? failed.AsRead() : failed;
   }
   File file;
   file.path_ = path;
   file.handle_ = h;
+  if (refuseLinks && win32::WhatIsOpen(h, path) != win32::Opened::PlainFile) throw LinkOrSpecialFileError(path);
+  if (truncate && !::SetEndOfFile(h)) ThrowLastError(path);
   return file;
 }
 

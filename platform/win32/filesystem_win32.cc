@@ -4,6 +4,7 @@
 #include "platform/file_steps.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "platform/win32/opened_file.h"
 #include "platform/win32/wide_path.h"
 #include "text/utf.h"
 
@@ -106,8 +107,14 @@ void Copy(const std::string& from, const std::string& to, BOOL failIfExists) {
 bool Exists(const std::string& path) { return AttributesOf(path) != INVALID_FILE_ATTRIBUTES; }
 
 bool IsLink(const std::string& path) {
-  DWORD attributes = AttributesOf(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  if (AttributesOf(path) == INVALID_FILE_ATTRIBUTES) return false;
+  HANDLE handle = ::CreateFileW(win32::WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const win32::Opened opened = win32::WhatIsOpen(handle, path);
+  ::CloseHandle(handle);
+  return opened == win32::Opened::Link || opened == win32::Opened::ManyNames;
 }
 
 bool FileExists(const std::string& path) {

@@ -94,9 +94,9 @@ BinderGuard* BinderGuard::Active() { return g_active; }
 BinderGuard::Grab BinderGuard::TryGrabEx(const std::string& path, bool create) {
   Grab grab;
   try {
-    grab.Marker = platform::File::Open(path, platform::Access::ReadWrite, platform::Share::Read,
-                                       create ? platform::Disposition::OpenAlways : platform::Disposition::OpenExisting,
-                                       /*deletable=*/true);
+    grab.Marker = platform::File::OpenRefusingLinks(
+        path, platform::Access::ReadWrite, platform::Share::Read,
+        create ? platform::Disposition::OpenAlways : platform::Disposition::OpenExisting, /*deletable=*/true);
   } catch (const platform::PlatformError& e) {
     switch (e.Kind()) {
       case platform::ErrorKind::SharingViolation:
