@@ -17,7 +17,6 @@
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/links/dwg_link.h"
-#include "folioset/core/operation_error.h"
 #include "folioset/core/shared_helpers.h"
 #include "folioset/core/work_dir.h"
 #include "folioset/core/xdw/copy_out.h"
@@ -324,10 +323,9 @@ class UpdateRun {
     {
       Xdw::Document target = OpenBinderForWrite(binder_);
       // A failed read must not rename the user's document after its drawing.
-      std::optional<std::string> name = Xdw::ReadDocName(target.Get(), i);
-      if (!name) throw OperationError("文書" + number + " の名前を読み取れないため、差し替えを中止しました。");
-      if (name->empty()) name = platform::StemOf(doc.Dwg);
-      commands::ReplaceDocumentAndSave(target.Get(), i, {{build.Path, *name}}, "", "XDW_SaveDocument");
+      std::string name = Xdw::GetDocName(target.Get(), i, FailedRead::Throws);
+      if (name.empty()) name = platform::StemOf(doc.Dwg);
+      commands::ReplaceDocumentAndSave(target.Get(), i, {{build.Path, name}}, "", "XDW_SaveDocument");
       if (lastWrite) WritesDone();
       platform::WriteLine("  文書" + number + " を差し替えました");
       BuiltCache::Drop(binder_, i);
