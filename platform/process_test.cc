@@ -267,40 +267,6 @@ TEST(Process, KillTreeEndsTheGrandchildHoldingTheStream) {
   EXPECT_TRUE(child.WaitForOutputEnd(kHangGuard));
 }
 
-// A grandchild outside the tree (as a printer helper may be) keeps the stream
-// open in silence until its lease file goes with the test's folder.
-class EscapedGrandchild : public ::testing::Test {
- protected:
-  testsupport::TempFolder folder_;
-  std::string lease_ = folder_.Write("lease", "");
-  Lines lines_;
-};
-
-TEST_F(EscapedGrandchild, ReaderIsAbandonedAfterTheLimit) {
-  Lines& lines = lines_;
-  testsupport::HelperProcess owner({TestProgram("starter"), {"escaped", lease_}, true});
-  Process& child = *owner;
-  child.ReadUtf16Lines(lines.Sink());
-  ASSERT_TRUE(lines.WaitFor("grandchild ready"));
-  child.KillTree();
-  EXPECT_NE(child.WaitForExit(kHangGuard), std::nullopt);
-  EXPECT_FALSE(child.WaitForOutputEnd(milliseconds(200)));
-  lines.Close();
-  EXPECT_FALSE(child.WaitForOutputEnd(milliseconds(0)));  // the same answer again
-}
-
-TEST_F(EscapedGrandchild, DestroyingAbandonsTheReader) {
-  Lines& lines = lines_;
-  {
-    testsupport::HelperProcess owner({TestProgram("starter"), {"escaped", lease_}, true});
-    Process& child = *owner;
-    child.ReadUtf16Lines(lines.Sink());
-    ASSERT_TRUE(lines.WaitFor("grandchild ready"));
-    child.KillTree();
-  }
-  lines.Close();
-}
-
 // Polls `done` until it holds; false when it still does not after the guard.
 bool Await(const std::function<bool()>& done) {
   for (auto waited = milliseconds(0); waited < kHangGuard; waited += milliseconds(50)) {
@@ -326,6 +292,54 @@ bool Unheld(const std::string& path) {
 // The grandchild holds "<lease>.running" for as long as it runs.
 bool AwaitGrandchildGone(const std::string& lease) {
   return Await([&] { return Unheld(lease + ".running"); });
+}
+
+// A grandchild outside the tree (as a printer helper may be) keeps the stream
+// open in silence until its lease file goes, and then writes one more line:
+// the lease, not a time, decides when the stream ends.
+class EscapedGrandchild : public ::testing::Test {
+ protected:
+  bool GrandchildRuns() { return !Unheld(lease_ + ".running"); }
+  // Lets the grandchild write its last line and end; no reader may hand the
+  // line on any more.
+  void EndGrandchild() {
+    lines_.Close();
+    DeleteFile(lease_);
+    EXPECT_TRUE(AwaitGrandchildGone(lease_));
+  }
+
+  testsupport::TempFolder folder_;
+  std::string lease_ = folder_.Write("lease", "");
+  Lines lines_;
+};
+
+TEST_F(EscapedGrandchild, ReaderIsAbandonedAfterTheLimit) {
+  testsupport::HelperProcess owner({TestProgram("starter"), {"escaped", lease_}, true});
+  Process& child = *owner;
+  child.ReadUtf16Lines(lines_.Sink());
+  ASSERT_TRUE(lines_.WaitFor("grandchild ready"));
+  child.KillTree();
+  EXPECT_NE(child.WaitForExit(kHangGuard), std::nullopt);
+  EXPECT_FALSE(child.WaitForOutputEnd(milliseconds(200)));
+  EXPECT_TRUE(GrandchildRuns());  // the stream was still held
+  EndGrandchild();
+  EXPECT_FALSE(child.WaitForOutputEnd(milliseconds(0)));  // the same answer, although the stream has ended now
+  EXPECT_THAT(lines_.Get(), ElementsAre("grandchild ready"));
+}
+
+// The destructor neither waits for the end of a stream that a grandchild
+// holds nor leaves the reader running.
+TEST_F(EscapedGrandchild, DestroyingAbandonsTheReader) {
+  {
+    testsupport::HelperProcess owner({TestProgram("starter"), {"escaped", lease_}, true});
+    Process& child = *owner;
+    child.ReadUtf16Lines(lines_.Sink());
+    ASSERT_TRUE(lines_.WaitFor("grandchild ready"));
+    child.KillTree();
+  }
+  EXPECT_TRUE(GrandchildRuns());  // so its stream had not ended
+  EndGrandchild();
+  EXPECT_THAT(lines_.Get(), ElementsAre("grandchild ready"));
 }
 
 // A detached grandchild holds nothing of its caller: the captured stream ends

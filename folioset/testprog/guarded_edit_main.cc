@@ -1,30 +1,38 @@
 // A guarded command for the tests that need real processes (fault sweeps, two
 // commands at once), until the program's own entry exists:
 //   guarded_edit edit <binder> <name> [--keep-backup] [--fail <code>] [--refuse]
-//                     [--ready <file> --go <file>]
+//                     [--ready <file> --go <file> [--pause-at save]]
+//                     [--met <file> --let-go <file>]
 //   guarded_edit restore <binder>
 // "edit" renames the binder's first document under the guard; with --ready it
-// writes that file once it holds the guard and waits for the --go file before
-// editing; --fail makes the body end with that code after its edit;
-// --refuse ends it with 1 before any write;
+// writes that file once it holds the guard (with --pause-at save: once it
+// has the binder open for editing, before its save) and waits for the --go
+// file before it goes on; with --met its patience with a file that another
+// program holds waits on the test (PatienceOnCue); --fail makes the body end
+// with that code after its edit; --refuse ends it with 1 before any write;
 // --unguarded edits twice, saving each time, with no guard (a command the
 // fault sweep must catch).
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/guard/restore.h"
+#include "folioset/core/sharing_patience.h"
 #include "folioset/core/shared_helpers.h"
 #include "folioset/testsupport/file_step_switches.h"
 #include "folioset/testsupport/sample_binder.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
+#include "shared/wait_clock.h"
 
 namespace {
 
@@ -41,6 +49,27 @@ void WaitFor(const std::string& file) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+// Patience with a holder that the test cues: the first pause tells the test
+// that a holder was met (the file `met`), and no time passes until the test
+// has let the holder go (the file `letGo`); from then on it passes as it
+// would, so a holder that stays still fails the command.
+class PatienceOnCue final : public shared::WaitClock {
+ public:
+  PatienceOnCue(std::string met, std::string letGo) : met_(std::move(met)), letGo_(std::move(letGo)) {}
+  Clock::time_point Now() override { return passed_; }
+  void Sleep(Clock::duration duration) override {
+    if (!platform::FileExists(met_)) platform::WriteAllBytes(met_, "");
+    WaitFor(letGo_);
+    shared::WaitClock::Real().Sleep(duration);
+    passed_ += duration;
+  }
+
+ private:
+  std::string met_;
+  std::string letGo_;
+  Clock::time_point passed_{};
+};
+
 int Run(const std::vector<std::string>& args) {
   if (args.size() >= 2 && args[0] == "restore") return Program::Restore({"restore", args[1]});
   if (args.size() < 3 || args[0] != "edit") {
@@ -55,15 +84,23 @@ int Run(const std::vector<std::string>& args) {
     fixture::EditSampleBinder(binder, args[2] + "・再");
     return code;
   }
+  std::optional<PatienceOnCue> patience;
+  if (!Option(args, "--met").empty()) {
+    patience.emplace(Option(args, "--met"), Option(args, "--let-go"));
+    SharingPatience::UseClock(&*patience);
+  }
+  const std::string ready = Option(args, "--ready");
+  auto pause = [&] {
+    if (ready.empty()) return;
+    platform::WriteAllBytes(ready, "");
+    WaitFor(Option(args, "--go"));
+  };
+  const bool beforeSave = Option(args, "--pause-at") == "save";
   return Program::Guarded(binder, "edit", args, [&] {
-    std::string ready = Option(args, "--ready");
-    if (!ready.empty()) {
-      platform::WriteAllBytes(ready, "");
-      WaitFor(Option(args, "--go"));
-    }
+    if (!beforeSave) pause();
     // Refused before any write, as a command that finds nothing it may do.
     if (std::find(args.begin(), args.end(), "--refuse") != args.end()) return int(ExitCode::kFailed);
-    fixture::EditSampleBinder(binder, args[2]);
+    fixture::EditSampleBinder(binder, args[2], beforeSave ? std::function<void()>(pause) : nullptr);
     return code;
   });
 }

@@ -14,7 +14,7 @@ std::string MakeSampleBinder(const std::string& path) {
   return WriteBinder(path, {Doc("平面図", {page, page}), Doc("配置図", {page})});
 }
 
-void EditSampleBinder(const std::string& binder, const std::string& name) {
+void EditSampleBinder(const std::string& binder, const std::string& name, const std::function<void()>& beforeSave) {
   Program::EnsureNotLocked(binder);
   Xdw::Document handle = Program::OpenBinderForWrite(binder);
   Xdw::Check(Xdw::XDW_SetDocumentNameInBinderW(handle.Get(), 1, Xdw::Wide(name).c_str(), Xdw::kUnicodeText,
@@ -22,6 +22,7 @@ void EditSampleBinder(const std::string& binder, const std::string& name) {
              "XDW_SetDocumentNameInBinderW");
   Xdw::Check(Xdw::XDW_SetPageUserAttribute(handle.Get(), 1, "KORVEX_TEST", name.data(), int(name.size()), nullptr),
              "XDW_SetPageUserAttribute");
+  if (beforeSave) beforeSave();
   Program::SaveBinder(handle.Get(), "XDW_SaveDocument");
 }
 

@@ -2,6 +2,8 @@
 //   starter held      the grandchild stays in the tree, holding standard output
 //   starter escaped LEASE   the grandchild leaves the tree, holding standard
 //                     output in silence for as long as the file LEASE exists
+//                     (a minute at most) and LEASE.running open while it
+//                     runs; once LEASE is gone it writes "lease gone" and ends
 //   starter detached LEASE   the grandchild is started detached; it holds
 //                     LEASE.running open for as long as it runs, creates
 //                     LEASE.ready, waits for LEASE to go (a minute at most)
@@ -36,25 +38,34 @@ void Hold() {
   std::this_thread::sleep_for(kLongSleep);
 }
 
-// Left outside the tree, it must end by itself: when the test removes the
-// lease, or after a minute.
-void Linger(const std::string& lease) {
-  testprog::WriteUtf16Line("grandchild ready");
-  for (int i = 0; i < 600 && platform::FileExists(lease); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+// Held for as long as the process runs, so that a test can tell whether it
+// still does.
+platform::File HoldRunning(const std::string& lease) {
+  return platform::File::Open(lease + ".running", platform::Access::Write, platform::Share::Read,
+                              platform::Disposition::CreateAlways);
 }
 
-// Knows nothing of the caller's streams, so it tells through files; the one
-// it holds shows whether it still runs.
-void Outlast(const std::string& lease) {
-  platform::File running = platform::File::Open(lease + ".running", platform::Access::Write, platform::Share::Read,
-                                                platform::Disposition::CreateAlways);
-  platform::WriteAllBytes(lease + ".ready", "");
+// True when the lease went before the minute was up.
+bool AwaitLeaseGone(const std::string& lease) {
   for (int i = 0; i < 600 && platform::FileExists(lease); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  if (!platform::FileExists(lease)) platform::WriteAllBytes(lease + ".outlived", "");
+  return !platform::FileExists(lease);
+}
+
+// Left outside the tree, it must end by itself: when the test removes the
+// lease, or after a minute. Its last line shows whether a reader still reads.
+void Linger(const std::string& lease) {
+  platform::File running = HoldRunning(lease);
+  testprog::WriteUtf16Line("grandchild ready");
+  if (AwaitLeaseGone(lease)) testprog::WriteUtf16Line("lease gone");
+}
+
+// Knows nothing of the caller's streams, so it tells through files.
+void Outlast(const std::string& lease) {
+  platform::File running = HoldRunning(lease);
+  platform::WriteAllBytes(lease + ".ready", "");
+  if (AwaitLeaseGone(lease)) platform::WriteAllBytes(lease + ".outlived", "");
 }
 
 void StartGrandchild(const std::string& self, const std::vector<std::string>& arguments, bool leaveTree) {

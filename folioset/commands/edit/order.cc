@@ -123,7 +123,7 @@ int Order(const std::vector<std::string>& args) {
     for (int d = 1; d <= count; ++d) {
       copies.push_back(platform::CombinePath(work.Path(), "doc" + std::to_string(d) + ".xdw"));
       Xdw::CopyDocumentOut(view.Get(), d, copies.back());
-      names.push_back(Xdw::CheckedDocName(view.Get(), d, "XDW_GetDocumentNameInBinderW(" + std::to_string(d) + ")"));
+      names.push_back(Xdw::GetDocName(view.Get(), d, FailedRead::Throws));
     }
   }
   // A moved document comes back under the name it had; one without a name

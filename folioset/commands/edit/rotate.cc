@@ -171,7 +171,7 @@ void RecordAngle(const std::string& path, int pages, std::int32_t deg) {
 
 // A document put back without its name would be named after the work file.
 std::string ReadableName(Xdw::Handle binder, int n) {
-  std::string name = Xdw::CheckedDocName(binder, n, "XDW_GetDocumentNameInBinderW(" + std::to_string(n) + ")");
+  std::string name = Xdw::GetDocName(binder, n, FailedRead::Throws);
   if (name.empty()) throw OperationError("文書" + std::to_string(n) + " の名前を読み取れません。バインダーは変更していません。");
   return name;
 }

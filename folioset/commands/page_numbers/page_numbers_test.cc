@@ -98,6 +98,7 @@ TEST_F(PageNumTest, OptionsShapeTextPlaceAndFont) {
       {{"--start-page", "3", "--start-num", "10"}, 3, "10 / 19", "19", kBcX, kBcY, 70, 0, "ＭＳ ゴシック", "bc"},
       {{"--start-page", "3", "--start-num", "10"}, 12, "19 / 19", "19", kBcX, kBcY, 70, 0, "ＭＳ ゴシック", "bc"},
       {{"--start-page", "3", "--start-num", "10"}, 2, "", "", 0, 0, 0, 0, "", "bc"},
+      {{"--start-page", "12"}, 12, "1 / 1", "1", kBcX, kBcY, 70, 0, "ＭＳ ゴシック", "bc"},  // the last page alone
       {{"--format", "###"}, 3, "123", "12", kBcX, kBcY, 70, 0, "ＭＳ ゴシック", "bc"},
       {{"--format", "#/#"}, 3, "3/3", "12", kBcX, kBcY, 70, 0, "ＭＳ ゴシック", "bc"},
       {{"--format", "図面"}, 7, "図面", "12", kBcX, kBcY, 70, 0, "ＭＳ ゴシック", "bc"},

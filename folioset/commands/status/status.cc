@@ -54,7 +54,7 @@ BinderReading ReadBinderAttributes(const std::string& binder, std::size_t docume
         shape && shape->IsString() && shape->AsString() != BinderShape(handle.Get(), FailedRead::ReadsAsNone);
     reading.PageNum = std::move(*settings);
   }
-  for (std::size_t i = 1; i <= documents; ++i) reading.Names.push_back(Xdw::GetDocName(handle.Get(), int(i)));
+  for (std::size_t i = 1; i <= documents; ++i) reading.Names.push_back(Xdw::GetDocName(handle.Get(), int(i), FailedRead::ReadsAsNone));
   return reading;
 }
 

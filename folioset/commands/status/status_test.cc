@@ -3,6 +3,7 @@
 #include "folioset/testsupport/binder_fixture.h"
 #include "folioset/testsupport/command_run.h"
 #include "folioset/testsupport/file_holder.h"
+#include "folioset/testsupport/instant_patience.h"
 #include "folioset/commands/common/commands.h"
 #include "folioset/entry/program_entry.h"
 #include "folioset/core/json/app_json.h"
@@ -255,6 +256,7 @@ TEST_F(StatusTest, HeldMarkerIsReportedWithItsOwnerAndTheBinderIsNotProbed) {
 }
 
 TEST_F(StatusTest, BinderOpenElsewhere) {
+  fixture::InstantPatience patience;  // the probes wait out their patience in simulated time
   FixturePage hand;
   fixture::WriteBinder(binder, fixture::Docs({{"hand", {hand}}}));
   {

@@ -7,7 +7,6 @@
 #include "folioset/commands/common/replace_document.h"
 #include "folioset/core/build/create_binder.h"
 #include "folioset/core/guard/guarded_run.h"
-#include "folioset/core/operation_error.h"
 #include "folioset/core/tags/src_tag.h"
 #include "folioset/core/xdw/copy_out.h"
 #include "folioset/core/xdw/document.h"
@@ -85,11 +84,12 @@ std::string RunLabel(const Run& run) {
 void SplitMixedDocument(const std::string& binder, const BinderDoc& doc, const std::string& folder) {
   const int i = doc.Index;
   const std::string number = std::to_string(i);
-  std::optional<std::string> name;
+  std::string name;
   std::string copy = platform::CombinePath(folder, "mixed_doc" + number + ".xdw");
   {
     Xdw::Document source = Xdw::Document::Open(binder, /*write=*/false);
-    name = Xdw::ReadDocName(source.Get(), i);
+    // A failed read must not rename the user's document after its drawing.
+    name = Xdw::GetDocName(source.Get(), i, FailedRead::Throws);
     Xdw::CopyDocumentOut(source.Get(), i, copy);
   }
 
@@ -105,8 +105,6 @@ void SplitMixedDocument(const std::string& binder, const BinderDoc& doc, const s
   }
   std::vector<Run> runs = RunsOf(keys);
   if (runs.size() < 2) return;
-  // A failed read must not rename the user's document after its drawing.
-  if (!name) throw OperationError("文書" + number + " の名前を読み取れないため、分割を中止しました。");
 
   std::vector<std::string> runFiles;
   {
@@ -136,7 +134,7 @@ void SplitMixedDocument(const std::string& binder, const BinderDoc& doc, const s
     }
   }
 
-  std::vector<std::string> names = RunNames(runs, name->empty() ? platform::StemOf(doc.Dwg) : *name, doc.Dwg);
+  std::vector<std::string> names = RunNames(runs, name.empty() ? platform::StemOf(doc.Dwg) : name, doc.Dwg);
   {
     Xdw::Document target = OpenBinderForWrite(binder);
     std::vector<commands::NamedFile> files;

@@ -8,6 +8,7 @@
 #include "folioset/commands/common/print_request.h"
 #include "folioset/commands/common/replace_document.h"
 #include "folioset/commands/update/update.h"
+#include "folioset/core/build/build_document.h"
 #include "folioset/core/build/capture.h"
 #include "folioset/core/build/capture_manifest.h"
 #include "folioset/core/build/print_drawing.h"
@@ -17,7 +18,6 @@
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/links/dwg_link.h"
-#include "folioset/core/operation_error.h"
 #include "folioset/core/shared_helpers.h"
 #include "folioset/core/work_dir.h"
 #include "folioset/core/xdw/copy_out.h"
@@ -324,10 +324,9 @@ class UpdateRun {
     {
       Xdw::Document target = OpenBinderForWrite(binder_);
       // A failed read must not rename the user's document after its drawing.
-      std::optional<std::string> name = Xdw::ReadDocName(target.Get(), i);
-      if (!name) throw OperationError("文書" + number + " の名前を読み取れないため、差し替えを中止しました。");
-      if (name->empty()) name = platform::StemOf(doc.Dwg);
-      commands::ReplaceDocumentAndSave(target.Get(), i, {{build.Path, *name}}, "", "XDW_SaveDocument");
+      std::string name = Xdw::GetDocName(target.Get(), i, FailedRead::Throws);
+      if (name.empty()) name = platform::StemOf(doc.Dwg);
+      commands::ReplaceDocumentAndSave(target.Get(), i, {{build.Path, name}}, "", "XDW_SaveDocument");
       if (lastWrite) WritesDone();
       platform::WriteLine("  文書" + number + " を差し替えました");
       BuiltCache::Drop(binder_, i);
@@ -366,13 +365,11 @@ class UpdateRun {
         return PrintEnd::kBuilt;
       }
     }
-    // Sheetgrab cannot be asked for such a name: this document is refused, the
-    // others are printed.
-    if (std::optional<std::string> unsafe = UnsafeLayoutName(r.Selection)) {
-      platform::WriteLine("  ✘ 文書" + std::to_string(doc.Index) + " " + UnsafeLayoutReason(*unsafe) +
-                          "、印刷できません。");
+    // This document is refused, the others are printed.
+    if (std::optional<Unusable> unusable = UnusableRecord(r)) {
+      platform::WriteLine("  ✘ 文書" + std::to_string(doc.Index) + " " + unusable->Line);
       platform::WriteLine("     この文書は更新していません。");
-      AddOnce(misnamed_, doc.Index);
+      AddOnce(*unusable->Refused, doc.Index);
       return PrintEnd::kRefused;
     }
     std::optional<std::vector<std::string>> layouts;
@@ -388,6 +385,20 @@ class UpdateRun {
         BuildDocument(print.Manifest, work_, binder_, &r.Rotations, doc.PathMode, text::EqualsIgnoreCase);
     built = Built{std::move(result), /*Reused=*/false, ManifestDigest(print.Manifest)};
     return PrintEnd::kBuilt;
+  }
+
+  // What the document records that Sheetgrab cannot be asked for (a layout
+  // name) or the build cannot apply (a rotation the API refuses).
+  struct Unusable {
+    std::string Line;                    // after "文書<n> "
+    std::vector<std::int32_t>* Refused;  // the summary it joins
+  };
+  std::optional<Unusable> UnusableRecord(const Rebuild& r) {
+    if (std::optional<std::string> name = UnsafeLayoutName(r.Selection))
+      return Unusable{UnsafeLayoutReason(*name) + "、印刷できません。", &misnamed_};
+    if (std::optional<IntMap::value_type> rotation = UnturnableRotation(r.Rotations))
+      return Unusable{UnturnableRotationReason(*rotation) + "、ページを回せません。", &misturned_};
+    return std::nullopt;
   }
 
   // Sheetgrab ends with 1 both when none of the asked layouts is in the
@@ -416,6 +427,13 @@ class UpdateRun {
                         " は指定されましたが更新していません（手動追加・頁の混在・DWG 欠落のため、そのまま保持しました）。");
   }
 
+  void ReportNotUpdated(const std::vector<std::int32_t>& docs, const std::string& why, const std::string& advice) {
+    if (docs.empty()) return;
+    platform::WriteLine("");
+    platform::WriteLine("■ " + DocList(docs) + " は更新していません（" + why + "）。");
+    platform::WriteLine("  " + advice);
+  }
+
   int Summary() {
     bool incomplete = false;
     if (!leftAlone_.empty()) {
@@ -429,17 +447,13 @@ class UpdateRun {
       platform::WriteLine("  図面でレイアウト名が変更・削除された可能性があります。");
       platform::WriteLine("  名前を元に戻して更新し直すか、その文書を削除して図面を入れ直してください。");
     }
-    if (!unnamed_.empty()) {
-      platform::WriteLine("");
-      platform::WriteLine("■ " + DocList(unnamed_) + " は更新していません（レイアウトに名前のないページがあるため）。");
-      platform::WriteLine("  図面でそのレイアウトに名前を付けると、更新で作り直せるようになります。");
-    }
-    if (!misnamed_.empty()) {
-      platform::WriteLine("");
-      platform::WriteLine("■ " + DocList(misnamed_) + " は更新していません（レイアウト名を印刷に渡せないため）。");
-      platform::WriteLine("  図面でそのレイアウトの名前を変えてから、更新し直してください。");
-    }
-    if (!refused_.empty() || !unnamed_.empty() || !misnamed_.empty()) return ExitCode::kNotAllUpdated;
+    ReportNotUpdated(unnamed_, "レイアウトに名前のないページがあるため",
+                     "図面でそのレイアウトに名前を付けると、更新で作り直せるようになります。");
+    ReportNotUpdated(misnamed_, "レイアウト名を印刷に渡せないため",
+                     "図面でそのレイアウトの名前を変えてから、更新し直してください。");
+    ReportNotUpdated(misturned_, "記録された回転でページを回せないため", "その文書を削除して図面を入れ直してください。");
+    if (!refused_.empty() || !unnamed_.empty() || !misnamed_.empty() || !misturned_.empty())
+      return ExitCode::kNotAllUpdated;
     if (!dropped_.empty()) {
       platform::WriteLine("");
       platform::WriteLine("■ " + DocList(dropped_) + " は、無くなったページや行き場のない注釈を落として更新しました。");
@@ -452,9 +466,10 @@ class UpdateRun {
   std::string binder_;
   std::string work_;
   Options options_;
-  std::vector<std::int32_t> refused_;   // pages or notes would be lost
-  std::vector<std::int32_t> unnamed_;   // a page's layout has no name
-  std::vector<std::int32_t> misnamed_;  // a layout name Sheetgrab cannot be given
+  std::vector<std::int32_t> refused_;    // pages or notes would be lost
+  std::vector<std::int32_t> unnamed_;    // a page's layout has no name
+  std::vector<std::int32_t> misnamed_;   // a layout name Sheetgrab cannot be given
+  std::vector<std::int32_t> misturned_;  // a rotation the build cannot apply
   std::vector<std::int32_t> dropped_;
   std::vector<std::int32_t> leftAlone_;  // documents named by "--doc" that were left as they are
 };

@@ -36,6 +36,7 @@ using Notes = std::vector<std::vector<std::string>>;
 struct Layout {
   std::string name;
   std::vector<std::string> notes;
+  std::int32_t rotate = 0;  // as recorded in the page's tag
 };
 
 // Work folders and the build cache inside the test's folder.
@@ -53,7 +54,7 @@ class UpdateTest : public ::testing::Test {
     std::vector<FixturePage> pages;
     for (const Layout& l : layouts) {
       FixturePage page{.notes = l.notes, .width = kA3Long, .height = kA4Long};
-      if (!dwg.empty()) page.tag = fixture::TagBytes({dwg, l.name, digest});
+      if (!dwg.empty()) page.tag = fixture::TagBytes({dwg, l.name, digest, l.rotate});
       pages.push_back(page);
     }
     return fixture::Doc(name, fixture::Pages(fixture::TellApart(pages)));
@@ -473,6 +474,9 @@ const std::string kUnnamed =
 const std::string kUnprintableName =
     "\n■ 文書1 は更新していません（レイアウト名を印刷に渡せないため）。\n"
     "  図面でそのレイアウトの名前を変えてから、更新し直してください。\n";
+const std::string kUnturnable =
+    "\n■ 文書1 は更新していません（記録された回転でページを回せないため）。\n"
+    "  その文書を削除して図面を入れ直してください。\n";
 
 // Document 1 of `layouts` cannot be rebuilt whole and is left as it is;
 // document 2, of the same drawing, comes from the cache and is replaced.
@@ -513,6 +517,8 @@ TEST_F(UpdateCaptureTest, ADocumentThatCannotBeRebuiltWholeIsRefusedOnItsOwn) {
        kUnprintableName},
       {"a layout holding a NUL", {{"A", {"a1"}}, {std::string("B\0C", 3), {}}}, {}, {},
        {"  ✘ 文書1 レイアウト名「B␀C」は NUL 文字を含むため、印刷できません。"}, kUnprintableName},
+      {"a rotation the API refuses", {{"A", {"a1"}}, {"B", {}, 45}}, {}, {},
+       {"  ✘ 文書1 レイアウト「B」に記録された回転 45° は 90° の倍数でないため、ページを回せません。"}, kUnturnable},
   };
   ChangePlan();
   int n = 0;

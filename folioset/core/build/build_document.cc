@@ -176,4 +176,15 @@ BuildResult BuildDocument(const std::string& manifestPath, const std::string& wo
   return result;
 }
 
+std::optional<BuiltCache::IntMap::value_type> UnturnableRotation(const BuiltCache::IntMap& rotations) {
+  for (const auto& rotation : rotations)
+    if (rotation.second % 90 != 0) return rotation;
+  return std::nullopt;
+}
+
+std::string UnturnableRotationReason(const BuiltCache::IntMap::value_type& rotation) {
+  return "レイアウト「" + text::Printable(rotation.first) + "」に記録された回転 " + std::to_string(rotation.second) +
+         "° は 90° の倍数でないため";
+}
+
 }  // namespace folioset::Program

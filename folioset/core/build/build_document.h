@@ -1,5 +1,6 @@
 #pragma once
 // One merged, tagged DocuWorks document from a capture manifest.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,13 @@ struct BuildResult {
 BuildResult BuildDocument(const std::string& manifest, const std::string& work, const std::string& binder,
                           const BuiltCache::IntMap* rotations, const std::string& pathMode,
                           BuiltCache::KeyEquals rotationKeys = BuiltCache::SameKey);
+
+// The first of `rotations` that XDW_RotatePage refuses (an angle that is not
+// a multiple of 90°), so that a document recording it is refused before it is
+// printed; none when every page can be turned.
+std::optional<BuiltCache::IntMap::value_type> UnturnableRotation(const BuiltCache::IntMap& rotations);
+// "レイアウト「<name>」に記録された回転 <deg>° は 90° の倍数でないため": the
+// start of the line that refuses it.
+std::string UnturnableRotationReason(const BuiltCache::IntMap::value_type& rotation);
 
 }  // namespace folioset::Program

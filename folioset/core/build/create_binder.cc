@@ -79,7 +79,7 @@ void SetDocName(Xdw::Handle binder, int position, const std::string& name, const
   // its insertion gave it: never a reason to undo the command's writes.
   if (Xdw::IsKeepableDocName(name) && Xdw::SetDocNameUnlessRefused(binder, position, name, label)) return;
   // The file it was inserted from may have given it the name already.
-  if (Xdw::GetDocName(binder, position) == name) return;
+  if (Xdw::GetDocName(binder, position, FailedRead::ReadsAsNone) == name) return;
   platform::WriteLine("  ※ 文書名「" + name + "」は短すぎるため設定できません（DocuWorks は " +
                       std::to_string(Xdw::kShortestDocName) + " 文字以上）。あとで名前を変更してください。");
 }

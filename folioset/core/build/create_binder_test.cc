@@ -145,7 +145,7 @@ TEST(SetDocName, NamesOfTwoCharactersOrMoreAreSetShorterOnesWarnedAboutOrLeftAlo
     platform::ConsoleCapture console;
     Program::SetDocName(handle.Get(), 1, c.name, "label");
     EXPECT_EQ(console.Text(), c.output) << c.name;
-    EXPECT_EQ(Xdw::GetDocName(handle.Get(), 1), c.expectedName) << c.name;
+    EXPECT_EQ(Xdw::GetDocName(handle.Get(), 1, Program::FailedRead::Throws), c.expectedName) << c.name;
   }
   // A name the document carries already, from the file it was inserted from,
   // is no reason for the warning; one that differs in letter case is.
@@ -158,7 +158,7 @@ TEST(SetDocName, NamesOfTwoCharactersOrMoreAreSetShorterOnesWarnedAboutOrLeftAlo
     Program::SetDocName(handle.Get(), 2, "A", "label");
     EXPECT_EQ(console.Text(),
               "  ※ 文書名「A」は短すぎるため設定できません（DocuWorks は 2 文字以上）。あとで名前を変更してください。\n");
-    EXPECT_EQ(Xdw::GetDocName(handle.Get(), 2), "a");
+    EXPECT_EQ(Xdw::GetDocName(handle.Get(), 2, Program::FailedRead::Throws), "a");
   }
   Xdw::Document handle = Xdw::Document::Open(binder, /*write=*/true);
   try {

@@ -52,12 +52,14 @@ class GuardProcessTest : public ::testing::Test {
   }
   // A guarded edit of its own process that holds once it has taken the guard,
   // until the file `go` appears; wait for Ready() before relying on the hold.
-  ::testsupport::HelperProcess StartHeldEdit(const std::string& name, const std::string& output) {
+  ::testsupport::HelperProcess StartHeldEdit(const std::string& name, const std::string& output,
+                                            const std::vector<std::string>& extra = {}) {
     platform::DeleteFile(ready);
     platform::DeleteFile(go);
     platform::ProcessOptions o;
     o.program = GuardedEdit();
     o.arguments = {"edit", binder, name, "--ready", ready, "--go", go};
+    o.arguments.insert(o.arguments.end(), extra.begin(), extra.end());
     o.stdoutFile = folder / output;
     ::testsupport::HelperProcess edit(o);
     for (int i = 0; i < 3000 && !Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -301,13 +303,20 @@ TEST_F(GuardProcessTest, TwoCommandsAtOnceOneRunsTheOtherIsBusy) {
   EXPECT_FALSE(platform::FileExists(binder + ".dbuk-run"));
 }
 
-// A writer held at its start while a reader has the binder open for a moment,
-// as "status" has: the writer waits for the reader instead of failing.
+// A writer that meets a reader of the binder, as "status" is one, waits for
+// it instead of failing: at its check of the binder and at its save. Its
+// patience runs on the test's cue, so the reader goes while it lasts however
+// slow the machine.
 TEST_F(GuardProcessTest, AReaderBesideAWriterNeverFailsIt) {
-  for (int round = 0; round < 2; ++round) {
+  const std::string met = folder / "met";
+  const std::string letGo = folder / "let-go";
+  for (const char* pauseAt : {"start", "save"}) {
     Fresh(false);
-    ::testsupport::HelperProcess edit = StartHeldEdit("書き手", "writer.txt");
-    ASSERT_TRUE(Ready());
+    platform::DeleteFile(met);
+    platform::DeleteFile(letGo);
+    ::testsupport::HelperProcess edit =
+        StartHeldEdit("書き手", "writer.txt", {"--pause-at", pauseAt, "--met", met, "--let-go", letGo});
+    ASSERT_TRUE(Ready()) << pauseAt;
 
     ::testsupport::HelperProcess reader(
         {.program = ::testsupport::ExecutablePath(::testsupport::TestsFolder(), "hold_file"),
@@ -316,14 +325,21 @@ TEST_F(GuardProcessTest, AReaderBesideAWriterNeverFailsIt) {
     std::atomic<bool> held{false};
     reader->ReadUtf16Lines([&](std::string line) { held = held || line == "held"; });
     for (int i = 0; i < 3000 && !held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(held);
+    ASSERT_TRUE(held) << pauseAt;
     Go();
-    // The first round lets go while the writer tests the binder, the second
-    // while it may be saving.
-    std::this_thread::sleep_for(std::chrono::milliseconds(round == 0 ? 300 : 30));
+    // Until the writer waits on the reader, or ends without having waited.
+    for (int i = 0; i < 3000 && !platform::FileExists(met); ++i)
+      if (edit->WaitForExit(std::chrono::milliseconds(10))) break;
     reader->KillTree();
     reader->WaitForExit();
-    EXPECT_EQ(edit->WaitForExit(), ExitCode::kSuccess) << platform::ReadAllBytes(folder / "writer.txt");
+    platform::WriteAllBytes(letGo, "");
+    EXPECT_TRUE(platform::FileExists(met)) << pauseAt << ": the writer never met the reader";
+    EXPECT_EQ(edit->WaitForExit(), ExitCode::kSuccess) << pauseAt << platform::ReadAllBytes(folder / "writer.txt");
+
+    std::string expected = folder / "expected.xbd";
+    fixture::MakeSampleBinder(expected);
+    fixture::EditSampleBinder(expected, "書き手");
+    EXPECT_EQ(platform::ReadAllBytes(binder), platform::ReadAllBytes(expected)) << pauseAt;
   }
 }
 

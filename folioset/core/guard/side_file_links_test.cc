@@ -28,7 +28,7 @@ void PlantAtTheMarkersOpen(platform::FileStep step, const std::string& path) {
 // refused by name, and what it leads to is neither written nor deleted (Wine
 // deletes the target of a symbolic link it is asked to delete).
 TEST(SideFileLinks, ALinkAtASideFileIsRefusedByNameAndWhatItLeadsToStays) {
-  for (const char* suffix : {".dbuk-run", ".dbuk-tmp", ".dbuk-prev", ".dbuk-undo"}) {
+  for (const char* suffix : {".dbuk-run", ".dbuk-tmp", ".dbuk-undo", ".dbuk-found"}) {
     for (bool symbolic : {true, false}) {
       SCOPED_TRACE(std::string(suffix) + (symbolic ? " symbolic link" : " hard link"));
       testsupport::TempFolder folder;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "folioset/core/tags/failed_read.h"
+#include "folioset/core/xdw/failed_read.h"
 
 namespace folioset::Program {
 

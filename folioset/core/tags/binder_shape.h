@@ -4,7 +4,7 @@
 // moved or change their page count, and not when pages are edited.
 #include <string>
 
-#include "folioset/core/tags/failed_read.h"
+#include "folioset/core/xdw/failed_read.h"
 #include "folioset/core/xdw/types.h"
 
 namespace folioset::Program {

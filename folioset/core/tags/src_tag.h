@@ -9,7 +9,7 @@
 #include <string>
 
 #include "folioset/core/tags/attribute_names.h"
-#include "folioset/core/tags/failed_read.h"
+#include "folioset/core/xdw/failed_read.h"
 #include "folioset/core/xdw/types.h"
 #include "text/json.h"
 

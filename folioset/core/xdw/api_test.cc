@@ -138,7 +138,7 @@ TEST_F(XdwApi, BinderCallsTakePositionsAndNumberPagesThrough) {
   Check(XDW_GetDocumentFromBinderW(h, 2, Wide(out).c_str(), nullptr), "XDW_GetDocumentFromBinderW");
   Check(XDW_DeleteDocumentInBinder(h, 1, nullptr), "XDW_DeleteDocumentInBinder");
   EXPECT_EQ(Info(h).Documents, 1);
-  EXPECT_EQ(GetDocName(h, 1), "one");
+  EXPECT_EQ(GetDocName(h, 1, Program::FailedRead::Throws), "one");
   Check(XDW_SaveDocument(h, nullptr), "XDW_SaveDocument");
   XDW_CloseDocumentHandle(h, nullptr);
 

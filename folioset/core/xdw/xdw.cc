@@ -1,6 +1,7 @@
 #include "folioset/core/xdw/xdw.h"
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "folioset/core/operation_error.h"
@@ -54,41 +55,27 @@ bool IsSharingRefusal(int resultCode) {
   return static_cast<std::uint32_t>(resultCode) == 0x80070020u || static_cast<std::uint32_t>(resultCode) == 0x80070021u;
 }
 
-namespace {
-
-// The name, or the failing call's code in `rc`.
-std::optional<std::string> NameOrCode(Handle handle, int position, int& rc) {
+std::string GetDocName(Handle handle, int position, Program::FailedRead failed) {
+  auto failedRead = [&](int rc) {
+    if (failed == Program::FailedRead::Throws)
+      Check(rc, "XDW_GetDocumentNameInBinderW(" + std::to_string(position) + ")");
+    return std::string();
+  };
   int textType = 0;
-  rc = XDW_GetDocumentNameInBinderW(handle, position, /*buffer=*/nullptr, /*size=*/0, &textType, kCodePage932,
-                                    /*reserved=*/nullptr);
-  if (rc < 0) return std::nullopt;
+  int rc = XDW_GetDocumentNameInBinderW(handle, position, /*buffer=*/nullptr, /*size=*/0, &textType, kCodePage932,
+                                        /*reserved=*/nullptr);
+  if (rc < 0) return failedRead(rc);
   if (rc == 0) return "";
   const int length = rc;
   std::vector<Char> buffer(static_cast<std::size_t>(length) + 1, Char(0));
   rc = XDW_GetDocumentNameInBinderW(handle, position, buffer.data(), length + 1, &textType, kCodePage932, nullptr);
-  if (rc < 0) return std::nullopt;
+  if (rc < 0) return failedRead(rc);
   std::u16string name;
   for (Char c : buffer) {
     if (c == 0) break;
     name += static_cast<char16_t>(c);
   }
   return text::Utf16ToUtf8(name);
-}
-
-}  // namespace
-
-std::string GetDocName(Handle handle, int position) { return ReadDocName(handle, position).value_or(""); }
-
-std::optional<std::string> ReadDocName(Handle handle, int position) {
-  int rc = 0;
-  return NameOrCode(handle, position, rc);
-}
-
-std::string CheckedDocName(Handle handle, int position, const std::string& label) {
-  int rc = 0;
-  std::optional<std::string> name = NameOrCode(handle, position, rc);
-  if (!name) Check(rc, label);
-  return *name;
 }
 
 bool IsKeepableDocName(const std::string& name) {

@@ -2,11 +2,11 @@
 // Folioset's way with the DocuWorks API: the bindings (api.h) and the
 // helpers that give every caller the same conventions and messages.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "folioset/core/xdw/api.h"
+#include "folioset/core/xdw/failed_read.h"
 #include "folioset/core/xdw/types.h"
 
 namespace folioset::Xdw {
@@ -24,14 +24,9 @@ void Check(int resultCode, const std::string& label);
 // Whether a call failed because another program holds the file (a sharing or
 // lock violation).
 bool IsSharingRefusal(int resultCode);
-// The name of a binder document, "" when it cannot be read.
-std::string GetDocName(Handle handle, int position);
-// The same, but nothing when the read fails, so that a failed read is never
-// taken for a document without a name.
-std::optional<std::string> ReadDocName(Handle handle, int position);
-// The same for a command about to write: the error of Check under `label`
-// when the read fails.
-std::string CheckedDocName(Handle handle, int position, const std::string& label);
+// The name of a binder document. A read that fails gives "", or the error of
+// Check under the label "XDW_GetDocumentNameInBinderW(<position>)".
+std::string GetDocName(Handle handle, int position, Program::FailedRead failed);
 // DocuWorks keeps binder document names of two UTF-16 units or more.
 inline constexpr int kShortestDocName = 2;
 bool IsKeepableDocName(const std::string& name);

@@ -153,15 +153,47 @@ TEST_F(XdwTest, InsertDocumentAndNames) {
   Xdw::Handle h = Xdw::Open(binder, true);
   EXPECT_EQ(Xdw::InsertDocument(h, 1, doc), 0);
   EXPECT_LT(Xdw::InsertDocument(h, 5, doc), 0);  // the code comes back unchecked
-  EXPECT_EQ(Xdw::GetDocName(h, 1), "平面図");
-  EXPECT_EQ(Xdw::GetDocName(h, 2), "");  // unreadable: empty, never an error
-  platform::SetEnv("QM_XDW_FAULTS", "XDW_GetDocumentNameInBinderW:2:-1");
-  EXPECT_EQ(Xdw::GetDocName(h, 1), "");
-  platform::SetEnv("QM_XDW_FAULTS", "");
+  EXPECT_EQ(Xdw::GetDocName(h, 1, Program::FailedRead::Throws), "平面図");
   Xdw::Check(Xdw::XDW_SetDocumentNameInBinderW(h, 1, Xdw::Wide("A-101 配置図").c_str(), Xdw::kUnicodeText,
                                                Xdw::kCodePage932, nullptr),
              "XDW_SetDocumentNameInBinderW");
-  EXPECT_EQ(Xdw::GetDocName(h, 1), "A-101 配置図");
+  EXPECT_EQ(Xdw::GetDocName(h, 1, Program::FailedRead::Throws), "A-101 配置図");
+  Xdw::XDW_CloseDocumentHandle(h, nullptr);
+}
+
+// A name that cannot be read, at the size query or at the read itself: empty
+// for the listings, the error naming the call for a command about to write.
+TEST_F(XdwTest, ANameThatCannotBeReadIsEmptyOrTheError) {
+  std::string binder = Binder("b.xbd");
+  Xdw::Handle h = Xdw::Open(binder, true);
+  ASSERT_EQ(Xdw::InsertDocument(h, 1, Doc("平面図.xdw")), 0);
+  struct Case {
+    const char* faults;
+    int position;
+    const char* error;  // how the message begins
+  } cases[] = {
+      {"", 2, "XDW_GetDocumentNameInBinderW(2) 失敗 rc="},  // no such document
+      {"XDW_GetDocumentNameInBinderW:1:-1", 1, "XDW_GetDocumentNameInBinderW(1) 失敗 rc=-1 (0xFFFFFFFF)"},
+      {"XDW_GetDocumentNameInBinderW:2:-5", 1, "XDW_GetDocumentNameInBinderW(1) 失敗 rc=-5 (0xFFFFFFFB)"},
+  };
+  for (const Case& c : cases) {
+    for (Program::FailedRead failed : {Program::FailedRead::ReadsAsNone, Program::FailedRead::Throws}) {
+      // Read once without faults, so that the count of calls starts again.
+      platform::SetEnv("QM_XDW_FAULTS", "");
+      ASSERT_EQ(Xdw::GetDocName(h, 1, failed), "平面図");
+      platform::SetEnv("QM_XDW_FAULTS", c.faults);
+      if (failed == Program::FailedRead::ReadsAsNone) {
+        EXPECT_EQ(Xdw::GetDocName(h, c.position, failed), "") << c.faults;
+        continue;
+      }
+      try {
+        Xdw::GetDocName(h, c.position, failed);
+        ADD_FAILURE() << "read: " << c.faults;
+      } catch (const OperationError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+      }
+    }
+  }
   Xdw::XDW_CloseDocumentHandle(h, nullptr);
 }
 
