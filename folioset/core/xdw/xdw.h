@@ -24,6 +24,8 @@ void Check(int resultCode, const std::string& label);
 // Whether a call failed because another program holds the file (a sharing or
 // lock violation).
 bool IsSharingRefusal(int resultCode);
+// Whether a call failed because the disk is full; its error message says so.
+bool IsDiskFull(int resultCode);
 // The name of a binder document, "" when it cannot be read.
 std::string GetDocName(Handle handle, int position);
 // The same, but nothing when the read fails, so that a failed read is never
