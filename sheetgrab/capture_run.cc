@@ -108,8 +108,9 @@ ScanJson ScanListing(const std::string& dwg, const std::vector<LayoutInfo>& layo
 std::vector<std::string> UnreadableMarkerWarnings(const std::string& dwg, const LayoutScan& listed) {
   std::vector<std::string> warnings;
   const std::string total = std::to_string(listed.Unreadable.size());
+  const std::string name = text::OnOneLine(platform::FileNameOf(dwg));
   for (std::size_t i = 0; i < listed.Unreadable.size(); ++i) {
-    warnings.push_back("警告: " + platform::FileNameOf(dwg) + " のレイアウト行を読み取れないため、そのレイアウトを除きます（" +
+    warnings.push_back("警告: " + name + " のレイアウト行を読み取れないため、そのレイアウトを除きます（" +
                        total + " 件中 " + std::to_string(i + 1) + " 件目）: " + text::OnOneLine(listed.Unreadable[i]));
   }
   return warnings;
@@ -153,7 +154,7 @@ Step<CommandLine> ReadLine(const std::vector<std::string>& args) {
 Step<std::string> FindDrawing(const CommandLine& line) {
   Step<std::string> dwg = MakeFullPath(line.Drawing, "DWG ");
   if (dwg.Ends()) return dwg;
-  if (!platform::FileExists(*dwg)) return Fail(ExitCode::kFailed, {"DWG が見つかりません: " + *dwg});
+  if (!platform::FileExists(*dwg)) return Fail(ExitCode::kFailed, {"DWG が見つかりません: " + text::OnOneLine(*dwg)});
   return dwg;
 }
 
@@ -194,7 +195,7 @@ Step<std::optional<PrintedDrawing>> FixPrintedDrawing(const CommandLine& line, c
   try {
     return std::optional<PrintedDrawing>(ReadPrintedDrawing(dwg));
   } catch (const platform::PlatformError& error) {
-    return Fail(ExitCode::kFailed, "DWG を読み取れません: " + dwg, error);
+    return Fail(ExitCode::kFailed, "DWG を読み取れません: " + text::OnOneLine(dwg), error);
   }
 }
 
@@ -235,7 +236,7 @@ Step<Request> Prepare(const std::vector<std::string>& args, RunState& run) {
 // Scan: the layouts the console lists.
 
 Step<LayoutScan> Scan(const Console& console) {
-  platform::WriteLine("走査中: " + platform::FileNameOf(console.dwg));
+  platform::WriteLine("走査中: " + text::OnOneLine(platform::FileNameOf(console.dwg)));
   std::string script;
   try {
     script = WriteScript(console.workDir, /*plot=*/false, /*device=*/"", /*paper=*/std::nullopt, /*plotType=*/5,
@@ -328,7 +329,7 @@ Step<Collection> PlotAndCollect(const Console& console, const PlotPlan& plan) {
   const int expected = static_cast<int>(plan.layouts.size());
   WatchSnapshot snapshot = SnapshotWatchFolders(config);
   PathSet skipped;
-  platform::WriteLine("\n印刷開始: " + platform::FileNameOf(console.dwg));
+  platform::WriteLine("\n印刷開始: " + text::OnOneLine(platform::FileNameOf(console.dwg)));
   platform::WriteLine("  作業中は他の DocuWorks をエクスポートや移動操作は避けてください。");
 
   Step<AccoreRun> firstPlot = Plot(console, plan, plan.tabs);
@@ -358,10 +359,10 @@ int StageAndWrite(const Request& request, const PlotPlan& plan, const Collection
   try {
     manifest = WriteManifest(config, request.dwg, *request.printed, plan.layouts, staged);
   } catch (const platform::PlatformError& error) {
-    return FailWriting(ExitCode::kFailed, "マニフェストを書き込めません: " + ManifestPath(staging, request.dwg), error)
+    return FailWriting(ExitCode::kFailed, "マニフェストを書き込めません: " + text::OnOneLine(ManifestPath(staging, request.dwg)), error)
         .code;
   }
-  platform::WriteLine("マニフェスト: " + platform::FileNameOf(manifest));
+  platform::WriteLine("マニフェスト: " + text::OnOneLine(platform::FileNameOf(manifest)));
 
   // A document that did not reach the staging folder is a layout missing from
   // the capture, just as one that never arrived.

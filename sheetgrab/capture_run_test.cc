@@ -253,6 +253,10 @@ TEST_F(CaptureRunTest, EarlyEndingsPrintTheirLinesAndMakeNothing) {
        {"DWG が指定されていません（最初の引数が空です）。", "使い方: Sheetgrab <DWGファイル> [--config <appsettings.json>]"}},
       {"drawing missing", [] {}, [&] { return std::vector<std::string>{temp_ / "no.dwg", "--config", config_}; },
        {"DWG が見つかりません: " + (temp_ / "no.dwg")}},
+      // Folioset passes the drawing a binder's tag records: its control characters are shown.
+      {"drawing missing, its path holding control characters", [] {},
+       [&] { return std::vector<std::string>{temp_ / "no\x1B[2J\n.dwg", "--config", config_}; },
+       {"DWG が見つかりません: " + (temp_ / "no␛[2J␊.dwg")}},
       {"settings missing", [] {}, [&] { return std::vector<std::string>{dwg_, "--config", missingConfig}; },
        {"設定ファイルがありません: " + missingConfig,
         "  UI（QuillmateUi）の⚙で保存するか、--config <appsettings.json> で指定してください。"}},
@@ -272,6 +276,10 @@ TEST_F(CaptureRunTest, EarlyEndingsPrintTheirLinesAndMakeNothing) {
          return std::vector<std::string>{dwg_, "--config", config_};
        },
        {"accoreconsole.exe が設定されていません（現在: \"" + (temp_ / "acc.exe") + "\"）。",
+        "  QuillmateUi の⚙で「自動検出」→「保存」するか、appsettings.json の accoreConsole を設定してください。"}},
+      {"console missing, its path holding a line feed", [&] { settings_.Set("accoreConsole", Str(temp_ / "a\nc.exe")); },
+       [&] { return std::vector<std::string>{dwg_, "--config", config_}; },
+       {"accoreconsole.exe が設定されていません（現在: \"" + (temp_ / "a␊c.exe") + "\"）。",
         "  QuillmateUi の⚙で「自動検出」→「保存」するか、appsettings.json の accoreConsole を設定してください。"}},
   };
   for (const Case& c : cases) {

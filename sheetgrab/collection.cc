@@ -122,7 +122,7 @@ class Collector {
         continue;
       }
       if (kind == 1 && warned_.insert(key, path)) {
-        platform::WriteLine("  ⚠ 「" + candidates_[1] + "」で一致したため取り込みます: " +
+        platform::WriteLine("  ⚠ 「" + text::OnOneLine(candidates_[1]) + "」で一致したため取り込みます: " +
                             text::OnOneLine(platform::FileNameOf(path)) +
                             "（図面名と完全には一致していません。身に覚えのない文書ならご確認ください）");
       }
