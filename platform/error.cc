@@ -1,10 +1,13 @@
 #include "platform/error.h"
 
+#include "text/one_line.h"
+
 namespace platform {
 
 PlatformError ErrorFromCode(long code, const std::string& subject) {
   std::string message = SystemMessage(code);
-  if (!subject.empty()) message += " : " + subject;
+  // The subject is often a name read from a file, and the message is printed.
+  if (!subject.empty()) message += " : " + text::OnOneLine(subject);
   return PlatformError(KindOfCode(code), message, code);
 }
 

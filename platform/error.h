@@ -42,8 +42,11 @@ class PlatformError : public std::runtime_error {
 // trailing line end.
 std::string SystemMessage(long code);
 ErrorKind KindOfCode(long code);
+// Whether a native code says that the disk (or the user's quota) is full.
+bool IsDiskFullCode(long code);
 // The error for a native code; its message is the system's text, then " : " and
-// `subject` (the path or name concerned) when there is one.
+// `subject` (the path or name concerned) when there is one, its control
+// characters made visible (text::OnOneLine).
 PlatformError ErrorFromCode(long code, const std::string& subject = {});
 // The LinkOrSpecialFile refusal of `path`.
 PlatformError LinkOrSpecialFileError(const std::string& path);

@@ -4,6 +4,7 @@
 
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "text/one_line.h"
 
 namespace sheetgrab::Program {
 
@@ -76,7 +77,7 @@ std::string PlotLine(const std::optional<std::string>& device, const std::option
 
 std::string LispString(const std::string& value, const std::string& label) {
   if (value.find_first_of("\"\n\r") != std::string::npos)
-    throw ScriptNameError(label + "に印刷スクリプトで使えない文字（引用符・改行）が含まれています: " + value);
+    throw ScriptNameError(label + "に印刷スクリプトで使えない文字（引用符・改行）が含まれています: " + text::OnOneLine(value));
   std::string out;
   out.reserve(value.size());
   for (char c : value) {

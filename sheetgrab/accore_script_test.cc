@@ -102,12 +102,14 @@ TEST(LispString, DoublesBackslashesOnly) {
 }
 
 TEST(LispString, RefusesQuotesAndLineBreaksNamingTheLabel) {
-  for (std::string bad : {"A\"3", "A\n3", "A\r3", "\""}) {
+  // The refused name is printed: its line breaks are shown, not obeyed.
+  const std::pair<std::string, std::string> refused[] = {{"A\"3", "A\"3"}, {"A\n3", "A␊3"}, {"A\r3", "A␍3"}, {"\"", "\""}};
+  for (const auto& [bad, shown] : refused) {
     try {
       LispString(bad, "用紙名");
       ADD_FAILURE() << bad;
     } catch (const ScriptNameError& e) {
-      EXPECT_EQ(std::string(e.what()), "用紙名に印刷スクリプトで使えない文字（引用符・改行）が含まれています: " + bad);
+      EXPECT_EQ(std::string(e.what()), "用紙名に印刷スクリプトで使えない文字（引用符・改行）が含まれています: " + shown);
     }
   }
   try {

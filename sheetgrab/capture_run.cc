@@ -25,6 +25,7 @@
 #include "sheetgrab/run_state.h"
 #include "sheetgrab/shared_helpers.h"
 #include "sheetgrab/staging.h"
+#include "text/one_line.h"
 #include "text/white_space.h"
 
 namespace sheetgrab::Program {
@@ -77,7 +78,7 @@ Step<AccoreRun> RunConsole(const Console& console, const std::string& script, st
   try {
     return RunAccore(console.config, console.dwg, script, limit, console.clock);
   } catch (const platform::PlatformError& error) {
-    return Fail(ExitCode::kFailed, "accoreconsole.exe を起動できません: " + console.config.AccoreConsole.value_or(""),
+    return Fail(ExitCode::kFailed, "accoreconsole.exe を起動できません: " + text::OnOneLine(console.config.AccoreConsole.value_or("")),
                 error);
   }
 }
@@ -107,22 +108,20 @@ ScanJson ScanListing(const std::string& dwg, const std::vector<LayoutInfo>& layo
 std::vector<std::string> UnreadableMarkerWarnings(const std::string& dwg, const LayoutScan& listed) {
   std::vector<std::string> warnings;
   const std::string total = std::to_string(listed.Unreadable.size());
+  const std::string name = text::OnOneLine(platform::FileNameOf(dwg));
   for (std::size_t i = 0; i < listed.Unreadable.size(); ++i) {
-    warnings.push_back("警告: " + platform::FileNameOf(dwg) + " のレイアウト行を読み取れないため、そのレイアウトを除きます（" +
-                       total + " 件中 " + std::to_string(i + 1) + " 件目）: " + listed.Unreadable[i]);
+    warnings.push_back("警告: " + name + " のレイアウト行を読み取れないため、そのレイアウトを除きます（" +
+                       total + " 件中 " + std::to_string(i + 1) + " 件目）: " + text::OnOneLine(listed.Unreadable[i]));
   }
   return warnings;
 }
 
 // The log is a diagnostic: a viewer holding it open must not cost the capture.
-// The scan's warnings head it, in the console's own line ends.
-void SaveConsoleLog(const Config& config, const std::vector<std::string>& warnings, const std::string& output) {
+// It holds the console's text alone, as collected.
+void SaveConsoleLog(const Config& config, const std::string& output) {
   const std::string path = platform::CombinePath(*config.StagingFolder, "last_accore.log");
-  std::string log;
-  for (const std::string& warning : warnings) log += warning + "\r\n";
-  log += output;
   try {
-    platform::WriteAllBytes(path, log);
+    platform::WriteAllBytes(path, output);
   } catch (const platform::PlatformError& error) {
     shared::ScopedRemoval::File(path).Remove();  // no cut-off copy passed off as the console's text
     platform::WriteLine("警告: last_accore.log を書き込めません: " + path);
@@ -138,7 +137,7 @@ bool ReportSurplus(const WatchSnapshot& snapshot, const std::vector<CapturedFile
   const std::vector<std::string> left = DocumentsLeftBehind(snapshot, taken, dwg);
   for (const std::string& path : left) {
     platform::WriteLine("  警告: 期待数を回収した後にも図面名と一致する .xdw が現れました（レイアウトより文書が多い）: " +
-                        platform::FileNameOf(path));
+                        text::OnOneLine(platform::FileNameOf(path)));
   }
   return !left.empty();
 }
@@ -155,7 +154,7 @@ Step<CommandLine> ReadLine(const std::vector<std::string>& args) {
 Step<std::string> FindDrawing(const CommandLine& line) {
   Step<std::string> dwg = MakeFullPath(line.Drawing, "DWG ");
   if (dwg.Ends()) return dwg;
-  if (!platform::FileExists(*dwg)) return Fail(ExitCode::kFailed, {"DWG が見つかりません: " + *dwg});
+  if (!platform::FileExists(*dwg)) return Fail(ExitCode::kFailed, {"DWG が見つかりません: " + text::OnOneLine(*dwg)});
   return dwg;
 }
 
@@ -183,7 +182,7 @@ Step<Config> ReadSettings(const CommandLine& line) {
   const std::optional<std::string>& console = config.AccoreConsole;
   if (!console || text::IsBlank(*console) || !platform::FileExists(*console)) {
     return Fail(ExitCode::kFailed,
-                {"accoreconsole.exe が設定されていません（現在: \"" + console.value_or("") + "\"）。",
+                {"accoreconsole.exe が設定されていません（現在: \"" + text::OnOneLine(console.value_or("")) + "\"）。",
                  "  QuillmateUi の⚙で「自動検出」→「保存」するか、appsettings.json の accoreConsole を設定してください。"});
   }
   return config;
@@ -196,7 +195,7 @@ Step<std::optional<PrintedDrawing>> FixPrintedDrawing(const CommandLine& line, c
   try {
     return std::optional<PrintedDrawing>(ReadPrintedDrawing(dwg));
   } catch (const platform::PlatformError& error) {
-    return Fail(ExitCode::kFailed, "DWG を読み取れません: " + dwg, error);
+    return Fail(ExitCode::kFailed, "DWG を読み取れません: " + text::OnOneLine(dwg), error);
   }
 }
 
@@ -237,7 +236,7 @@ Step<Request> Prepare(const std::vector<std::string>& args, RunState& run) {
 // Scan: the layouts the console lists.
 
 Step<LayoutScan> Scan(const Console& console) {
-  platform::WriteLine("走査中: " + platform::FileNameOf(console.dwg));
+  platform::WriteLine("走査中: " + text::OnOneLine(platform::FileNameOf(console.dwg)));
   std::string script;
   try {
     script = WriteScript(console.workDir, /*plot=*/false, /*device=*/"", /*paper=*/std::nullopt, /*plotType=*/5,
@@ -310,7 +309,7 @@ StepEnd Retry(const Console& console, const PlotPlan& plan, Collection& collecti
     const std::vector<LayoutInfo> remaining(
         plan.layouts.begin() + static_cast<std::ptrdiff_t>(collection.files.size()), plan.layouts.end());
     platform::WriteLine("リトライ " + std::to_string(attempt) + "/" + std::to_string(config.PlotRetries) + ": " +
-                        NamesOf(remaining) + " を再印刷します");
+                        text::OnOneLine(NamesOf(remaining)) + " を再印刷します");
     WatchSnapshot retrySnapshot = SnapshotWatchFolders(config);
     Step<AccoreRun> replot = Plot(console, plan, TabsOf(remaining));
     if (replot.Ends()) return replot.End();
@@ -325,18 +324,17 @@ StepEnd Retry(const Console& console, const PlotPlan& plan, Collection& collecti
   return std::nullopt;
 }
 
-Step<Collection> PlotAndCollect(const Console& console, const PlotPlan& plan,
-                                const std::vector<std::string>& scanWarnings) {
+Step<Collection> PlotAndCollect(const Console& console, const PlotPlan& plan) {
   const Config& config = console.config;
   const int expected = static_cast<int>(plan.layouts.size());
   WatchSnapshot snapshot = SnapshotWatchFolders(config);
   PathSet skipped;
-  platform::WriteLine("\n印刷開始: " + platform::FileNameOf(console.dwg));
+  platform::WriteLine("\n印刷開始: " + text::OnOneLine(platform::FileNameOf(console.dwg)));
   platform::WriteLine("  作業中は他の DocuWorks をエクスポートや移動操作は避けてください。");
 
   Step<AccoreRun> firstPlot = Plot(console, plan, plan.tabs);
   if (firstPlot.Ends()) return firstPlot.End();
-  SaveConsoleLog(config, scanWarnings, firstPlot->Output);
+  SaveConsoleLog(config, firstPlot->Output);
 
   Collection collection;
   collection.files = Capture(config, snapshot, expected, console.dwg, skipped, console.clock);
@@ -361,10 +359,10 @@ int StageAndWrite(const Request& request, const PlotPlan& plan, const Collection
   try {
     manifest = WriteManifest(config, request.dwg, *request.printed, plan.layouts, staged);
   } catch (const platform::PlatformError& error) {
-    return FailWriting(ExitCode::kFailed, "マニフェストを書き込めません: " + ManifestPath(staging, request.dwg), error)
+    return FailWriting(ExitCode::kFailed, "マニフェストを書き込めません: " + text::OnOneLine(ManifestPath(staging, request.dwg)), error)
         .code;
   }
-  platform::WriteLine("マニフェスト: " + platform::FileNameOf(manifest));
+  platform::WriteLine("マニフェスト: " + text::OnOneLine(platform::FileNameOf(manifest)));
 
   // A document that did not reach the staging folder is a layout missing from
   // the capture, just as one that never arrived.
@@ -388,7 +386,7 @@ int Run(const std::vector<std::string>& args, RunState& run, shared::WaitClock& 
 
   Step<PlotPlan> plan = PlanPlot(*request, *listed, run);
   if (plan.Ends()) return plan.End().code;
-  Step<Collection> collection = PlotAndCollect(console, *plan, UnreadableMarkerWarnings(request->dwg, *listed));
+  Step<Collection> collection = PlotAndCollect(console, *plan);
   if (collection.Ends()) return collection.End().code;
   return StageAndWrite(*request, *plan, *collection);
 }
@@ -401,8 +399,7 @@ int Main(const std::vector<std::string>& args, shared::WaitClock& clock) {
   try {
     return Run(args, run, clock);
   } catch (const std::exception& error) {
-    // Nothing says it was a write, so no hint about refused writes.
-    platform::WriteLine(std::string("予期しないエラーのため中止しました: ") + error.what());
+    return FailUnexpectedly(ExitCode::kFailed, error).code;
   } catch (...) {
     platform::WriteLine("予期しないエラーのため中止しました。");
   }

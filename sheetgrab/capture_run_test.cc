@@ -215,6 +215,19 @@ TEST_F(CaptureRunTest, CompleteRunStagesEveryLayoutAndWritesTheManifest) {
               HasSubstr("Plotting layout 立面 to " + testsupport::DocumentPrinter() + "...\r\n"));
 }
 
+// A layout name is the drawing's text: on the console its control characters
+// are shown, never obeyed; the manifest keeps the name as it is.
+TEST_F(CaptureRunTest, ControlCharactersOfALayoutNameAreShownOnTheConsoleAndKeptInTheManifest) {
+  Drawing(LayoutText("A\x1B[2J\x1B[H", 1) + LayoutText("B\a", 2));
+  EXPECT_EQ(Run(), 0) << output_;
+  EXPECT_EQ(output_.find('\x1B'), std::string::npos) << output_;
+  EXPECT_EQ(output_.find('\a'), std::string::npos) << output_;
+  EXPECT_THAT(output_, HasSubstr("  [1] A␛[2J␛[H  dev="));
+  EXPECT_THAT(output_, HasSubstr("  A␛[2J␛[H  ->  A-101__01_A_[2J_[H.xdw（元: A-101.xdw）\n"
+                                 "  B␇  ->  A-101__02_B_.xdw（元: A-101-2.xdw）\n"));
+  EXPECT_THAT(PageMembers(Manifest(), "layout"), ElementsAre("A\x1B[2J\x1B[H", "B\a"));
+}
+
 TEST_F(CaptureRunTest, TheManifestRecordsTheBytesThatWerePrinted) {
   const std::string printed = Program::Sha256(dwg_);
   AfterFirstPlot([this] { platform::WriteAllBytes(dwg_, platform::ReadAllBytes(dwg_) + "# saved meanwhile\n"); });
@@ -240,6 +253,10 @@ TEST_F(CaptureRunTest, EarlyEndingsPrintTheirLinesAndMakeNothing) {
        {"DWG が指定されていません（最初の引数が空です）。", "使い方: Sheetgrab <DWGファイル> [--config <appsettings.json>]"}},
       {"drawing missing", [] {}, [&] { return std::vector<std::string>{temp_ / "no.dwg", "--config", config_}; },
        {"DWG が見つかりません: " + (temp_ / "no.dwg")}},
+      // Folioset passes the drawing a binder's tag records: its control characters are shown.
+      {"drawing missing, its path holding control characters", [] {},
+       [&] { return std::vector<std::string>{temp_ / "no\x1B[2J\n.dwg", "--config", config_}; },
+       {"DWG が見つかりません: " + (temp_ / "no␛[2J␊.dwg")}},
       {"settings missing", [] {}, [&] { return std::vector<std::string>{dwg_, "--config", missingConfig}; },
        {"設定ファイルがありません: " + missingConfig,
         "  UI（QuillmateUi）の⚙で保存するか、--config <appsettings.json> で指定してください。"}},
@@ -259,6 +276,10 @@ TEST_F(CaptureRunTest, EarlyEndingsPrintTheirLinesAndMakeNothing) {
          return std::vector<std::string>{dwg_, "--config", config_};
        },
        {"accoreconsole.exe が設定されていません（現在: \"" + (temp_ / "acc.exe") + "\"）。",
+        "  QuillmateUi の⚙で「自動検出」→「保存」するか、appsettings.json の accoreConsole を設定してください。"}},
+      {"console missing, its path holding a line feed", [&] { settings_.Set("accoreConsole", Str(temp_ / "a\nc.exe")); },
+       [&] { return std::vector<std::string>{dwg_, "--config", config_}; },
+       {"accoreconsole.exe が設定されていません（現在: \"" + (temp_ / "a␊c.exe") + "\"）。",
         "  QuillmateUi の⚙で「自動検出」→「保存」するか、appsettings.json の accoreConsole を設定してください。"}},
   };
   for (const Case& c : cases) {
@@ -417,7 +438,9 @@ TEST_F(CaptureRunTest, LayoutsWhoseMarkerCannotBeReadAreNotPlottedButWarnedOf) {
     EXPECT_THAT(output_, HasSubstr("走査中: A-101.dwg\n" + warning + "\n")) << c.what;
     EXPECT_THAT(output_, HasSubstr("\n\n回収: 2 / 期待 2\n")) << c.what;
     const std::string log = platform::ReadAllBytes(platform::CombinePath(fresh / "staging", "last_accore.log"));
-    EXPECT_EQ(log.rfind(warning + "\r\n", 0), 0u) << c.what << "\n" << log;
+    // The console's text alone: the warning is Sheetgrab's, for the console only.
+    EXPECT_EQ(log.rfind("CAD core console stand-in 1.0\r\n", 0), 0u) << c.what << "\n" << log;
+    EXPECT_THAT(log, Not(HasSubstr("警告"))) << c.what;
     EXPECT_THAT(log, HasSubstr("Plotting layout L3 to ")) << c.what;
     EXPECT_THAT(log, Not(HasSubstr(std::string("Plotting layout ") + c.name + " "))) << c.what;
     EXPECT_THAT(FilesIn(fresh / "staging"), ElementsAre("A-101.manifest.json", "A-101__01_L1.xdw",

@@ -15,6 +15,7 @@
 #include "shared/wait_clock.h"
 #include "sheetgrab/name_candidates.h"
 #include "sheetgrab/suffix_order.h"
+#include "text/one_line.h"
 
 namespace sheetgrab::Program {
 
@@ -116,13 +117,13 @@ class Collector {
       if (kind < 0) {
         if (skipped_.insert(key, path)) {
           platform::WriteLine("  新しい .xdw を見つけましたが図面名と一致しません（保留）: " +
-                              platform::FileNameOf(path));
+                              text::OnOneLine(platform::FileNameOf(path)));
         }
         continue;
       }
       if (kind == 1 && warned_.insert(key, path)) {
-        platform::WriteLine("  ⚠ 「" + candidates_[1] + "」で一致したため取り込みます: " +
-                            platform::FileNameOf(path) +
+        platform::WriteLine("  ⚠ 「" + text::OnOneLine(candidates_[1]) + "」で一致したため取り込みます: " +
+                            text::OnOneLine(platform::FileNameOf(path)) +
                             "（図面名と完全には一致していません。身に覚えのない文書ならご確認ください）");
       }
       if (IsStable(key, path)) Accept(key, path);
@@ -239,7 +240,7 @@ void ReportSkipped(PathSet& skipped) {
   if (skipped.empty()) return;
   platform::WriteLine("  見送り: 図面名と一致しない .xdw が " + std::to_string(skipped.size()) +
                       " 件ありました（触っていません）");
-  for (const std::string& path : skipped) platform::WriteLine("    " + platform::FileNameOf(path));
+  for (const std::string& path : skipped) platform::WriteLine("    " + text::OnOneLine(platform::FileNameOf(path)));
   skipped.clear();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/system.h"
 #include "shared/work_dir_sweep.h"
 #include "text/compare.h"
+#include "text/one_line.h"
 #include "text/utf.h"
 #include "text/white_space.h"
 
@@ -67,7 +68,7 @@ SweptLedger DeleteListed(std::string_view ledgerText) {
   for (std::string_view line : SplitLines(text)) {
     std::string path(text::TrimWhiteSpace(line));
     if (path.empty()) continue;
-    std::string name = platform::FileNameOf(path);
+    const std::string name = text::OnOneLine(platform::FileNameOf(path));
     try {
       if (!platform::FileExists(path)) continue;
       platform::DeleteFile(path);

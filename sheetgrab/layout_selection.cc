@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "text/compare.h"
+#include "text/one_line.h"
 
 namespace sheetgrab::Program {
 
@@ -15,7 +16,7 @@ std::vector<LayoutInfo> SelectLayouts(const std::vector<LayoutInfo>& layouts,
     if (!wanted.insert(name).second) continue;
     bool present = std::any_of(layouts.begin(), layouts.end(),
                                [&](const LayoutInfo& l) { return text::EqualsIgnoreCase(l.Name, name); });
-    if (!present) platform::WriteLine("警告: レイアウト " + name + " は DWG に存在しません（削除または改名された可能性）。");
+    if (!present) platform::WriteLine("警告: レイアウト " + text::OnOneLine(name) + " は DWG に存在しません（削除または改名された可能性）。");
   }
   std::vector<LayoutInfo> selected;
   std::string leftOut;
@@ -26,7 +27,7 @@ std::vector<LayoutInfo> SelectLayouts(const std::vector<LayoutInfo>& layouts,
       leftOut += (leftOut.empty() ? "" : ", ") + layout.Name;
     }
   }
-  if (selected.size() < layouts.size()) platform::WriteLine("対象外のレイアウト: " + leftOut);
+  if (selected.size() < layouts.size()) platform::WriteLine("対象外のレイアウト: " + text::OnOneLine(leftOut));
   return selected;
 }
 

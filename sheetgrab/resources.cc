@@ -8,6 +8,7 @@
 #include "platform/path.h"
 #include "platform/printers.h"
 #include "sheetgrab/paper.h"
+#include "text/one_line.h"
 #include "text/white_space.h"
 
 namespace sheetgrab::Program {
@@ -68,23 +69,23 @@ bool CheckDevice(const Config& cfg, const std::string& dwgDir, const std::string
   }
   if (EndsWithPc3(d)) {
     if (ExistsIn(cfg.PlottersFolder, d)) {
-      Print("  [OK] pc3 " + d);
+      Print("  [OK] pc3 " + text::OnOneLine(d));
       return true;
     }
     if (TryImport(dwgDir, cfg.PlottersFolder, d, imported, ledger)) {
-      Print("  [取込] pc3 " + d + "  ← DWG と同じフォルダから");
+      Print("  [取込] pc3 " + text::OnOneLine(d) + "  ← DWG と同じフォルダから");
       return true;
     }
     if (TrySubstitute(cfg, d, printers, substitutes)) return true;
-    Print("  [NG] pc3 " + d + " が見つかりません");
+    Print("  [NG] pc3 " + text::OnOneLine(d) + " が見つかりません");
     return false;
   }
   if (printers.count(d)) {
-    Print("  [OK] プリンタ " + d);
+    Print("  [OK] プリンタ " + text::OnOneLine(d));
     return true;
   }
   if (TrySubstitute(cfg, d, printers, substitutes)) return true;
-  Print("  [NG] プリンタ " + d + " が未インストールです");
+  Print("  [NG] プリンタ " + text::OnOneLine(d) + " が未インストールです");
   return false;
 }
 
@@ -96,7 +97,7 @@ bool CheckSubstitution(const std::vector<LayoutInfo>& layouts, const NameSet& su
     return false;
   }
   device = *substitutes.begin();
-  Print("  → 出力デバイスを " + device + " に差し替えます");
+  Print("  → 出力デバイスを " + text::OnOneLine(device) + " に差し替えます");
   bool ok = true;
   std::set<std::int32_t> plotTypes;
   std::set<std::pair<double, double>> sizes;
@@ -116,10 +117,10 @@ bool CheckSubstitution(const std::vector<LayoutInfo>& layouts, const NameSet& su
   std::string size = OneDecimal(w) + "x" + OneDecimal(h) + "mm";
   paper = Paper::Match(device, w, h, kPaperTolerance);
   if (paper) {
-    Print("  → 用紙を " + *paper + " に決定 (DWG の指定 " + size + " より)");
+    Print("  → 用紙を " + text::OnOneLine(*paper) + " に決定 (DWG の指定 " + size + " より)");
     return ok;
   }
-  Print("  [NG] " + size + " に相当する用紙が " + device + " にありません");
+  Print("  [NG] " + size + " に相当する用紙が " + text::OnOneLine(device) + " にありません");
   return false;
 }
 
@@ -136,7 +137,7 @@ bool TrySubstitute(const Config& cfg, const std::string& device, const NameSet& 
     s = *it->second;
   bool available = EndsWithPc3(s) ? ExistsIn(cfg.PlottersFolder, s) : printers.count(s) > 0;
   if (!available) return false;
-  Print("  [代替] " + device + " が無いため " + s + " を使用します（用紙・線幅が本来と異なる可能性あり）");
+  Print("  [代替] " + text::OnOneLine(device) + " が無いため " + text::OnOneLine(s) + " を使用します（用紙・線幅が本来と異なる可能性あり）");
   substitutes.insert(s);
   return true;
 }
@@ -145,7 +146,7 @@ bool TryImport(const std::string& dwgDir, const std::optional<std::string>& fold
                std::vector<std::string>& imported, ImportLedger* ledger) {
   std::string bare = BareName(name);
   if (bare.empty() || bare != name) {
-    Print("  [NG] 図面が指す名前にフォルダ区切りが含まれています。取り込みません: " + name);
+    Print("  [NG] 図面が指す名前にフォルダ区切りが含まれています。取り込みません: " + text::OnOneLine(name));
     return false;
   }
   std::string source = platform::CombinePath(dwgDir, name);
@@ -163,7 +164,7 @@ bool TryImport(const std::string& dwgDir, const std::optional<std::string>& fold
     platform::SetReadOnly(target, /*readOnly=*/false);
     return true;
   } catch (const platform::PlatformError& e) {
-    Print("  取り込み失敗 " + name + ": " + e.what());
+    Print("  取り込み失敗 " + text::OnOneLine(name) + ": " + e.what());
     return false;
   }
 }
@@ -179,8 +180,8 @@ bool ResolveResources(const Config& cfg, const std::string& dwg, const std::vect
 
   Print("\nレイアウト " + std::to_string(layouts.size()) + " 件:");
   for (const LayoutInfo& l : layouts)
-    Print("  [" + std::to_string(l.Tab) + "] " + l.Name + "  dev=" + l.Device + "  paper=" + l.Paper +
-          "  ctb=" + l.Ctb);
+    Print(text::OnOneLine("  [" + std::to_string(l.Tab) + "] " + l.Name + "  dev=" + l.Device + "  paper=" + l.Paper +
+                          "  ctb=" + l.Ctb));
 
   Print("\n資材の確認:");
   bool ok = true;
@@ -191,11 +192,11 @@ bool ResolveResources(const Config& cfg, const std::string& dwg, const std::vect
   for (const std::string& c : Distinct(layouts, [](const LayoutInfo& l) { return l.Ctb; })) {
     if (text::IsBlank(c)) continue;
     if (ExistsIn(cfg.PlotStylesFolder, c)) {
-      Print("  [OK] 印刷スタイル " + c);
+      Print("  [OK] 印刷スタイル " + text::OnOneLine(c));
     } else if (TryImport(dwgDir, cfg.PlotStylesFolder, c, imported, ledger)) {
-      Print("  [取込] 印刷スタイル " + c + "  ← DWG と同じフォルダから");
+      Print("  [取込] 印刷スタイル " + text::OnOneLine(c) + "  ← DWG と同じフォルダから");
     } else {
-      Print("  [警告] 印刷スタイル " + c + " が見つかりません。既定のペン設定で印刷されます。");
+      Print("  [警告] 印刷スタイル " + text::OnOneLine(c) + " が見つかりません。既定のペン設定で印刷されます。");
     }
   }
   return ok;

@@ -18,4 +18,8 @@ RunEnd FailWriting(int code, const std::string& message, const std::exception& e
   return Fail(code, {message, std::string("  ") + error.what() + AccessHint::For(error)});
 }
 
+RunEnd FailUnexpectedly(int code, const std::exception& error) {
+  return Fail(code, {std::string("予期しないエラーのため中止しました: ") + error.what() + AccessHint::For(error)});
+}
+
 }  // namespace sheetgrab::Program

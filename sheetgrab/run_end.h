@@ -41,5 +41,8 @@ RunEnd Fail(int code, std::initializer_list<std::string> lines);
 RunEnd Fail(int code, const std::string& message, const std::exception& error);
 // Fail for a write: a refused one also gets the access hint.
 RunEnd FailWriting(int code, const std::string& message, const std::exception& error);
+// The last resort, for an error that no step expected: one line, with the
+// access hint when the error is a refused write.
+RunEnd FailUnexpectedly(int code, const std::exception& error);
 
 }  // namespace sheetgrab::Program

@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "text/one_line.h"
 
 namespace sheetgrab::Program {
 
@@ -22,10 +23,10 @@ void BestEffort(F&& part) noexcept {
 void DeleteBorrowed(const std::string& path, std::vector<std::string>& remaining) {
   try {
     platform::DeleteFile(path);
-    platform::WriteLine("  一時取り込みを削除: " + platform::FileNameOf(path));
+    platform::WriteLine("  一時取り込みを削除: " + text::OnOneLine(platform::FileNameOf(path)));
   } catch (const std::exception& error) {
     remaining.push_back(path);
-    platform::WriteLine("  削除失敗 " + platform::FileNameOf(path) + ": " + error.what());
+    platform::WriteLine("  削除失敗 " + text::OnOneLine(platform::FileNameOf(path)) + ": " + error.what());
   }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/path.h"
 #include "sheetgrab/sanitize.h"
 #include "sheetgrab/shared_helpers.h"
+#include "text/one_line.h"
 
 namespace sheetgrab::Program {
 
@@ -32,11 +33,11 @@ std::vector<StagedPage> Stage(const Config& config, const std::string& dwgPath,
       platform::DeleteFile(target);  // an earlier run's page of the same name
       platform::MoveNoOverwrite(source, target);
     } catch (const platform::PlatformError& error) {
-      platform::WriteLine("  " + layout + "  移動失敗: " + error.what() + AccessHint::For(error));
+      platform::WriteLine("  " + text::OnOneLine(layout) + "  移動失敗: " + error.what() + AccessHint::For(error));
       continue;
     }
-    platform::WriteLine("  " + layout + "  ->  " + platform::FileNameOf(target) + "（元: " +
-                        platform::FileNameOf(source) + "）");
+    platform::WriteLine("  " + text::OnOneLine(layout) + "  ->  " + text::OnOneLine(platform::FileNameOf(target)) +
+                        "（元: " + text::OnOneLine(platform::FileNameOf(source)) + "）");
     staged.push_back(StagedPage{layout, target});
   }
   return staged;

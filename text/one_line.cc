@@ -1,24 +1,35 @@
 #include "text/one_line.h"
 
+#include "text/utf.h"
+
 namespace text {
 
-std::string OnOneLine(const std::string& utf8) {
-  static const std::string kStandIn = "\xEF\xBF\xBD";
+namespace {
+
+constexpr char32_t kControlPictures = 0x2400;  // U+2400 "␀" to U+241F, in the order of C0
+constexpr char32_t kDeletePicture = 0x2421;
+constexpr char32_t kReplacement = 0xFFFD;
+
+// What stands for `c` on the console; `c` itself when it is no control.
+char32_t Shown(char32_t c) {
+  if (c < 0x20) return kControlPictures + c;
+  if (c == 0x7F) return kDeletePicture;
+  if ((c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029) return kReplacement;
+  return c;
+}
+
+}  // namespace
+
+std::string OnOneLine(std::string_view utf8) {
   std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x20 || c == 0x7F) {
-      out += kStandIn;
-    } else if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
-      out += kStandIn;  // C1 controls
-      ++i;
-    } else if (c == 0xE2 && i + 2 < utf8.size() && utf8[i + 1] == '\x80' &&
-               (utf8[i + 2] == '\xA8' || utf8[i + 2] == '\xA9')) {
-      out += kStandIn;  // line and paragraph separators
-      i += 2;
+  out.reserve(utf8.size());
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const std::size_t start = pos;
+    const char32_t c = NextCodePoint(utf8, pos);
+    if (char32_t shown = Shown(c); shown != c) {
+      AppendUtf8(out, shown);
     } else {
-      out += utf8[i];
+      out.append(utf8.substr(start, pos - start));  // invalid bytes too, unchanged
     }
   }
   return out;

@@ -1,11 +1,15 @@
 #pragma once
-// Text from a file that is shown inside one console line.
+// Text read from a file (a name, a path, a tag's value), made safe to print.
 #include <string>
+#include <string_view>
 
 namespace text {
 
-// Control characters (C0, DEL, C1) and the line and paragraph separators
-// become U+FFFD, so the text can neither break the line nor steer the console.
-std::string OnOneLine(const std::string& utf8);
+// The text with each control character made visible, so that it can neither
+// break the console line nor steer the console: C0 and DEL as their control
+// pictures ("␀", "␛", "␊", "␡"), C1 and the line and paragraph separators as
+// U+FFFD. Every other character, and every byte that is not valid UTF-8, is
+// kept as it is.
+std::string OnOneLine(std::string_view utf8);
 
 }  // namespace text

@@ -26,6 +26,8 @@ ErrorKind KindOfCode(long code) {
   }
 }
 
+bool IsDiskFullCode(long code) { return code == ENOSPC || code == EDQUOT; }
+
 void ThrowLastError(const std::string& subject) { throw ErrorFromCode(errno, subject); }
 
 }  // namespace platform

@@ -36,6 +36,8 @@ ErrorKind KindOfCode(long code) {
   }
 }
 
+bool IsDiskFullCode(long code) { return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL; }
+
 void ThrowLastError(const std::string& subject) { throw ErrorFromCode(long(::GetLastError()), subject); }
 
 }  // namespace platform

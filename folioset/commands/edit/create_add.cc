@@ -28,7 +28,7 @@
 #include "shared/scoped_removal.h"
 #include "text/joined.h"
 #include "text/json.h"
-#include "text/printable.h"
+#include "text/one_line.h"
 
 namespace folioset::Program {
 
@@ -80,7 +80,7 @@ std::vector<ListedDrawing> ReadDrawingList(const std::string& path) {
 
 std::string LayoutsNote(const Layouts& names) {
   if (!names) return "（全レイアウト）";
-  return "  レイアウト: " + text::Joined(*names, ", ");
+  return "  レイアウト: " + text::OnOneLine(text::Joined(*names, ", "));
 }
 
 // Prints one drawing into the staging folder; the manifest it left, or none
@@ -134,7 +134,7 @@ int Create(const std::vector<std::string>& args) {
   }
   for (const ListedDrawing& drawing : drawings) {
     if (!platform::FileExists(drawing.Dwg)) {  // also a path holding NUL
-      platform::WriteLine("DWG がありません: " + text::Printable(drawing.Dwg));
+      platform::WriteLine("DWG がありません: " + text::OnOneLine(drawing.Dwg));
       return ExitCode::kFailed;
     }
   }
@@ -147,7 +147,7 @@ int Create(const std::vector<std::string>& args) {
   const std::string staging = StagingDir(work.Path());
   std::vector<std::pair<std::string, std::string>> built;
   for (const ListedDrawing& drawing : drawings) {
-    platform::WriteLine("\n--- " + platform::FileNameOf(drawing.Dwg) + LayoutsNote(drawing.Names) + " ---");
+    platform::WriteLine("\n--- " + text::OnOneLine(platform::FileNameOf(drawing.Dwg)) + LayoutsNote(drawing.Names) + " ---");
     std::optional<std::string> manifest = PrintForManifest(capture, drawing.Dwg, drawing.Names, staging);
     if (!manifest) return ExitCode::kNotCollected;
     BuildResult result = BuildDocument(*manifest, work.Path(), binder, nullptr, "rel");

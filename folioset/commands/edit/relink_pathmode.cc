@@ -26,6 +26,7 @@
 #include "platform/path.h"
 #include "text/compare.h"
 #include "text/json.h"
+#include "text/one_line.h"
 #include "text/whole_number.h"
 
 namespace folioset::Program {
@@ -117,11 +118,11 @@ DocChange PlanPathMode(Xdw::Handle view, const std::string& binder, const Binder
   std::optional<std::string> rel;
   if (mode == "rel") {
     if (!doc.Rel.empty() && DwgLink::Exists(DwgLink::UnderBinder(binder, doc.Rel))) {
-      change.Lines.push_back("  文書" + n + " 記録済みの相対パスをそのまま使います: " + doc.Rel);
+      change.Lines.push_back("  文書" + n + " 記録済みの相対パスをそのまま使います: " + text::OnOneLine(doc.Rel));
     } else {
       rel = DwgLink::ToRelative(binder, doc.Dwg);
       if (!rel && doc.Rel.empty()) {
-        change.Lines.push_back("  文書" + n + " " + platform::FileNameOf(doc.Dwg) + " は" +
+        change.Lines.push_back("  文書" + n + " " + text::OnOneLine(platform::FileNameOf(doc.Dwg)) + " は" +
                                "バインダーと別のドライブにあり、相対パスの記録もありません。絶対パスにします。");
         mode = "abs";
       }
@@ -131,7 +132,7 @@ DocChange PlanPathMode(Xdw::Handle view, const std::string& binder, const Binder
   if (change.Writes.empty())
     change.Lines.push_back("  文書" + n + " に書き換えられるページがありませんでした。");
   else
-    change.Lines.push_back("  文書" + n + " " + platform::FileNameOf(doc.Dwg) + " → " + ModeLabel(mode) + "（" +
+    change.Lines.push_back("  文書" + n + " " + text::OnOneLine(platform::FileNameOf(doc.Dwg)) + " → " + ModeLabel(mode) + "（" +
                            std::to_string(change.Writes.size()) + " ページ）");
   return change;
 }
@@ -179,7 +180,7 @@ int Relink(const std::vector<std::string>& args) {
     SaveAsLastWrite(handle.Get());
   }
   platform::WriteLine("■ 文書" + n + " の図面を繋ぎ直しました（" + std::to_string(writes.size()) + " ページ）");
-  platform::WriteLine("  旧: " + doc.Dwg);
+  platform::WriteLine("  旧: " + text::OnOneLine(doc.Dwg));
   platform::WriteLine("  新: " + dwg);
   platform::WriteLine("  ページ・注釈・頁番号・文書名・並び順は変えていません。");
   platform::WriteLine("  状態が「変更」と出た場合は、中身が印刷したときと違う図面です（更新すれば追いつきます）。");

@@ -29,6 +29,7 @@
 #include "platform/path.h"
 #include "shared/scoped_removal.h"
 #include "text/json.h"
+#include "text/one_line.h"
 #include "text/whole_number.h"
 
 namespace folioset::Program {
@@ -231,7 +232,7 @@ int Rotate(const std::vector<std::string>& args) {
   WritesDone();
   handle.Close();
 
-  platform::WriteLine("■ 文書" + std::to_string(*n) + " (" + platform::FileNameOf(doc->Dwg) + ") の回転を " +
+  platform::WriteLine("■ 文書" + std::to_string(*n) + " (" + text::OnOneLine(platform::FileNameOf(doc->Dwg)) + ") の回転を " +
                       std::to_string(*deg) + "° に設定しました" + "（" + std::to_string(turned) + " ページを回転）");
   return ExitCode::kSuccess;
 }

@@ -25,6 +25,7 @@
 #include "text/compare.h"
 #include "text/datetime.h"
 #include "text/json.h"
+#include "text/one_line.h"
 
 namespace folioset::Program {
 
@@ -117,8 +118,8 @@ void PrintReport(const StatusJson& status, std::optional<RunProgress> leftRun) {
   if (status.Locked) head += "  ※開かれています";
   platform::WriteLine(head);
   for (const StatusDocJson& doc : status.Docs) {
-    std::string line = "  [" + doc.State + "] " + platform::FileNameOf(doc.Dwg) + "  文書" + std::to_string(doc.Index) +
-                       " / " + std::to_string(doc.Pages) + "ページ";
+    std::string line = "  [" + doc.State + "] " + text::OnOneLine(platform::FileNameOf(doc.Dwg)) + "  文書" +
+                       std::to_string(doc.Index) + " / " + std::to_string(doc.Pages) + "ページ";
     if (doc.Rotate != 0) line += "  回転=" + std::to_string(doc.Rotate) + "°";
     platform::WriteLine(line);
   }

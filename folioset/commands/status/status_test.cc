@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "folioset/testsupport/binder_fixture.h"
 #include "folioset/testsupport/command_run.h"
 #include "folioset/testsupport/file_holder.h"
@@ -10,6 +13,7 @@
 #include "folioset/core/operation_error.h"
 #include "folioset/core/shared_helpers.h"
 #include "platform/console.h"
+#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/system.h"
@@ -275,6 +279,75 @@ TEST_F(StatusTest, BinderOpenElsewhere) {
     Outcome run = Status(args);
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "「book.xbd」を閉じてください（DocuWorks などで開かれています）。\n");
+  }
+}
+
+// The user may read the binder but not write it: status reads only, so it
+// asks for nothing more. (Where the system lets this process write a file
+// marked read-only, as it lets root on Linux, the row cannot fail.)
+TEST_F(StatusTest, AReadOnlyBinderIsReportedAsUsual) {
+  FixturePage hand;
+  fixture::WriteBinder(binder, fixture::Docs({{"hand", {hand}}}));
+  platform::SetReadOnly(binder, /*readOnly=*/true);
+  Outcome text = Status({"status", binder});
+  EXPECT_EQ(text.code, 0) << text.out;
+  EXPECT_EQ(text.out, "■ book.xbd  内部文書 1 件\n  [手動]   文書1 / 1ページ\n");
+  EXPECT_FALSE(JsonOf(Status({"status", binder, "--json"})).Find("locked")->AsBool());
+  platform::SetReadOnly(binder, /*readOnly=*/false);
+}
+
+#ifndef _WIN32
+// A refused read is no refused write: the hint about write permissions and
+// the ransomware guard would send the user the wrong way.
+TEST_F(StatusTest, AnUnreadableBinderGetsNoHintForRefusedWrites) {
+  FixturePage hand;
+  fixture::WriteBinder(binder, fixture::Docs({{"hand", {hand}}}));
+  std::filesystem::permissions(binder, std::filesystem::perms::none);
+  const bool readable = [&] {
+    try {
+      platform::ReadAllBytes(binder);
+      return true;
+    } catch (const platform::PlatformError&) {
+      return false;
+    }
+  }();
+  if (readable) {
+    std::filesystem::permissions(binder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    GTEST_SKIP() << "this process reads a file without read permission (root)";
+  }
+  const Outcome run = fixture::RunMain({"status", binder});
+  std::filesystem::permissions(binder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out.rfind("エラー: ", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.find(AccessHint::For(platform::PlatformError(platform::ErrorKind::AccessDenied, ""))),
+            std::string::npos)
+      << run.out;
+}
+#endif
+
+// Names read from the binder reach the console with their control characters
+// shown: none can clear the screen, forge a line or ring the bell.
+TEST_F(StatusTest, ControlCharactersOfNamesFromTheBinderAreShownNotObeyed) {
+  struct Case {
+    std::string file;   // the drawing's file name as its tag records it
+    std::string shown;  // as the report's line shows it
+  } cases[] = {
+      {"\x1B[2J\x1B[H偽\n  [同一] x.dwg", "␛[2J␛[H偽␊  [同一] x.dwg"},
+      {"a\rb\a\x7F.dwg", "a␍b␇␡.dwg"},
+      {"c\xC2\x9B" "31m\xE2\x80\xA8" "d.dwg", "c\uFFFD31m\uFFFDd.dwg"},
+      {"平面図 (改)\xC2\xA0.dwg", "平面図 (改)\xC2\xA0.dwg"},  // no control: printed as it is
+  };
+  for (const Case& c : cases) {
+    FixturePage page = Page(platform::FullPath(folder / c.file), "L\x1B[1m", "AB");
+    fixture::WriteBinder(binder, fixture::Docs({{"名前\x1B[31m\n偽", {page}}}));
+    Outcome text = Status({"status", binder});
+    EXPECT_EQ(text.code, 0) << c.shown;
+    EXPECT_EQ(text.out, "■ book.xbd  内部文書 1 件\n  [欠落] " + c.shown + "  文書1 / 1ページ\n");
+    // The JSON line escapes them, as all JSON the programs write.
+    Outcome json = Status({"status", binder, "--json"});
+    EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1) << json.out;
+    EXPECT_EQ(json.out.find('\x1B'), std::string::npos) << json.out;
+    EXPECT_EQ(JsonOf(json).Find("docs")->Items()[0].Find("name")->AsString(), "名前\x1B[31m\n偽");
   }
 }
 

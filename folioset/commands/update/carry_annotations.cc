@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "text/one_line.h"
 
 namespace folioset::Program {
 namespace {
@@ -119,7 +120,7 @@ std::vector<std::string> CarryAnnotations(const std::string& oldDocument, const 
   if (!orphans.empty()) {
     if (!allowShrink) return orphans;
     platform::WriteLine("  ⚠ 文書" + std::to_string(docNumber) + " 注釈を引き継ぎませんでした: " +
-                        text::Joined(orphans, ", "));
+                        text::OnOneLine(text::Joined(orphans, ", ")));
     if (dropped && std::find(dropped->begin(), dropped->end(), docNumber) == dropped->end()) {
       dropped->push_back(docNumber);
     }

@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/path.h"
 #include "text/compare.h"
+#include "text/one_line.h"
 
 namespace folioset::Program {
 namespace {
@@ -145,7 +146,7 @@ void SplitMixedDocument(const std::string& binder, const BinderDoc& doc, const s
   std::vector<std::string> labels;
   for (const Run& run : runs) labels.push_back(RunLabel(run));
   platform::WriteLine("  [分割] 文書" + number + " (" + std::to_string(doc.Pages) + "頁) に手動頁が混ざっていたため " +
-                      std::to_string(runs.size()) + " 文書に分けました: " + text::Joined(labels, " / "));
+                      std::to_string(runs.size()) + " 文書に分けました: " + text::OnOneLine(text::Joined(labels, " / ")));
 }
 
 }  // namespace folioset::Program

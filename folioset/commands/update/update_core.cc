@@ -28,6 +28,7 @@
 #include "platform/path.h"
 #include "text/compare.h"
 #include "text/json.h"
+#include "text/one_line.h"
 #include "text/white_space.h"
 #include "text/whole_number.h"
 
@@ -247,7 +248,7 @@ class UpdateRun {
     for (const BinderDoc& doc : docs) {
       if (!targets.empty() && !Contains(targets, doc.Index)) continue;
       std::string number = std::to_string(doc.Index);
-      std::string name = platform::FileNameOf(doc.Dwg);
+      std::string name = text::OnOneLine(platform::FileNameOf(doc.Dwg));
       if (doc.Dwg.empty()) {
         platform::WriteLine("  [手動] 文書" + number + " / " + std::to_string(doc.Pages) +
                             "ページ  手動追加の文書のためそのまま保持します。");
@@ -264,8 +265,8 @@ class UpdateRun {
         platform::WriteLine("  [" + state + "] " + name + "  文書" + number + " / " + std::to_string(doc.Pages) +
                             "ページ");
         if (!doc.Recorded.empty() && !text::EqualsIgnoreCase(doc.Recorded, doc.Dwg)) {
-          platform::WriteLine("        記録 " + doc.Recorded);
-          platform::WriteLine("        実際 " + doc.Dwg);
+          platform::WriteLine("        記録 " + text::OnOneLine(doc.Recorded));
+          platform::WriteLine("        実際 " + text::OnOneLine(doc.Dwg));
         }
         if (rebuild)
           rebuilds.push_back({doc, digest, commands::RecordedLayouts(doc), commands::RecordedRotations(doc)});
@@ -283,7 +284,7 @@ class UpdateRun {
     const std::int32_t i = doc.Index;
     const std::string number = std::to_string(i);
     platform::WriteLine("");
-    platform::WriteLine("--- " + platform::FileNameOf(doc.Dwg) + " ---");
+    platform::WriteLine("--- " + text::OnOneLine(platform::FileNameOf(doc.Dwg)) + " ---");
 
     std::optional<Built> built;
     switch (Build(r, built)) {
@@ -304,7 +305,7 @@ class UpdateRun {
         KeepBuilt(r, *built);
         return true;
       }
-      platform::WriteLine("  ⚠ 文書" + number + " レイアウトを落として更新します: " + text::Joined(lost, ", "));
+      platform::WriteLine("  ⚠ 文書" + number + " レイアウトを落として更新します: " + text::OnOneLine(text::Joined(lost, ", ")));
       platform::WriteLine("     指示によりこのまま更新します（そのページと、そこに付いていた注釈は無くなります）。");
       AddOnce(dropped_, i);
     }
@@ -314,7 +315,7 @@ class UpdateRun {
     std::vector<std::string> orphans = CarryAnnotations(oldCopy, build.Path, doc.Layouts, build.Pages, work_,
                                                         options_.AllowShrink, i, &dropped_);
     if (!orphans.empty()) {
-      platform::WriteLine("  ✘ 文書" + number + " 行き場のない注釈があります: " + text::Joined(orphans, ", "));
+      platform::WriteLine("  ✘ 文書" + number + " 行き場のない注釈があります: " + text::OnOneLine(text::Joined(orphans, ", ")));
       platform::WriteLine("     引き継ぐと無関係なページに重なるため、この文書は更新していません。");
       KeepBuilt(r, *built);
       AddOnce(refused_, i);
@@ -340,7 +341,7 @@ class UpdateRun {
     const std::int32_t i = r.Doc.Index;
     const std::vector<std::string> unnamed = r.Selection.empty() ? std::vector<std::string>{} : UnnamedPages(r.Doc);
     if (!missing.empty()) {
-      platform::WriteLine("  ✘ 文書" + std::to_string(i) + " レイアウトが見つかりません: " + text::Joined(missing, ", "));
+      platform::WriteLine("  ✘ 文書" + std::to_string(i) + " レイアウトが見つかりません: " + text::OnOneLine(text::Joined(missing, ", ")));
       AddOnce(refused_, i);
     }
     if (!unnamed.empty()) {

@@ -630,7 +630,7 @@ TEST_F(UpdateCaptureTest, ADrawingPathHoldingANulIsMissingAndTheOthersAreUpdated
   fixture::WriteBinder(binder, {Doc("壊れ", nul, oldDigest, {{"A", {}}}), Doc("平面図", plan, oldDigest, {{"B", {}}})});
   ChangePlan();
   EXPECT_EQ(Update(), ExitCode::kSuccess) << last.out;
-  EXPECT_TRUE(last.Printed("  [欠落] " + platform::FileNameOf(nul) + "  DWG が見つかりません。触りません。")) << last.out;
+  EXPECT_TRUE(last.Printed("  [欠落] plan.dwg␀.dwg  DWG が見つかりません。触りません。")) << last.out;
   EXPECT_TRUE(last.Printed("  文書2 を差し替えました")) << last.out;
   std::vector<Program::BinderDoc> docs = Program::ReadBinderDocs(binder, Program::FailedRead::ReadsAsNone);
   ASSERT_EQ(docs.size(), 2u);

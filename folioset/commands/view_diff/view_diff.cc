@@ -19,6 +19,7 @@
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "shared/scoped_removal.h"
+#include "text/one_line.h"
 #include "text/whole_number.h"
 
 namespace folioset::Program {
@@ -56,7 +57,7 @@ int RunOnDocument(const std::vector<std::string>& args, Mode mode, const std::st
       return ExitCode::kFailed;
     }
     if (!DwgLink::Exists(doc.Dwg)) {
-      platform::WriteLine("DWG が見つかりません: " + doc.Dwg);
+      platform::WriteLine("DWG が見つかりません: " + text::OnOneLine(doc.Dwg));
       return ExitCode::kFailed;
     }
   }

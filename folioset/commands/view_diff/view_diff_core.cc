@@ -28,6 +28,7 @@
 #include "platform/path.h"
 #include "text/compare.h"
 #include "text/json.h"
+#include "text/one_line.h"
 
 namespace folioset::Program {
 
@@ -78,7 +79,7 @@ int ViewCore(const BinderDoc& doc, const std::string& binder, const std::string&
     Raster::WritePngGray(platform::CombinePath(out, png), ink.Mask, ink.Width, ink.Height);
     const std::string label = commands::PageLabel(doc, p);
     result.Pages.push_back({label, "single", png, "", "", 0, false});
-    platform::WriteLine("  " + label);
+    platform::WriteLine("  " + text::OnOneLine(label));
   }
   handle.Close();
   if (HasJson(args)) platform::WriteLine(Json(result));
@@ -90,7 +91,7 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
   const std::string staging = StagingDir(work);
   const std::string capture = ResolveCapture(args);
   const std::string i = std::to_string(doc.Index);
-  platform::WriteLine("■ 文書" + i + " " + platform::FileNameOf(doc.Dwg) + " を印刷し直して見比べます（" +
+  platform::WriteLine("■ 文書" + i + " " + text::OnOneLine(platform::FileNameOf(doc.Dwg)) + " を印刷し直して見比べます（" +
                       std::to_string(dpi) + "dpi）");
 
   const std::vector<std::string> selection = commands::RecordedLayouts(doc);
@@ -130,7 +131,7 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
       Raster::Ink ink = RenderInk(freshDoc.Get(), k, work, dpi);
       WriteGrey(c, stem + "_new.png", ink);
       result.Pages.push_back({layout, "added", "", stem + "_new.png", "", 0, false});
-      platform::WriteLine("  " + layout + ": 図面側で増えたレイアウトです");
+      platform::WriteLine("  " + text::OnOneLine(layout) + ": 図面側で増えたレイアウトです");
       continue;
     }
     // Both pages are read a few rows at a time while they are compared: the
@@ -149,7 +150,7 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
         Raster::WriteInkPng(c.Png(stem + "_old.png"), oldRows);
         Raster::WriteInkPng(c.Png(stem + "_new.png"), newRows);
         result.Pages.push_back({layout, "resized", stem + "_old.png", stem + "_new.png", "", 0, false});
-        platform::WriteLine("  " + layout + ": 用紙の大きさが変わったため重ね合わせは作れません（" +
+        platform::WriteLine("  " + text::OnOneLine(layout) + ": 用紙の大きさが変わったため重ね合わせは作れません（" +
                             std::to_string(oldRows.Width()) + "x" + std::to_string(oldRows.Height()) + " → " +
                             std::to_string(newRows.Width()) + "x" + std::to_string(newRows.Height()) + " 画素）");
         continue;
@@ -168,7 +169,7 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
     const bool identical = compared.ChangedPixels == 0;
     result.Pages.push_back({layout, "both", stem + "_old.png", stem + "_new.png", stem + "_diff.png",
                             compared.ChangedPercent, identical});
-    platform::WriteLine("  " + layout + (identical ? ": 図面内容に差異は確認できません" : ": 差異オブジェクト " + percent + "%"));
+    platform::WriteLine("  " + text::OnOneLine(layout) + (identical ? ": 図面内容に差異は確認できません" : ": 差異オブジェクト " + percent + "%"));
   }
   for (int j : pairing.LeftOver) {
     Raster::Ink ink = RenderInk(oldDoc.Get(), j, work, dpi);
@@ -176,7 +177,7 @@ int DiffCore(const std::vector<std::string>& args, const std::string& binder, co
     WriteGrey(c, png, ink);
     const std::string label = commands::PageLabel(doc, j);
     result.Pages.push_back({label, "removed", png, "", "", 0, false});
-    platform::WriteLine("  " + label + ": 図面側から無くなったレイアウトです");
+    platform::WriteLine("  " + text::OnOneLine(label) + ": 図面側から無くなったレイアウトです");
   }
   oldDoc.Close();
   freshDoc.Close();

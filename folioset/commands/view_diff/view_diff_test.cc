@@ -257,6 +257,18 @@ TEST_F(ViewDiffTest, OnlyASharingRefusalWhileTheBinderIsOpenElsewhereBecomesOneL
   EXPECT_EQ(Do({"view", binder, "1", "--out", out, "--dpi", "50"}).code, 0);
 }
 
+// The user may read the binder but not write it: viewing reads only, so the
+// check for another program's hold asks for nothing more.
+TEST_F(ViewDiffTest, AReadOnlyBinderIsViewed) {
+  WriteBinder({{{"L1", 1}}});
+  platform::SetReadOnly(binder, /*readOnly=*/true);
+  Outcome run = fixture::RunMain({"view", binder, "1", "--out", out, "--dpi", "50"});
+  platform::SetReadOnly(binder, /*readOnly=*/false);
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_EQ(run.out, "■ 文書1 の中身を出します（50dpi・印刷はしません）\n  L1\n");
+  EXPECT_TRUE(platform::FileExists(Out("doc1_v1_old.png")));
+}
+
 // Held without read sharing, the binder refuses the front's own reading of
 // its documents already: that refusal gets the same one line.
 TEST_F(ViewDiffTest, ABinderHeldWithoutReadSharingGetsTheCloseLineAlone) {

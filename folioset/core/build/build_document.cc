@@ -17,7 +17,7 @@
 #include "platform/path.h"
 #include "platform/system.h"
 #include "text/json.h"
-#include "text/printable.h"
+#include "text/one_line.h"
 
 namespace folioset::Program {
 
@@ -71,7 +71,7 @@ Manifest ReadManifest(const std::string& path) {
     std::optional<std::string> full = PageFilePath(path, file.AsString());
     if (!full) {
       Malformed(path,
-                "\"file\" がマニフェストと同じフォルダーのファイル名ではありません: " + text::Printable(file.AsString()));
+                "\"file\" がマニフェストと同じフォルダーのファイル名ではありません: " + text::OnOneLine(file.AsString()));
     }
     manifest.Pages.push_back({*number, layout, *full});
   }
@@ -126,13 +126,13 @@ BuildResult BuildDocument(const std::string& manifestPath, const std::string& wo
   const Manifest manifest = ReadManifest(manifestPath);
   for (const ManifestPage& page : manifest.Pages)
     if (!platform::FileExists(page.File))
-      throw platform::PlatformError(platform::ErrorKind::NotFound, "ページファイルがありません: " + page.File);
+      throw platform::PlatformError(platform::ErrorKind::NotFound, "ページファイルがありません: " + text::OnOneLine(page.File));
 
   const std::string folder = platform::CombinePath(work, "build" + std::to_string(++buildCounter));
   platform::CreateDirectories(folder);
   const std::string output = platform::CombinePath(folder, "doc.xdw");
   const int n = int(manifest.Pages.size());
-  platform::WriteLine("■ " + platform::FileNameOf(manifest.Dwg.value_or("")) + "  ページ " + std::to_string(n) +
+  platform::WriteLine("■ " + text::OnOneLine(platform::FileNameOf(manifest.Dwg.value_or(""))) + "  ページ " + std::to_string(n) +
                       " 件を結合");
   // A capture may stage a layout as no page or as several: every merged page
   // keeps the layout of the staged document it came from.

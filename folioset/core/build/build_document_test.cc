@@ -274,6 +274,27 @@ TEST_F(BuildDocumentTest, TheFirstMissingPageFileStopsTheBuild) {
   EXPECT_EQ(output_, "");
 }
 
+// The manifest is a file anybody with access to the staging folder may write:
+// its names reach the console with their control characters shown.
+TEST_F(BuildDocumentTest, ControlCharactersOfTheManifestsNamesAreShownNotObeyed) {
+  staged_.AddPage(1, "L1", "p1.xdw");
+  staged_.Root().Set("dwg", text::JsonValue::String(temp_ / "A\x1B[2J\x1B[H偽\n■ A-101.dwg"));
+  Build(staged_.Write());
+  EXPECT_EQ(output_.rfind("■ A␛[2J␛[H偽␊■ A-101.dwg  ページ 1 件を結合\n", 0), 0u) << output_;
+
+  StagedCapture hostile = staged_;
+  const std::string page = "p\x1B]0;x\a.xdw";
+  hostile.Root().Find("pages")->Items()[0].Set("file", text::JsonValue::String(page));
+  const std::string manifest = hostile.Write("hostile.manifest.json");
+  try {
+    Build(manifest);
+    FAIL() << "built from a page file that is not there";
+  } catch (const platform::PlatformError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "ページファイルがありません: " + platform::CombinePath(platform::ParentOf(manifest), "p␛]0;x␇.xdw"));
+  }
+}
+
 TEST_F(BuildDocumentTest, AFailingCallEndsTheBuildWithItsLabelAndClosesTheDocument) {
   staged_.AddPage(1, "L1", "p1.xdw");
   staged_.AddPage(2, "L2", "p2.xdw");

@@ -10,7 +10,7 @@
 #include "platform/path.h"
 #include "platform/process.h"
 #include "text/json.h"
-#include "text/printable.h"
+#include "text/one_line.h"
 
 namespace folioset::Program {
 
@@ -26,7 +26,7 @@ bool IsSheetgrabOption(std::string_view argument) {
 
 bool Refuses(const std::string& dwg, const std::optional<std::vector<std::string>>& layouts) {
   if (IsSheetgrabOption(dwg)) {
-    platform::WriteLine("  図面のパス「" + dwg + "」は Sheetgrab のオプションと同じ綴りのため、印刷を始められません。");
+    platform::WriteLine("  図面のパス「" + text::OnOneLine(dwg) + "」は Sheetgrab のオプションと同じ綴りのため、印刷を始められません。");
     return true;
   }
   if (!layouts) return false;
@@ -122,7 +122,7 @@ std::optional<std::string> UnsafeLayoutName(const std::vector<std::string>& layo
 std::string UnsafeLayoutReason(const std::string& name) {
   const std::string why = name.find('\0') != std::string::npos ? "NUL 文字を含む"
                                                               : "Sheetgrab のオプションと同じ綴りか「|」を含む";
-  return "レイアウト名「" + text::Printable(name) + "」は " + why + "ため";
+  return "レイアウト名「" + text::OnOneLine(name) + "」は " + why + "ため";
 }
 
 std::optional<std::vector<std::string>> ScanLayouts(const std::string& capture, const std::string& dwg,

@@ -6,6 +6,7 @@
 #include "platform/path.h"
 #include "text/compare.h"
 #include "text/json.h"
+#include "text/one_line.h"
 
 namespace folioset::Program {
 
@@ -51,7 +52,7 @@ std::string ClearCaptureManifest(const std::string& staging, const std::string& 
 std::optional<std::string> CaptureManifest(const std::string& staging, const std::string& dwg) {
   std::string manifest = CaptureManifestPath(staging, dwg);
   if (platform::FileExists(manifest) && !IsAnotherDrawings(manifest, dwg)) return manifest;
-  platform::WriteLine("  マニフェストが見つかりません: " + manifest);
+  platform::WriteLine("  マニフェストが見つかりません: " + text::OnOneLine(manifest));
   return std::nullopt;
 }
 

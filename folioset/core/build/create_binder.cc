@@ -12,6 +12,7 @@
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "shared/scoped_removal.h"
+#include "text/one_line.h"
 
 namespace folioset::Program {
 
@@ -62,9 +63,9 @@ void CreateBinder(const std::string& binder, const std::vector<std::pair<std::st
     const std::string name = platform::StemOf(dwg);
     ++position;
     Xdw::Check(Xdw::InsertDocument(handle.Get(), position, FileNamedAs(document, name)),
-               "XDW_InsertDocumentToBinder(" + name + ")");
+               "XDW_InsertDocumentToBinder(" + text::OnOneLine(name) + ")");
     SetDocName(handle.Get(), position, name, "XDW_SetDocumentNameInBinderW");
-    platform::WriteLine("  バインダーに挿入: " + name);
+    platform::WriteLine("  バインダーに挿入: " + text::OnOneLine(name));
   }
   Xdw::Check(Xdw::XDW_SaveDocument(handle.Get(), nullptr), "XDW_SaveDocument(binder)");
   handle.Close();
@@ -80,7 +81,7 @@ void SetDocName(Xdw::Handle binder, int position, const std::string& name, const
   if (Xdw::IsKeepableDocName(name) && Xdw::SetDocNameUnlessRefused(binder, position, name, label)) return;
   // The file it was inserted from may have given it the name already.
   if (Xdw::GetDocName(binder, position, FailedRead::ReadsAsNone) == name) return;
-  platform::WriteLine("  ※ 文書名「" + name + "」は短すぎるため設定できません（DocuWorks は " +
+  platform::WriteLine("  ※ 文書名「" + text::OnOneLine(name) + "」は短すぎるため設定できません（DocuWorks は " +
                       std::to_string(Xdw::kShortestDocName) + " 文字以上）。あとで名前を変更してください。");
 }
 

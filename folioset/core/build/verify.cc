@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/path.h"
 #include "text/json.h"
+#include "text/one_line.h"
 
 namespace folioset::Program {
 
@@ -42,7 +43,7 @@ std::string PageLine(Xdw::Handle handle, int page) {
   if (tag.Failed()) return head + "読み出し失敗 rc=" + std::to_string(tag.Result);
   std::optional<Shown> shown = ShownMembers(tag.Bytes);
   if (!shown) return head + "出自属性として読めません (" + std::to_string(tag.Size) + " バイト)";
-  std::string line = head + platform::FileNameOf(shown->Dwg) + " / " + shown->Layout;
+  std::string line = head + text::OnOneLine(platform::FileNameOf(shown->Dwg) + " / " + shown->Layout);
   Xdw::PageInfo info;
   if (Xdw::XDW_GetPageInformation(handle, page, &info) >= 0 && info.Annotations >= 1)
     line += "  注釈=" + std::to_string(info.Annotations);

@@ -82,8 +82,9 @@ Xdw::Document OpenBinderForWrite(const std::string& path) {
 
 namespace {
 
-void OpenAlone(const std::string& path) {
-  platform::File::Open(path, platform::Access::ReadWrite, platform::Share::None, platform::Disposition::OpenExisting);
+// Sharing nothing, so that any other opener refuses it, whatever its own access.
+void OpenAlone(const std::string& path, platform::Access access) {
+  platform::File::Open(path, access, platform::Share::None, platform::Disposition::OpenExisting);
 }
 
 OperationError CloseIt(const std::string& path) {
@@ -96,7 +97,7 @@ void EnsureNotLocked(const std::string& path) {
   SharingPatience patience;
   for (;;) {
     try {
-      OpenAlone(path);
+      OpenAlone(path, platform::Access::ReadWrite);
       return;
     } catch (const platform::PlatformError& e) {
       if (e.Kind() != platform::ErrorKind::SharingViolation) throw;
@@ -107,7 +108,7 @@ void EnsureNotLocked(const std::string& path) {
 
 void EnsureNotLockedNow(const std::string& path) {
   try {
-    OpenAlone(path);
+    OpenAlone(path, platform::Access::Read);
   } catch (const platform::PlatformError& e) {
     if (e.Kind() != platform::ErrorKind::SharingViolation) throw;
     throw CloseIt(path);

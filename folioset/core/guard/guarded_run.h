@@ -48,7 +48,9 @@ Xdw::Document OpenBinderForWrite(const std::string& path);
 // errors pass unchanged. For writers: a holder met is waited for a short,
 // bounded while first, since a reader's open is brief.
 void EnsureNotLocked(const std::string& path);
-// The same refusal at one look, for readers, which must not wait.
+// The same refusal at one look, for readers, which must not wait. It asks for
+// reading only, alone, so a binder the user may read but not write passes; a
+// refused read passes as that platform error.
 void EnsureNotLockedNow(const std::string& path);
 // Saves the binder that OpenBinderForWrite opened: the running guard first
 // records that the binder file is about to change.

@@ -448,6 +448,10 @@ TEST_F(GuardTest, RollbackOverAnUnchangedBinderCopiesNothing) {
     platform::SetEnv("QM_XDW_FAULTS", "");
   }
   EXPECT_EQ(code, ExitCode::kFailed);
+  EXPECT_NE(lines.find("エラー: XDW_SaveDocument 失敗 rc=-2147024784 (0x80070070)\n"
+                       "  ディスクの空き容量が足りません。空きを作ってからやり直してください。\n"),
+            std::string::npos)
+      << lines;
   EXPECT_NE(lines.find("\n■ 失敗したため、更新前の状態に戻しました。"), std::string::npos) << lines;
   EXPECT_EQ(lines.find("元に戻すこともできませんでした"), std::string::npos) << lines;
   EXPECT_EQ(Bytes(binder), start);
@@ -569,12 +573,12 @@ TEST_F(GuardTest, OwnerOfAMarkerThatIsNotARecordIsEmpty) {
   EXPECT_EQ(BinderGuard::DescribeOwner(binder), "");
 }
 
-TEST_F(GuardTest, ControlCharactersOfTheOwnerAreShownAsAStandIn) {
+TEST_F(GuardTest, ControlCharactersOfTheOwnerAreShownNotObeyed) {
   platform::WriteAllBytes(Side(".dbuk-run"),
                           R"({"machine":"PC\r\n■ 更新前の状態に戻しました","user":"a\u001b[2Jb\u007f","command":"x\u0085y\u2028z",)"
                           R"("startedAt":"\t2024"})");
   EXPECT_EQ(BinderGuard::DescribeOwner(binder),
-            "PC: PC\uFFFD\uFFFD■ 更新前の状態に戻しました / 利用者: a\uFFFD[2Jb\uFFFD / 処理: x\uFFFDy\uFFFDz / 開始: \uFFFD2024");
+            "PC: PC␍␊■ 更新前の状態に戻しました / 利用者: a␛[2Jb␡ / 処理: x\uFFFDy\uFFFDz / 開始: ␉2024");
   std::string busy = BinderGuard::BusyLine(binder);
   EXPECT_EQ(busy.find_first_of("\r\n\x1b\t\x7f"), std::string::npos) << busy;
 }

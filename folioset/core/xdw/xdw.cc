@@ -8,6 +8,7 @@
 #include "platform/ansi.h"
 #include "platform/error.h"
 #include "platform/filesystem.h"
+#include "text/one_line.h"
 #include "text/utf.h"
 
 namespace folioset::Xdw {
@@ -19,8 +20,12 @@ std::string Hex8(int code) {
   return buffer;
 }
 
-std::string Failed(const std::string& label, int code) {
-  return label + " 失敗 rc=" + std::to_string(code) + " (0x" + Hex8(code) + ")";
+// `about` follows the code: what the call was made on.
+std::string Failed(const std::string& label, int code, const std::string& about = "") {
+  std::string message = label + " 失敗 rc=" + std::to_string(code) + " (0x" + Hex8(code) + ")" + about;
+  // The code alone does not tell a user that the remedy is space.
+  if (IsDiskFull(code)) message += "\n  ディスクの空き容量が足りません。空きを作ってからやり直してください。";
+  return message;
 }
 
 }  // namespace
@@ -35,7 +40,7 @@ Handle Open(const std::string& path, bool write) {
   mode.Option = write ? 1 : 0;
   Handle handle = nullptr;
   int rc = XDW_OpenDocumentHandleW(Wide(path).c_str(), &handle, &mode);
-  if (rc < 0) throw OperationError(Failed("XDW_OpenDocumentHandleW", rc) + " : " + path, rc);
+  if (rc < 0) throw OperationError(Failed("XDW_OpenDocumentHandleW", rc, " : " + text::OnOneLine(path)), rc);
   return handle;
 }
 
@@ -53,6 +58,11 @@ void Check(int resultCode, const std::string& label) {
 bool IsSharingRefusal(int resultCode) {
   // The Win32 sharing and lock violations as result codes.
   return static_cast<std::uint32_t>(resultCode) == 0x80070020u || static_cast<std::uint32_t>(resultCode) == 0x80070021u;
+}
+
+bool IsDiskFull(int resultCode) {
+  // The Win32 "disk full" and "handle disk full" as result codes.
+  return static_cast<std::uint32_t>(resultCode) == 0x80070070u || static_cast<std::uint32_t>(resultCode) == 0x80070027u;
 }
 
 std::string GetDocName(Handle handle, int position, Program::FailedRead failed) {
@@ -97,7 +107,7 @@ std::string AnsiSafePath(const std::string& path) {
   std::optional<std::string> shortPath = platform::ShortPath(path);
   if (shortPath && FitsInAnsi(*shortPath)) return *shortPath;
   throw OperationError(
-      "作業用ファイルの置き場に、DocuWorks のバインダー機能が扱えない文字が含まれています。\n  " + path +
+      "作業用ファイルの置き場に、DocuWorks のバインダー機能が扱えない文字が含まれています。\n  " + text::OnOneLine(path) +
       "\n  （バインダーへ文書を入れる API に Unicode 版が無いため、日本語環境では cp932 の範囲に限られます）\n"
       "  一時フォルダ (%TEMP%) の場所を、英数字だけのパスに変えてお試しください。");
 }
@@ -132,8 +142,8 @@ int RenderPageToBmp(Handle handle, int page, const std::string& bmpPath, int dpi
       // A file that cannot be deleted fails the next attempt by itself.
     }
   }
-  throw OperationError(Failed("XDW_ConvertPageToImageFileW", rc) + " : " + std::to_string(page) + " ページ目 / " +
-                       std::to_string(dpi) + "dpi");
+  throw OperationError(Failed("XDW_ConvertPageToImageFileW", rc,
+                              " : " + std::to_string(page) + " ページ目 / " + std::to_string(dpi) + "dpi"));
 }
 
 }  // namespace folioset::Xdw

@@ -24,6 +24,8 @@ void Check(int resultCode, const std::string& label);
 // Whether a call failed because another program holds the file (a sharing or
 // lock violation).
 bool IsSharingRefusal(int resultCode);
+// Whether a call failed because the disk is full; its error message says so.
+bool IsDiskFull(int resultCode);
 // The name of a binder document. A read that fails gives "", or the error of
 // Check under the label "XDW_GetDocumentNameInBinderW(<position>)".
 std::string GetDocName(Handle handle, int position, Program::FailedRead failed);

@@ -53,6 +53,12 @@ TEST_F(XdwTest, CheckPassesNonNegativeCodesAndWordsNegativeOnes) {
       {-2147467259, "XDW_SaveDocument 失敗 rc=-2147467259 (0x80004005)"},
       {INT32_MIN, "XDW_SaveDocument 失敗 rc=-2147483648 (0x80000000)"},
       {-255, "XDW_SaveDocument 失敗 rc=-255 (0xFFFFFF01)"},
+      // A full disk is told in words: the disk full and the handle disk full of Win32.
+      {-2147024784,
+       "XDW_SaveDocument 失敗 rc=-2147024784 (0x80070070)\n  ディスクの空き容量が足りません。空きを作ってからやり直してください。"},
+      {-2147024857,
+       "XDW_SaveDocument 失敗 rc=-2147024857 (0x80070027)\n  ディスクの空き容量が足りません。空きを作ってからやり直してください。"},
+      {-2147024783, "XDW_SaveDocument 失敗 rc=-2147024783 (0x80070071)"},  // the code beside it
   };
   for (const Case& c : cases) EXPECT_EQ(MessageOf([&] { Xdw::Check(c.code, "XDW_SaveDocument"); }), c.message);
   EXPECT_EQ(MessageOf([] { Xdw::Check(-1, "XDW_RotatePage(p3)"); }), "XDW_RotatePage(p3) 失敗 rc=-1 (0xFFFFFFFF)");

@@ -14,6 +14,7 @@ namespace {
 bool dieMidway = false;
 
 int CodeOf(const platform::PlatformError& e) {
+  if (platform::IsDiskFullCode(e.Code())) return kDiskFull;
   switch (e.Kind()) {
     case platform::ErrorKind::NotFound:
       return kFileNotFound;

@@ -14,6 +14,7 @@ inline constexpr int kOutOfMemory = Code(0x8007000E);
 inline constexpr int kFileNotFound = Code(0x80070002);
 inline constexpr int kAccessDenied = Code(0x80070005);
 inline constexpr int kSharingViolation = Code(0x80070020);  // the file is held by another opener
+inline constexpr int kDiskFull = Code(0x80070070);          // a write found no space
 inline constexpr int kFileExists = Code(0x80070050);        // an output file that already exists
 inline constexpr int kBufferTooSmall = Code(0x8007007A);
 inline constexpr int kBadFormat = Code(0x8004F001);         // not a (whole) document or binder

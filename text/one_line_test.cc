@@ -1,0 +1,31 @@
+#include "text/one_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(OnOneLine, ShowsControlCharactersAndKeepsEverythingElse) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"平面図 A-101", "平面図 A-101"},
+      {"A\0B"s, "A␀B"},
+      {"\0\0"s, "␀␀"},
+      {"\x1B[2J\x1B[H偽の行", "␛[2J␛[H偽の行"},  // clears the screen on a terminal
+      {"a\nb\rc\td\a", "a␊b␍c␉d␇"},
+      {"\x1F\x7F", "␟␡"},
+      {"x\xC2\x85y\xC2\x9B" "31m", "x\uFFFDy\uFFFD" "31m"},  // NEL and the 8-bit CSI
+      {"\xC2\xA0", "\xC2\xA0"},                            // the first character after C1 stays
+      {"1\u20282\u2029", "1\uFFFD2\uFFFD"},
+      {"\u2027\u202A", "\u2027\u202A"},   // the neighbours of the separators stay
+      {"\uFFFD␀", "\uFFFD␀"},             // look-alikes already in the text stay
+      {"\xFF\0"s, "\xFF␀"},               // invalid bytes are kept as they are
+      {"\xC2", "\xC2"},                   // so is a sequence cut short at the end
+      {"\xE2\x80", "\xE2\x80"},
+      {"😀~", "😀~"},
+  };
+  for (const auto& [input, shown] : cases) EXPECT_EQ(text::OnOneLine(input), shown) << shown;
+}
+
+}  // namespace
