@@ -37,6 +37,8 @@ ErrorKind KindOfCode(long code);
 // The error for a native code; its message is the system's text, then " : " and
 // `subject` (the path or name concerned) when there is one.
 PlatformError ErrorFromCode(long code, const std::string& subject = {});
+// The platform's own error for a file that is not there.
+PlatformError MissingFileError(const std::string& path);
 // ErrorFromCode for the calling thread's last error (GetLastError or errno).
 [[noreturn]] void ThrowLastError(const std::string& subject = {});
 

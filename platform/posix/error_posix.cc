@@ -26,6 +26,8 @@ ErrorKind KindOfCode(long code) {
   }
 }
 
+PlatformError MissingFileError(const std::string& path) { return ErrorFromCode(ENOENT, path); }
+
 void ThrowLastError(const std::string& subject) { throw ErrorFromCode(errno, subject); }
 
 }  // namespace platform

@@ -36,6 +36,8 @@ ErrorKind KindOfCode(long code) {
   }
 }
 
+PlatformError MissingFileError(const std::string& path) { return ErrorFromCode(ERROR_FILE_NOT_FOUND, path); }
+
 void ThrowLastError(const std::string& subject) { throw ErrorFromCode(long(::GetLastError()), subject); }
 
 }  // namespace platform
