@@ -50,6 +50,8 @@ bool IsDiskFullCode(long code);
 PlatformError ErrorFromCode(long code, const std::string& subject = {});
 // The LinkOrSpecialFile refusal of `path`.
 PlatformError LinkOrSpecialFileError(const std::string& path);
+// The platform's own error for a file that is not there.
+PlatformError MissingFileError(const std::string& path);
 // ErrorFromCode for the calling thread's last error (GetLastError or errno).
 [[noreturn]] void ThrowLastError(const std::string& subject = {});
 

@@ -20,7 +20,13 @@ namespace platform {
 bool Exists(const std::string& path);  // file or folder
 bool FileExists(const std::string& path);
 // A file of data, to be read as such: never a folder, device, pipe or socket.
+// Nothing is opened to tell, since opening a pipe for reading waits for a
+// writer; a link counts as what it leads to (on Windows only a handle opened
+// with no access tells what a link leads to).
 bool RegularFileExists(const std::string& path);
+// The check before reading a file of data: throws PlatformError(NotFound)
+// unless RegularFileExists, with the platform's own text when nothing is there.
+void RequireRegularFile(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // A symbolic link or a junction (looked at itself, never followed), or a file
 // that has other names too (a hard link): a name that leads to a file which

@@ -70,14 +70,41 @@ TEST(Filesystem, ExistenceByKind) {
     EXPECT_EQ(RegularFileExists(c.path), c.isRegular) << c.path;
   }
   EXPECT_THROW(CreateDirectories(file + std::string(1, kPathSeparator) + "sub"), PlatformError);
+#ifdef _WIN32
+  EXPECT_TRUE(RegularFileExists("\\\\?\\" + FullPath(file)));  // the long form of a file on a drive
+#endif
+}
+
+// What is read as a file of data is asked for first: a missing file is the
+// system's own not-found error, anything else that is no file is named.
+TEST(Filesystem, RequireRegularFileRefusesAllButAFile) {
+  testsupport::TempFolder temp;
+  RequireRegularFile(temp.Write("f", "data"));
+  const std::string missing = temp / "missing";
+  try {
+    RequireRegularFile(missing);
+    ADD_FAILURE() << "no error for a missing file";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.Kind(), ErrorKind::NotFound);
+    EXPECT_EQ(std::string(e.what()), MissingFileError(missing).what());
+  }
+  try {
+    RequireRegularFile(temp.Path());
+    ADD_FAILURE() << "no error for a folder";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.Kind(), ErrorKind::NotFound);
+    EXPECT_EQ(std::string(e.what()), "通常のファイルではありません（フォルダ・デバイス・パイプは読みません） : " + temp.Path());
+  }
 }
 
 // Reading one of these would wait for ever or never end: none is a file of data.
 TEST(Filesystem, ADeviceIsNoRegularFile) {
 #ifdef _WIN32
   testsupport::TempFolder temp;
-  // A reserved name is the device in any folder, with any extension.
-  const std::string devices[] = {"COM1", "NUL", "CON", temp / "COM1.dwg"};
+  // A reserved name is the device in any folder, with any extension; the
+  // device namespace holds devices and pipes only.
+  const std::string devices[] = {"COM1",           "NUL", "CON", temp / "COM1.dwg", temp / "AUX.xdw",
+                                 temp / "CONIN$", "\\\\.\\pipe\\qm-none", "\\\\?\\COM1"};
 #else
   const std::string devices[] = {"/dev/zero", "/dev/null", "/dev/tty"};
 #endif

@@ -1,6 +1,7 @@
 #include "shared/file_sha256.h"
 
 #include "platform/file.h"
+#include "platform/filesystem.h"
 #include "platform/sha256.h"
 
 namespace shared {
@@ -11,6 +12,7 @@ constexpr std::size_t kBufferSize = 4096;
 
 std::string Sha256(const std::string& path) {
   using platform::Access, platform::Disposition, platform::Share;
+  platform::RequireRegularFile(path);
   platform::File file = platform::File::Open(path, Access::Read, Share::Read, Disposition::OpenExisting);
   std::string hex = Sha256(file);
   file.Close();

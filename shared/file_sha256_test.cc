@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/error.h"
 #include "platform/file.h"
 #include "testsupport/temp_folder.h"
+#ifndef _WIN32
+#include "testsupport/unread_fifo.h"
+#endif
 
 namespace {
 
@@ -59,14 +65,28 @@ TEST(Sha256, RefusesAFileThatIsOpenForWriting) {
   EXPECT_EQ(shared::Sha256(path), "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
 }
 
-TEST(Sha256, AMissingFileIsNotFound) {
+// A device or a pipe would be read for ever: only a file is hashed.
+TEST(Sha256, AMissingFileAndWhatIsNoFileAreNotFound) {
   testsupport::TempFolder folder;
-  try {
-    shared::Sha256(folder / "missing.dwg");
-    FAIL() << "no error for a missing file";
-  } catch (const platform::PlatformError& e) {
-    EXPECT_EQ(e.Kind(), platform::ErrorKind::NotFound) << e.what();
+  std::vector<std::string> paths = {folder / "missing.dwg", folder.Path()};
+#ifdef _WIN32
+  paths.push_back(folder / "COM1");
+#else
+  paths.push_back("/dev/null");  // a device that a regression would read to its end at once
+  testsupport::UnreadFifo fifo{folder / "pipe.dwg"};
+  paths.push_back(fifo.Path());
+#endif
+  for (const std::string& path : paths) {
+    try {
+      shared::Sha256(path);
+      ADD_FAILURE() << "no error for " << path;
+    } catch (const platform::PlatformError& e) {
+      EXPECT_EQ(e.Kind(), platform::ErrorKind::NotFound) << e.what();
+    }
   }
+#ifndef _WIN32
+  EXPECT_FALSE(fifo.Opened());
+#endif
 }
 
 }  // namespace

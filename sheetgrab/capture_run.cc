@@ -154,7 +154,8 @@ Step<CommandLine> ReadLine(const std::vector<std::string>& args) {
 Step<std::string> FindDrawing(const CommandLine& line) {
   Step<std::string> dwg = MakeFullPath(line.Drawing, "DWG ");
   if (dwg.Ends()) return dwg;
-  if (!platform::FileExists(*dwg)) return Fail(ExitCode::kFailed, {"DWG が見つかりません: " + text::OnOneLine(*dwg)});
+  // Only a regular file is a drawing: a device or a pipe would be read for ever.
+  if (!platform::RegularFileExists(*dwg)) return Fail(ExitCode::kFailed, {"DWG が見つかりません: " + text::OnOneLine(*dwg)});
   return dwg;
 }
 

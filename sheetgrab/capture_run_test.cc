@@ -32,6 +32,9 @@
 #include "testsupport/sheetgrab_copy.h"
 #include "testsupport/standin_settings.h"
 #include "testsupport/temp_folder.h"
+#ifndef _WIN32
+#include "testsupport/unread_fifo.h"
+#endif
 #include "testsupport/user_folders.h"
 #include "text/json.h"
 #include "text/json_writer.h"
@@ -239,12 +242,27 @@ TEST_F(CaptureRunTest, TheManifestRecordsTheBytesThatWerePrinted) {
 TEST_F(CaptureRunTest, EarlyEndingsPrintTheirLinesAndMakeNothing) {
   settings_.Set("stagingFolder", Str(temp_ / "new-staging"));
   const std::string missingConfig = temp_ / "none.json";
+  // Reading a device or a pipe would wait for ever: neither is a drawing.
+#ifdef _WIN32
+  const std::string device = temp_ / "COM1";
+#else
+  const std::string device = "/dev/null";  // a regression would read it to its end at once
+  testsupport::UnreadFifo fifo{temp_ / "pipe.dwg"};
+#endif
   struct Case {
     const char* what;
     std::function<void()> setUp;
     std::function<std::vector<std::string>()> args;
     std::vector<std::string> last;
   } cases[] = {
+      {"a device as the drawing", [] {}, [&] { return std::vector<std::string>{device, "--config", config_}; },
+       {"DWG が見つかりません: " + platform::FullPath(device)}},
+      {"a folder as the drawing", [] {}, [&] { return std::vector<std::string>{dwgDir_, "--config", config_}; },
+       {"DWG が見つかりません: " + dwgDir_}},
+#ifndef _WIN32
+      {"a pipe as the drawing", [] {}, [&] { return std::vector<std::string>{fifo.Path(), "--config", config_}; },
+       {"DWG が見つかりません: " + fifo.Path()}},
+#endif
       {"no arguments", [] {}, [] { return std::vector<std::string>{}; },
        {"使い方: Sheetgrab <DWGファイル> [--config <appsettings.json>]"}},
       {"an option as the drawing", [] {}, [] { return std::vector<std::string>{"--scan-only"}; },
@@ -294,6 +312,9 @@ TEST_F(CaptureRunTest, EarlyEndingsPrintTheirLinesAndMakeNothing) {
     EXPECT_FALSE(platform::Exists(temp_ / "new-staging")) << c.what;
     EXPECT_THAT(WorkFolders(), IsEmpty()) << c.what;
   }
+#ifndef _WIN32
+  EXPECT_FALSE(fifo.Opened());
+#endif
 }
 
 TEST_F(CaptureRunTest, ADrawingThatCannotBeReadEndsBeforeTheConsoleRuns) {

@@ -17,6 +17,9 @@
 #include "testsupport/build_paths.h"
 #include "testsupport/staged_capture.h"
 #include "testsupport/temp_folder.h"
+#ifndef _WIN32
+#include "testsupport/unread_fifo.h"
+#endif
 #include "testsupport/user_folders.h"
 #include "text/json.h"
 
@@ -128,23 +131,97 @@ TEST_F(PlainBuildTest, DrawingStemsAreMeasuredAsDocuWorksMeasuresThem) {
   EXPECT_THAT(BinderView(binder_), HasSubstr("B-2:1\n"));
 }
 
-// A manifest from someone else names its pages as files beside it; one that
-// reaches for any other document is refused before the binder is touched.
-TEST_F(PlainBuildTest, APageFileOutsideTheManifestsFolderIsRefusedBeforeAnyWrite) {
+// The manifest is the user's own: a page file is found from its folder, and a
+// rooted one where it says, wherever that is.
+TEST_F(PlainBuildTest, PageFilesAreFoundFromTheManifestsFolderOrWhereARootedPathSays) {
+  const std::string staging = first_.Folder();
+  platform::CreateDirectories(platform::CombinePath(staging, "sub"));
+  platform::CreateDirectories(temp_ / "elsewhere");
+  struct Row {
+    const char* what;
+    std::string file;
+  } rows[] = {
+      {"in a subfolder", "sub/p.xdw"},
+      {"in a subfolder, the target's separator", std::string("sub") + platform::kPathSeparator + "q.xdw"},
+      {"with a leading dot", "./p.xdw"},
+      {"up and into another folder", "../elsewhere/up.xdw"},
+      {"absolute, inside the folder", platform::CombinePath(staging, "inside.xdw")},
+      {"absolute, outside the folder", platform::CombinePath(temp_ / "elsewhere", "outside.xdw")},
+#ifndef _WIN32
+      {"a colon is a character of the name", "a:b.xdw"},
+      {"so is a backslash", "a\\b.xdw"},
+#endif
+  };
+  int pages = 0;
+  for (const Row& row : rows) {
+    // A page count of its own shows that this file, and no other, was merged.
+    StagedCapture capture{staging, first_.Root().Find("dwg")->AsString()};
+    capture.AddPage(1, "平面図", row.file, ++pages);
+    EXPECT_EQ(Main({binder_, capture.Write("row.manifest.json")}), 0) << row.what << "\n" << output_;
+    std::optional<xdwformat::Content> built = xdwformat::ReadFile(binder_);
+    ASSERT_TRUE(built && built->binder.documents.size() == 1) << row.what;
+    EXPECT_EQ(built->binder.documents[0].pages.size(), std::size_t(pages)) << row.what;
+  }
+}
+
+// Reading a pipe or a device would wait for ever, and a NUL names no file:
+// each is refused, shown whole, before the binder is touched.
+TEST_F(PlainBuildTest, APageFileThatIsNoRegularFileIsRefusedBeforeAnyWrite) {
   fixture::MakeSampleBinder(binder_);
   const std::string before = platform::ReadAllBytes(binder_);
-  StagedCapture elsewhere{temp_ / "elsewhere", platform::CombinePath(temp_ / "図面", "C.dwg")};
-  const std::string stray = elsewhere.AddPage(1, "L", "stray.xdw");
-  for (const std::string& file : {stray, std::string("../elsewhere/stray.xdw")}) {
+  const std::string staging = platform::FullPath(first_.Folder());
+  platform::CreateDirectories(platform::CombinePath(staging, "folder.xdw"));
+#ifndef _WIN32
+  ::testsupport::UnreadFifo fifo{platform::CombinePath(staging, "pipe.xdw")};
+#endif
+  struct Row {
+    std::string file;
+    std::string shown;
+  } rows[] = {
+      {"folder.xdw", platform::CombinePath(staging, "folder.xdw")},
+      {std::string("p\0q.xdw", 7), platform::CombinePath(staging, "p\xEF\xBF\xBDq.xdw")},
+#ifdef _WIN32
+      // Devices in any folder; Windows names the device itself.
+      {"COM1", platform::FullPath(platform::CombinePath(staging, "COM1"))},
+      {"AUX.xdw", platform::FullPath(platform::CombinePath(staging, "AUX.xdw"))},
+#else
+      {"pipe.xdw", fifo.Path()},
+      {"/dev/null", "/dev/null"},  // a device that a regression would read to its end at once
+#endif
+  };
+  for (const Row& row : rows) {
     StagedCapture taken = first_;
-    taken.Root().Find("pages")->Items()[1].Set("file", text::JsonValue::String(file));
+    taken.Root().Find("pages")->Items()[1].Set("file", text::JsonValue::String(row.file));
     const std::string manifest = taken.Write("taken.manifest.json");
-    EXPECT_EQ(Main({binder_, manifest, manifests_[1]}), 1) << file;
-    EXPECT_EQ(output_, "エラー: マニフェストの形式が正しくありません（\"file\" がマニフェストと同じフォルダーのファイル名ではありません: " +
-                           file + "）: " + manifest + "\n");
+    EXPECT_EQ(Main({binder_, manifest, manifests_[1]}), 1) << row.shown;
+    EXPECT_EQ(output_, "エラー: ページファイルがありません: " + row.shown + "\n");
     EXPECT_EQ(platform::ReadAllBytes(binder_), before);
     EXPECT_FALSE(platform::Exists(binder_ + ".dbuk"));
+    EXPECT_FALSE(platform::Exists(binder_ + ".dbuk-run"));
   }
+#ifndef _WIN32
+  EXPECT_FALSE(fifo.Opened());
+#endif
+}
+
+// Only a file is read as a manifest: one that is a folder or a pipe is refused
+// by name, and a missing one with the system's own words.
+TEST_F(PlainBuildTest, AManifestThatIsNoRegularFileIsRefusedUnread) {
+  const std::string folder = temp_ / "folder.manifest.json";
+  platform::CreateDirectories(folder);
+  std::vector<std::string> refused = {folder};
+#ifndef _WIN32
+  ::testsupport::UnreadFifo fifo{temp_ / "pipe.manifest.json"};
+  refused.push_back(fifo.Path());
+#endif
+  for (const std::string& manifest : refused) {
+    EXPECT_EQ(Main({binder_, manifest}), 1) << manifest;
+    EXPECT_EQ(output_, "エラー: 通常のファイルではありません（フォルダ・デバイス・パイプは読みません） : " + manifest + "\n");
+    EXPECT_FALSE(platform::Exists(binder_));
+  }
+#ifndef _WIN32
+  EXPECT_FALSE(fifo.Opened());
+#endif
 }
 
 // A one-character name outside the ANSI code page leaves the document under

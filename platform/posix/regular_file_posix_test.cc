@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/error.h"
 #include "platform/filesystem.h"
 #include "testsupport/temp_folder.h"
+#include "testsupport/unread_fifo.h"
 
 namespace platform {
 namespace {
@@ -17,10 +19,11 @@ namespace {
 // a writer, and a link leads to whatever it names.
 TEST(RegularFile, APipeASocketAndALinkToADeviceAreNone) {
   testsupport::TempFolder temp;
-  const std::string fifo = temp / "pipe.dwg";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  testsupport::UnreadFifo pipe{temp / "pipe.dwg"};
+  const std::string& fifo = pipe.Path();
   EXPECT_TRUE(FileExists(fifo));
   EXPECT_FALSE(RegularFileExists(fifo));
+  EXPECT_THROW(RequireRegularFile(fifo), PlatformError);
 
   const std::string socketPath = temp / "s.dwg";
   int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -39,6 +42,7 @@ TEST(RegularFile, APipeASocketAndALinkToADeviceAreNone) {
   const std::string toFile = temp / "plan.dwg";
   ASSERT_EQ(::symlink(temp.Write("real.dwg", "drawing").c_str(), toFile.c_str()), 0);
   EXPECT_TRUE(RegularFileExists(toFile));
+  EXPECT_FALSE(pipe.Opened());
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <windows.h>
 
+#include <string_view>
+
 #include "platform/error.h"
 #include "platform/file_steps.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/win32/opened_file.h"
 #include "platform/win32/wide_path.h"
+#include "text/compare.h"
 #include "text/utf.h"
 
 namespace platform {
@@ -24,6 +27,31 @@ WIN32_FILE_ATTRIBUTE_DATA AttributeDataOrThrow(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesExW(win32::WidePath(path).c_str(), GetFileExInfoStandard, &data)) ThrowLastError(path);
   return data;
+}
+
+bool StartsWithIgnoreCase(std::string_view s, std::string_view head) {
+  return s.size() >= head.size() && text::EqualsIgnoreCase(s.substr(0, head.size()), head);
+}
+
+// `unc` after its leading "\\": a server's pipes are "server\pipe\...".
+bool IsServerPipe(std::string_view unc) {
+  std::size_t share = unc.find('\\');
+  return share != std::string_view::npos && StartsWithIgnoreCase(unc.substr(share), "\\pipe\\");
+}
+
+// A full path that leads to a device, told from the text alone so that nothing
+// is asked of the device (asking a pipe's attributes connects to it): the
+// device namespace, where FullPath puts a legacy device name ("COM1",
+// "AUX.xdw", "NUL" in any folder, as this version of Windows counts them);
+// "\\?\" before anything but a drive or "UNC\"; a server's pipes.
+bool NamesADevice(std::string_view full) {
+  if (full.starts_with("\\\\.\\")) return true;
+  if (full.starts_with("\\\\?\\")) {
+    std::string_view rest = full.substr(4);
+    if (StartsWithIgnoreCase(rest, "UNC\\")) return IsServerPipe(rest.substr(4));
+    return !(rest.size() >= 3 && rest[1] == ':' && rest[2] == '\\');
+  }
+  return full.starts_with("\\\\") && IsServerPipe(full.substr(2));
 }
 
 bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
@@ -123,12 +151,23 @@ bool FileExists(const std::string& path) {
 }
 
 bool RegularFileExists(const std::string& path) {
-  if (!FileExists(path)) return false;
-  // Devices ("COM1", "NUL" in any folder) have file attributes too; only the
-  // open handle tells them apart. Asking for no access neither waits for the
-  // device nor meets another opener's sharing.
-  HANDLE handle = ::CreateFileW(win32::WidePath(path).c_str(), /*access=*/0,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (path.find('\0') != std::string::npos) return false;
+  try {
+    if (NamesADevice(FullPath(path))) return false;
+  } catch (const PlatformError&) {
+    return false;
+  }
+  // Devices and pipes that the name alone does not give away (those of the
+  // host under Wine) have no attribute data.
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  const std::wstring wide = win32::WidePath(path);
+  if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return false;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+  if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+  // A link may lead to a device. Asking for no access neither reads it nor
+  // waits for it, nor meets another opener's sharing.
+  HANDLE handle = ::CreateFileW(wide.c_str(), /*access=*/0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const bool disk = ::GetFileType(handle) == FILE_TYPE_DISK;
   ::CloseHandle(handle);

@@ -16,6 +16,7 @@
 #include "folioset/core/cache/built_cache.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/guarded_run.h"
+#include "folioset/core/links/dwg_link.h"
 #include "folioset/core/links/mode_label.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/tags/binder_docs.h"
@@ -123,7 +124,7 @@ int Create(const std::vector<std::string>& args) {
   }
   const std::string binder = platform::FullPath(args[1]);
   const std::string& listPath = *(spec + 1);
-  if (!platform::FileExists(listPath)) {
+  if (!platform::RegularFileExists(listPath)) {
     platform::WriteLine("spec が見つかりません: " + listPath);
     return ExitCode::kFailed;
   }
@@ -133,7 +134,7 @@ int Create(const std::vector<std::string>& args) {
     return ExitCode::kFailed;
   }
   for (const ListedDrawing& drawing : drawings) {
-    if (!platform::FileExists(drawing.Dwg)) {  // also a path holding NUL
+    if (!DwgLink::Exists(drawing.Dwg)) {  // also a path holding NUL
       platform::WriteLine("DWG がありません: " + text::OnOneLine(drawing.Dwg));
       return ExitCode::kFailed;
     }
@@ -171,7 +172,7 @@ int Add(const std::vector<std::string>& args) {
     platform::WriteLine("バインダーがありません: " + binder);
     return ExitCode::kFailed;
   }
-  if (!platform::FileExists(dwg)) {
+  if (!DwgLink::Exists(dwg)) {
     platform::WriteLine("DWG がありません: " + dwg);
     return ExitCode::kFailed;
   }

@@ -12,6 +12,9 @@
 #include "testsupport/build_paths.h"
 #include "testsupport/sheetgrab_copy.h"
 #include "testsupport/temp_folder.h"
+#ifndef _WIN32
+#include "testsupport/unread_fifo.h"
+#endif
 #include "testsupport/user_folders.h"
 #include "text/json.h"
 #include "text/json_writer.h"
@@ -126,7 +129,8 @@ TEST(CreateAddRefusals, RefuseBeforeAnyPrint) {
   struct Case {
     std::vector<std::string> args;
     std::string output;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {{"create", binder}, createUsage},
       {{"create", binder, "--spec"}, createUsage},
       {{"create", binder, "--SPEC", good}, createUsage},
@@ -140,6 +144,24 @@ TEST(CreateAddRefusals, RefuseBeforeAnyPrint) {
       {{"add", temp / "none.xbd", dwg}, "バインダーがありません: " + (temp / "none.xbd") + "\n"},
       {{"add", binder, "no-such-folder/X.dwg"}, "DWG がありません: " + missingDwg + "\n"},
   };
+  // Reading a device or a pipe would wait for ever: neither is a drawing or a
+  // list, nor is a folder.
+  platform::CreateDirectories(temp / "folder.dwg");
+#ifdef _WIN32
+  const std::vector<std::string> nonFiles = {temp / "COM1", temp / "AUX.dwg", temp / "folder.dwg"};
+#else
+  testsupport::UnreadFifo fifo{temp / "pipe.dwg"};
+  // "/dev/null": a regression would read it to its end at once, not for ever.
+  const std::vector<std::string> nonFiles = {fifo.Path(), "/dev/null", temp / "folder.dwg"};
+#endif
+  for (const std::string& path : nonFiles) {
+    const std::string shown = "DWG がありません: " + platform::FullPath(path) + "\n";
+    const std::string named =
+        list("listing-" + platform::FileNameOf(path) + ".json", "[{\"dwg\":\"" + text::EscapeJsonString(path) + "\"}]");
+    cases.push_back({{"create", binder, "--spec", named}, shown});
+    cases.push_back({{"add", binder, path}, shown});
+    cases.push_back({{"create", binder, "--spec", path}, "spec が見つかりません: " + path + "\n"});
+  }
   const std::string before = platform::ReadAllBytes(binder);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());
@@ -149,6 +171,9 @@ TEST(CreateAddRefusals, RefuseBeforeAnyPrint) {
     EXPECT_EQ(platform::ReadAllBytes(binder), before);
     EXPECT_EQ(platform::ReadAllBytes(binder + ".dbuk"), "older backup");
   }
+#ifndef _WIN32
+  EXPECT_FALSE(fifo.Opened());
+#endif
 }
 
 // Lists that break the format end "create" with an error and no binder.

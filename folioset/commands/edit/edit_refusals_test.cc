@@ -8,6 +8,9 @@
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "testsupport/temp_folder.h"
+#ifndef _WIN32
+#include "testsupport/unread_fifo.h"
+#endif
 
 namespace folioset {
 namespace {
@@ -53,7 +56,8 @@ TEST_F(EditRefusals, RefuseWithTheirMessageAndTouchNothing) {
     std::vector<std::string> args;
     std::string output;
     int code = 1;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {{"remove", B}, "使い方: Folioset remove <binder.xbd> <文書番号>\n"},
       {{"remove", B, "二"}, "使い方: Folioset remove <binder.xbd> <文書番号>\n"},
       {{"remove", B, "4294967297"}, "使い方: Folioset remove <binder.xbd> <文書番号>\n"},  // not wrapped to 1
@@ -97,6 +101,17 @@ TEST_F(EditRefusals, RefuseWithTheirMessageAndTouchNothing) {
        "  文書2 は管理外です（手動追加）。探し方の設定はありません。\n変更した文書はありません。\n"},
       {{"pathmode", B, "same", "3", "1"}, "エラー: p2 の出自属性 (KORVEX_SRC) が JSON のオブジェクトではありません。\n"},
   };
+  // Reading a device or a pipe would wait for ever: neither is a drawing, nor
+  // is a folder.
+  platform::CreateDirectories(temp / "folder.dwg");
+#ifdef _WIN32
+  const std::vector<std::string> nonFiles = {temp / "COM1", temp / "AUX.dwg", temp / "folder.dwg"};
+#else
+  testsupport::UnreadFifo fifo{temp / "pipe.dwg"};
+  const std::vector<std::string> nonFiles = {fifo.Path(), "/dev/zero", temp / "folder.dwg"};
+#endif
+  for (const std::string& path : nonFiles)
+    cases.push_back({{"relink", B, "1", path}, "DWG がありません: " + platform::FullPath(path) + "\n"});
   const std::string before = platform::ReadAllBytes(binder);
   const std::string singleBefore = platform::ReadAllBytes(single);
   for (const Case& c : cases) {
@@ -113,6 +128,9 @@ TEST_F(EditRefusals, RefuseWithTheirMessageAndTouchNothing) {
       EXPECT_FALSE(platform::Exists(b + ".dbuk-run"));
     }
   }
+#ifndef _WIN32
+  EXPECT_FALSE(fifo.Opened());
+#endif
 }
 
 }  // namespace

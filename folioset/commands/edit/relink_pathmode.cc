@@ -148,7 +148,7 @@ int Relink(const std::vector<std::string>& args) {
   const std::string binder = platform::FullPath(args[1]);
   if (commands::ReportMissingBinder(binder)) return ExitCode::kFailed;
   const std::string dwg = platform::FullPath(args[3]);
-  if (!platform::FileExists(dwg)) {
+  if (!DwgLink::Exists(dwg)) {
     platform::WriteLine("DWG がありません: " + dwg);
     return ExitCode::kFailed;
   }

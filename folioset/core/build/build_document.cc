@@ -68,12 +68,7 @@ Manifest ReadManifest(const std::string& path) {
     std::optional<std::string> layout = StringOrNull(page, "layout", path);
     const text::JsonValue& file = Member(page, "file", path);
     if (!file.IsString()) Malformed(path, "\"file\" が文字列ではありません");
-    std::optional<std::string> full = PageFilePath(path, file.AsString());
-    if (!full) {
-      Malformed(path,
-                "\"file\" がマニフェストと同じフォルダーのファイル名ではありません: " + text::OnOneLine(file.AsString()));
-    }
-    manifest.Pages.push_back({*number, layout, *full});
+    manifest.Pages.push_back({*number, layout, PageFilePath(path, file.AsString())});
   }
   std::stable_sort(manifest.Pages.begin(), manifest.Pages.end(),
                    [](const ManifestPage& a, const ManifestPage& b) { return a.Index < b.Index; });
@@ -124,9 +119,11 @@ BuildResult BuildDocument(const std::string& manifestPath, const std::string& wo
                           const BuiltCache::IntMap* rotations, const std::string& pathMode,
                           BuiltCache::KeyEquals rotationKeys) {
   const Manifest manifest = ReadManifest(manifestPath);
+  // Only a regular file is a page: a device or a pipe would be read for ever.
   for (const ManifestPage& page : manifest.Pages)
-    if (!platform::FileExists(page.File))
-      throw platform::PlatformError(platform::ErrorKind::NotFound, "ページファイルがありません: " + text::OnOneLine(page.File));
+    if (!platform::RegularFileExists(page.File))
+      throw platform::PlatformError(platform::ErrorKind::NotFound,
+                                    "ページファイルがありません: " + text::OnOneLine(page.File));
 
   const std::string folder = platform::CombinePath(work, "build" + std::to_string(++buildCounter));
   platform::CreateDirectories(folder);
@@ -183,7 +180,7 @@ std::optional<BuiltCache::IntMap::value_type> UnturnableRotation(const BuiltCach
 }
 
 std::string UnturnableRotationReason(const BuiltCache::IntMap::value_type& rotation) {
-  return "レイアウト「" + text::Printable(rotation.first) + "」に記録された回転 " + std::to_string(rotation.second) +
+  return "レイアウト「" + text::OnOneLine(rotation.first) + "」に記録された回転 " + std::to_string(rotation.second) +
          "° は 90° の倍数でないため";
 }
 

@@ -27,11 +27,11 @@ struct BuildResult {
 // layout) and stamps every page with its source tag, the relative drawing
 // path taken from `binder`, and the layout of the staged document it came
 // from. Prints the build's lines. Throws text::JsonError or OperationError
-// for a manifest that does not read, lacks what it needs or names a page file
-// outside its folder (PageFilePath), PlatformError(NotFound)
-// "ページファイルがありません: " for a missing page file, and the Xdw::Check
-// error of a failing DocuWorks call; what was written stays in the build
-// folder.
+// for a manifest that does not read or lacks what it needs,
+// PlatformError(NotFound) "ページファイルがありません: " for a page file
+// that is missing or no regular file (a NUL in its name shown), and the
+// Xdw::Check error of a failing DocuWorks call; what was written stays in the
+// build folder.
 BuildResult BuildDocument(const std::string& manifest, const std::string& work, const std::string& binder,
                           const BuiltCache::IntMap* rotations, const std::string& pathMode,
                           BuiltCache::KeyEquals rotationKeys = BuiltCache::SameKey);

@@ -99,33 +99,19 @@ TEST_F(BuildDocumentTest, MergesInIndexOrderAndTagsEveryPage) {
   }
 }
 
-// "file" names a file beside the manifest. A name that could reach any other
-// document on the machine is refused before anything is built, whichever
-// target's separator it uses.
-TEST_F(BuildDocumentTest, PageFilesAreTakenFromTheManifestsFolderOnly) {
-  const std::string p1 = staged_.AddPage(1, "L1", "p1.xdw");
-  const std::string p2 = staged_.AddPage(2, "L2", "..p2.xdw");
-  EXPECT_THAT(Build(staged_.Write()).Pages, ElementsAre(StagedPage{"L1", p1}, StagedPage{"L2", p2}));
-
-  StagedCapture elsewhere{temp_ / "elsewhere", dwg_};
-  const std::string stray = elsewhere.AddPage(1, "L", "stray.xdw");
-  StagedCapture nested{platform::CombinePath(staged_.Folder(), "sub"), dwg_};
-  nested.AddPage(1, "L", "p.xdw");
-  for (const std::string& file : {stray, std::string("../elsewhere/stray.xdw"), std::string("..\\elsewhere\\stray.xdw"),
-                                 std::string("sub/p.xdw"), std::string("sub\\p.xdw"), std::string(".."),
-                                 std::string("."), std::string("C:stray.xdw"), std::string("\\\\server\\share\\p.xdw")}) {
-    StagedCapture broken = staged_;
-    broken.Root().Find("pages")->Items()[0].Set("file", text::JsonValue::String(file));
-    const std::string manifest = broken.Write("broken.manifest.json");
-    try {
-      Build(manifest);
-      ADD_FAILURE() << "built from " << file;
-    } catch (const OperationError& e) {
-      EXPECT_EQ(std::string(e.what()), "マニフェストの形式が正しくありません（\"file\" がマニフェストと同じフォルダーのファイル名ではありません: " +
-                                           file + "）: " + manifest);
-    }
-    EXPECT_EQ(output_, "") << file;
-  }
+// Each page is its file's full path: taken from the manifest's folder, a
+// rooted one as written.
+TEST_F(BuildDocumentTest, FilesAreTakenFromTheManifestsFolderUnlessAbsolute) {
+  const std::string elsewhere = temp_ / "elsewhere";
+  platform::CreateDirectories(elsewhere);
+  platform::CreateDirectories(platform::CombinePath(staged_.Folder(), "sub"));
+  const std::string absolute = staged_.AddPage(1, "L1", platform::CombinePath(elsewhere, "p1.xdw"));
+  const std::string nested = staged_.AddPage(2, "L2", std::string("sub") + platform::kPathSeparator + "p2.xdw");
+  const std::string dotted = staged_.AddPage(3, "L3", "./p3.xdw");
+  Program::BuildResult built = Build(staged_.Write());
+  EXPECT_THAT(built.Pages,
+              ElementsAre(StagedPage{"L1", absolute}, StagedPage{"L2", nested},
+                          StagedPage{"L3", platform::CombinePath(staged_.Folder(), "p3.xdw")}));
 }
 
 TEST_F(BuildDocumentTest, RotationsByLayoutTurnOnlyTheirPages) {

@@ -51,20 +51,21 @@ std::string ClearCaptureManifest(const std::string& staging, const std::string& 
 
 std::optional<std::string> CaptureManifest(const std::string& staging, const std::string& dwg) {
   std::string manifest = CaptureManifestPath(staging, dwg);
-  if (platform::FileExists(manifest) && !IsAnotherDrawings(manifest, dwg)) return manifest;
+  if (platform::RegularFileExists(manifest) && !IsAnotherDrawings(manifest, dwg)) return manifest;
   platform::WriteLine("  マニフェストが見つかりません: " + text::OnOneLine(manifest));
   return std::nullopt;
 }
 
 text::JsonValue ReadManifestJson(const std::string& manifest) {
+  platform::RequireRegularFile(manifest);
   std::string bytes = platform::ReadAllBytes(manifest);
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
   return text::ParseJson(bytes);
 }
 
-std::optional<std::string> PageFilePath(const std::string& manifest, const std::string& file) {
-  if (file == "." || file == ".." || file.find_first_of("\\/:") != std::string::npos) return std::nullopt;
-  return platform::FullPath(platform::CombinePath(platform::ParentOf(manifest), file));
+std::string PageFilePath(const std::string& manifest, const std::string& file) {
+  const bool rooted = !platform::RootOf(file).empty();
+  return platform::FullPath(rooted ? file : platform::CombinePath(platform::ParentOf(manifest), file));
 }
 
 std::optional<std::string> ManifestDigest(const std::string& manifest) {

@@ -25,14 +25,14 @@ std::string ClearCaptureManifest(const std::string& staging, const std::string& 
 std::optional<std::string> CaptureManifest(const std::string& staging, const std::string& dwg);
 
 // The one reading of a manifest file: its bytes as JSON, a leading
-// byte-order mark skipped. Throws PlatformError and text::JsonError.
+// byte-order mark skipped; only a regular file is read
+// (platform::RequireRegularFile). Throws PlatformError and text::JsonError.
 text::JsonValue ReadManifestJson(const std::string& manifest);
 
-// The full path of a page's "file", which names a file in the manifest's
-// folder and nothing else; none for a name that could lead elsewhere: "." or
-// "..", or one holding a folder separator ("\" or "/", on every target) or a
-// drive's ":", which every rooted name does.
-std::optional<std::string> PageFilePath(const std::string& manifest, const std::string& file);
+// The full path of a page's "file": taken from the manifest's folder, a
+// rooted one as it stands. Throws PlatformError for a path the platform
+// cannot make full.
+std::string PageFilePath(const std::string& manifest, const std::string& file);
 
 // The manifest's "dwgSha256" when it is a string, else none; what the print
 // says it was made from. Throws what ReadManifestJson throws.
