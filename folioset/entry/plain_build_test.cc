@@ -179,7 +179,7 @@ TEST_F(PlainBuildTest, APageFileThatIsNoRegularFileIsRefusedBeforeAnyWrite) {
     std::string shown;
   } rows[] = {
       {"folder.xdw", platform::CombinePath(staging, "folder.xdw")},
-      {std::string("p\0q.xdw", 7), platform::CombinePath(staging, "p\xEF\xBF\xBDq.xdw")},
+      {std::string("p\0q.xdw", 7), platform::CombinePath(staging, "p\xE2\x90\x80q.xdw")},
 #ifdef _WIN32
       // Devices in any folder; Windows names the device itself.
       {"COM1", platform::FullPath(platform::CombinePath(staging, "COM1"))},
