@@ -21,6 +21,7 @@
 #include "platform/filesystem.h"
 #include "standins/xdwapi/format/file_io.h"
 #include "standins/xdwapi/format/one_page.h"
+#include "testsupport/links.h"
 #include "testsupport/temp_folder.h"
 
 namespace folioset {
@@ -136,6 +137,33 @@ TEST_F(RestoreTest, RefusalsLeaveTheBinderAndAStaleMarkerAlone) {
     EXPECT_EQ(Bytes(""), edited) << c.what;
     EXPECT_EQ(BinderGuard::MarkerHeld(binder), MarkerState::Stale) << c.what;
     EXPECT_EQ(Bytes(".dbuk-run"), Unfinished()) << c.what << ": the story as it was";
+  }
+}
+
+// A backup that is a link would put whatever it leads to, another binder
+// anywhere, in the binder's place.
+TEST_F(RestoreTest, ABackupThatIsALinkIsRefused) {
+  for (bool symbolic : {true, false}) {
+    SetUp();
+    const std::string elsewhere = folder / "elsewhere.xbd";
+    fixture::MakeSampleBinder(elsewhere);
+    fixture::EditSampleBinder(elsewhere, "よその文書");
+    platform::DeleteFile(binder + ".dbuk");
+    const bool made = symbolic ? testsupport::MakeSymlink(elsewhere, binder + ".dbuk")
+                               : testsupport::MakeHardLink(elsewhere, binder + ".dbuk");
+    ASSERT_TRUE(made) << symbolic;
+    try {
+      Restore();
+      ADD_FAILURE() << symbolic << ": no error";
+    } catch (const OperationError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "「book.xbd.dbuk」がリンクになっているため中止しました。リンクを削除してください。「book.xbd」は元のままです。")
+          << symbolic;
+    }
+    EXPECT_EQ(Bytes(""), edited) << symbolic;
+    EXPECT_FALSE(platform::FileExists(binder + ".dbuk-run")) << symbolic;
+    if (symbolic) testsupport::RemoveSymlink(binder + ".dbuk");
+    platform::DeleteFile(binder + ".dbuk");
   }
 }
 
