@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 
 #include "folioset/core/exit_code.h"
@@ -25,6 +24,7 @@
 #include "platform/system.h"
 #include "standins/xdwapi/format/file_io.h"
 #include "standins/xdwapi/format/one_page.h"
+#include "testsupport/links.h"
 #include "testsupport/temp_folder.h"
 
 namespace folioset {
@@ -602,21 +602,13 @@ namespace {
 // command starts, and nothing is written.
 TEST_F(GuardTest, ALinkOrAFolderAtASideFileIsRefusedByName) {
   const std::string victim = folder / "victim.txt";
-#ifdef _WIN32
-  const bool canLink = false;  // mingw's standard library makes no links
-#else
-  const bool canLink = true;
-#endif
   for (const char* suffix : {".dbuk-run", ".dbuk-tmp", ".dbuk-undo", ".dbuk-found"}) {
     for (bool link : {true, false}) {
-      if (link && !canLink) continue;
       SetUp();
       platform::WriteAllBytes(victim, "not to be touched");
       if (link) {
-        std::error_code made;
-        std::filesystem::create_symlink(std::filesystem::u8path(victim), std::filesystem::u8path(Side(suffix)), made);
-        if (made) {
-          ADD_FAILURE() << "no link could be made here: " << made.message();
+        if (!testsupport::MakeSymlink(victim, Side(suffix))) {
+          ADD_FAILURE() << "no link could be made here";
           continue;
         }
       } else {
@@ -635,7 +627,11 @@ TEST_F(GuardTest, ALinkOrAFolderAtASideFileIsRefusedByName) {
       EXPECT_EQ(Bytes(binder), start) << suffix;
       EXPECT_EQ(Bytes(victim), "not to be touched") << suffix;
       EXPECT_FALSE(Has(".dbuk")) << suffix;
-      std::filesystem::remove_all(std::filesystem::u8path(Side(suffix)));
+      if (link) {
+        testsupport::RemoveSymlink(Side(suffix));
+      } else {
+        platform::RemoveDirectory(Side(suffix));
+      }
       if (std::string(suffix) != ".dbuk-run") {
         EXPECT_FALSE(Has(".dbuk-run")) << suffix;
       }
