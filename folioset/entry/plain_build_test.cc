@@ -198,18 +198,18 @@ TEST_F(PlainBuildTest, ABusyBinderIsLeftAlone) {
 }
 
 TEST_F(PlainBuildTest, NothingIsLostWhereverTheDocuWorksCallsFail) {
-  fixture::SweepSpec spec;
-  spec.binder = binder_;
-  spec.setUp = [&] {
+  fixture::SweepPlan plan;
+  plan.binder = binder_;
+  plan.setUp = [&] {
     for (const char* suffix : {"", ".dbuk", ".dbuk-run", ".dbuk-old"}) platform::DeleteFile(binder_ + suffix);
     fixture::MakeSampleBinder(binder_);
   };
-  spec.command = {::testsupport::ExecutablePath(::testsupport::BinFolder(), "Folioset"), Args(), {}};
-  spec.restore = fixture::CommandRun{spec.command.program, {"restore", binder_}, {}};
-  spec.state = BinderView;
-  spec.scratch = temp_ / "sweep";
-  platform::CreateDirectories(spec.scratch);
-  std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(spec);
+  plan.command = {::testsupport::ExecutablePath(::testsupport::BinFolder(), "Folioset"), Args(), {}};
+  plan.restore = fixture::CommandRun{plan.command.program, {"restore", binder_}, {}};
+  plan.state = BinderView;
+  plan.scratch = temp_ / "sweep";
+  platform::CreateDirectories(plan.scratch);
+  std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(plan);
   EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
 }
 

@@ -1,26 +1,26 @@
 #pragma once
 // The fault sweep: runs a writing command as a child process with the
 // DocuWorks stand-in killing it or failing it at each DocuWorks call it makes,
-// and, with spec.fileSteps, the program itself ending or failing at each of
+// and, with plan.fileSteps, the program itself ending or failing at each of
 // its file steps on the binder and its side files; after each run it checks
 // that nothing was lost and that the marker's story is true.
 //
 // Use from a command's test (link qm_folioset_testsupport):
 //
 //   testsupport::TempFolder folder;
-//   fixture::SweepSpec spec;
-//   spec.binder = folder / "book.xbd";
-//   spec.setUp = [&] { /* write the binder (and any side files) as the run starts from */ };
-//   spec.command = {fixture::KillableFolioset(), {"rename", spec.binder, "1", "新しい名前"}};
-//   spec.restore = fixture::CommandRun{fixture::KillableFolioset(), {"restore", spec.binder}};
-//   std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(spec);
+//   fixture::SweepPlan plan;
+//   plan.binder = folder / "book.xbd";
+//   plan.setUp = [&] { /* write the binder (and any side files) as the run starts from */ };
+//   plan.command = {fixture::KillableFolioset(), {"rename", plan.binder, "1", "新しい名前"}};
+//   plan.restore = fixture::CommandRun{fixture::KillableFolioset(), {"restore", plan.binder}};
+//   std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(plan);
 //   EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
 //
 // First a clean run lists the calls (QM_XDW_TRACE) and the file steps
 // (QM_FILE_STEP_TRACE) and gives the state after success. Then for every call
 // position, from a fresh setUp (every side file of the binder deleted first),
 // one run with the call dying ("die"; "die-midway" too for XDW_SaveDocument)
-// and one with it failing (spec.failCode); and with spec.fileSteps one run
+// and one with it failing (plan.failCode); and with plan.fileSteps one run
 // dying and one failing at every file step. Every run starts with an older
 // backup beside the binder when setUp leaves no backup and no marker.
 //
@@ -36,7 +36,7 @@
 // state before, the restore point and what an earlier "restore" set aside
 // must each still be in some side file, but where a command that committed
 // rotated the restore point away or a "restore" that took effect replaced
-// what was set aside. With spec.keptBackup the older backup comes through
+// what was set aside. With plan.keptBackup the older backup comes through
 // every run byte for byte.
 #include <functional>
 #include <optional>
@@ -91,7 +91,7 @@ struct Faults {
 RunResult RunCommand(const CommandRun& run, const Faults& faults, const std::string& scratch,
                      const std::string& binder = "");
 
-struct SweepSpec {
+struct SweepPlan {
   std::string binder;
   std::function<void()> setUp;  // the starting state, made before every run
   CommandRun command;
@@ -136,7 +136,7 @@ struct InjectedFault {
 enum class Finding {
   CleanRunFailed,         // the run without faults did not end in success
   NoCalls,                // the run without faults made no DocuWorks call
-  NoFileSteps,            // with spec.fileSteps, the run without faults traced no file step
+  NoFileSteps,            // with plan.fileSteps, the run without faults traced no file step
   SuccessLeftOtherState,  // a successful run left the binder other than as after
   FailureNotPutBack,      // a failed run did not put the binder back
   FailureLeftMarker,      // a failed run left a marker that was not there before
@@ -152,7 +152,7 @@ enum class Finding {
   LostStateBefore,        // the state before is in no side file any more
   LostRestorePoint,       // the backup the run started with is in no side file any more
   LostSetAside,           // what an earlier "restore" set aside is in no side file any more
-  KeptBackupChanged,      // with spec.keptBackup, a run changed the older backup
+  KeptBackupChanged,      // with plan.keptBackup, a run changed the older backup
 };
 
 struct SweepProblem {
@@ -162,7 +162,7 @@ struct SweepProblem {
 };
 
 // Empty when nothing was lost.
-std::vector<SweepProblem> SweepProblems(const SweepSpec& spec);
+std::vector<SweepProblem> SweepProblems(const SweepPlan& plan);
 
 // A problem as a sentence for a test's failure message: the fault, what went
 // wrong, the exit code, then the run's output.

@@ -87,25 +87,25 @@ class EditFaultSweep : public ::testing::Test {
   // `fileSteps` the program's file steps are swept instead of its DocuWorks calls.
   std::vector<fixture::SweepProblem> Sweep(std::vector<std::string> args, bool severalNotes = false,
                                            bool keptBackup = false, bool fileSteps = false) {
-    fixture::SweepSpec spec;
-    spec.binder = binder;
-    spec.setUp = [&, severalNotes, keptBackup] {
+    fixture::SweepPlan plan;
+    plan.binder = binder;
+    plan.setUp = [&, severalNotes, keptBackup] {
       if (keptBackup)
         fixture::WriteBinder(binder + ".dbuk", fixture::Docs({FixtureDoc{"前の版", {{std::nullopt, {"古い注記"}}}}}));
       WriteSample(severalNotes);
     };
-    spec.keptBackup = keptBackup;
+    plan.keptBackup = keptBackup;
     if (keptBackup) args.push_back("--keep-backup");
     if (fileSteps) {
-      spec.fileSteps = true;
-      spec.positions = [](const std::string&, int) { return false; };
+      plan.fileSteps = true;
+      plan.positions = [](const std::string&, int) { return false; };
     }
-    spec.command = {Folioset(), args, environment};
-    spec.restore = fixture::CommandRun{Folioset(), {"restore", binder}, environment};
-    spec.state = ContentWithoutStamps;
-    spec.scratch = temp / "scratch";
-    platform::CreateDirectories(spec.scratch);
-    return fixture::SweepProblems(spec);
+    plan.command = {Folioset(), args, environment};
+    plan.restore = fixture::CommandRun{Folioset(), {"restore", binder}, environment};
+    plan.state = ContentWithoutStamps;
+    plan.scratch = temp / "scratch";
+    platform::CreateDirectories(plan.scratch);
+    return fixture::SweepProblems(plan);
   }
 
   ::testsupport::TempFolder temp;

@@ -51,21 +51,21 @@ class PageCommandsSweep : public ::testing::TestWithParam<Variant> {
   std::vector<fixture::SweepProblem> Sweep(const std::function<void()>& write, std::vector<std::string> args) {
     const Variant& v = GetParam();
     if (v.keptBackup) args.push_back("--keep-backup");
-    fixture::SweepSpec spec;
-    spec.binder = binder;
-    spec.setUp = [&] {
+    fixture::SweepPlan plan;
+    plan.binder = binder;
+    plan.setUp = [&] {
       for (const char* side : {".dbuk", ".dbuk-run", ".dbuk-old", ".dbuk-prev"}) platform::DeleteFile(binder + side);
       if (v.keptBackup) WriteBinder(binder + ".dbuk", {Doc("前の版", Pages(1))});
       write();
     };
-    spec.command = {FoliosetPath(), args, {}};
-    spec.restore = fixture::CommandRun{FoliosetPath(), {"restore", binder}, {}};
-    spec.keptBackup = v.keptBackup;
+    plan.command = {FoliosetPath(), args, {}};
+    plan.restore = fixture::CommandRun{FoliosetPath(), {"restore", binder}, {}};
+    plan.keptBackup = v.keptBackup;
 #ifdef _WIN32
     // Every run is a program started under Wine: the writes at every call, each kind of read once.
-    spec.positions = fixture::WritesAndFirstReads;
+    plan.positions = fixture::WritesAndFirstReads;
 #endif
-    return fixture::SweepProblems(spec);
+    return fixture::SweepProblems(plan);
   }
   int Notes() const { return GetParam().notes; }
 

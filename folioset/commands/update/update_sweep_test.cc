@@ -60,20 +60,21 @@ bool Accepted(const fixture::SweepProblem& problem) {
 std::vector<fixture::SweepProblem> SweepUpdate(const std::string& folder, bool keptBackup, bool fileSteps) {
   ::testsupport::UserFolders folders(folder);
   ::testsupport::CaptureScript script(folder);
-  std::string plan = platform::CombinePath(folder, "plan.dwg");
+  std::string floorPlan = platform::CombinePath(folder, "plan.dwg");
   std::string other = platform::CombinePath(folder, "other.dwg");
   std::string binder = platform::CombinePath(folder, "Set.xbd");
-  platform::WriteAllBytes(plan, "v1");
+  platform::WriteAllBytes(floorPlan, "v1");
   platform::WriteAllBytes(other, "v1");
-  std::string old = Program::Sha256(plan);
-  platform::WriteAllBytes(plan, "QMDWG 1\n# changed\n");
+  std::string old = Program::Sha256(floorPlan);
+  platform::WriteAllBytes(floorPlan, "QMDWG 1\n# changed\n");
   platform::WriteAllBytes(other, "QMDWG 1\n# changed too\n");
 
-  fixture::SweepSpec spec;
-  spec.binder = binder;
-  spec.setUp = [&] {
+  fixture::SweepPlan plan;
+  plan.binder = binder;
+  plan.setUp = [&] {
     // 1: plan A with a page added by hand behind it; 2: other E.
-    FixturePage a{.tag = fixture::TagBytes({plan, "A", old}), .notes = {"a1"}, .width = kA3Long, .height = kA4Long};
+    FixturePage a{.tag = fixture::TagBytes({floorPlan, "A", old}), .notes = {"a1"}, .width = kA3Long,
+                  .height = kA4Long};
     FixturePage hand{.notes = {"h1"}, .width = kA3Long, .height = kA4Long};
     FixturePage e{.tag = fixture::TagBytes({other, "E", old}), .notes = {"e1"}, .width = kA3Long, .height = kA4Long};
     fixture::WriteBinder(binder, {fixture::Doc("平面図", fixture::Pages(fixture::TellApart({a, hand}))),
@@ -82,27 +83,27 @@ std::vector<fixture::SweepProblem> SweepUpdate(const std::string& folder, bool k
     BuiltCache::DropAll(binder);
   };
   std::string folioset = fixture::KillableFolioset();
-  spec.command = {folioset, {"update", binder, "--capture", ::testsupport::CaptureScript::Program()}};
-  if (keptBackup) spec.command.arguments.push_back("--keep-backup");
-  spec.keptBackup = keptBackup;
-  spec.restore = fixture::CommandRun{folioset, {"restore", binder}};
-  spec.state = WithoutStamps;
-  spec.scratch = platform::CombinePath(folder, "scratch");
-  platform::CreateDirectories(spec.scratch);
+  plan.command = {folioset, {"update", binder, "--capture", ::testsupport::CaptureScript::Program()}};
+  if (keptBackup) plan.command.arguments.push_back("--keep-backup");
+  plan.keptBackup = keptBackup;
+  plan.restore = fixture::CommandRun{folioset, {"restore", binder}};
+  plan.state = WithoutStamps;
+  plan.scratch = platform::CombinePath(folder, "scratch");
+  platform::CreateDirectories(plan.scratch);
   if (fileSteps) {
-    spec.fileSteps = true;
-    spec.positions = [](const std::string&, int) { return false; };
+    plan.fileSteps = true;
+    plan.positions = [](const std::string&, int) { return false; };
   } else {
 #ifdef _WIN32
     // Every run starts two programs under Wine: the writes at every call, each
     // kind of read once.
-    spec.positions = fixture::WritesAndFirstReads;
+    plan.positions = fixture::WritesAndFirstReads;
 #endif
   }
 
   std::vector<fixture::SweepProblem> problems;
   std::string accepted;
-  for (fixture::SweepProblem& problem : fixture::SweepProblems(spec)) {
+  for (fixture::SweepProblem& problem : fixture::SweepProblems(plan)) {
     if (Accepted(problem)) {
       std::string described = fixture::Described(problem);
       accepted += described.substr(0, described.find('\n') + 1);

@@ -36,14 +36,14 @@ class GuardProcessTest : public ::testing::Test {
     platform::WriteAllBytes(binder + ".dbuk-run", Program::JsonBytes(MarkerJson{"edit", "2024-05-06 07:08:09", 42,
                                                                                 "WS01", "tanaka", true, false, ""}));
   }
-  fixture::SweepSpec Spec(std::vector<std::string> extra) {
-    fixture::SweepSpec spec;
-    spec.binder = binder;
-    spec.command = {GuardedEdit(), {"edit", binder, "改訂版"}};
-    for (std::string& a : extra) spec.command.arguments.push_back(std::move(a));
-    spec.restore = fixture::CommandRun{GuardedEdit(), {"restore", binder}};
-    spec.scratch = folder.Path();
-    return spec;
+  fixture::SweepPlan Plan(std::vector<std::string> extra) {
+    fixture::SweepPlan plan;
+    plan.binder = binder;
+    plan.command = {GuardedEdit(), {"edit", binder, "改訂版"}};
+    for (std::string& a : extra) plan.command.arguments.push_back(std::move(a));
+    plan.restore = fixture::CommandRun{GuardedEdit(), {"restore", binder}};
+    plan.scratch = folder.Path();
+    return plan;
   }
   // A guarded edit of its own process that holds once it has taken the guard,
   // until the file `go` appears; wait for Ready() before relying on the hold.
@@ -78,9 +78,9 @@ TEST_F(GuardProcessTest, NoDocuWorksCallCanLoseTheBinder) {
       {"keeping the backup", false, {"--KEEP-backup"}},
   };
   for (const Case& c : cases) {
-    fixture::SweepSpec spec = Spec(c.extra);
-    spec.setUp = [&] { Fresh(c.interrupted); };
-    std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(spec);
+    fixture::SweepPlan plan = Plan(c.extra);
+    plan.setUp = [&] { Fresh(c.interrupted); };
+    std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(plan);
     EXPECT_TRUE(problems.empty()) << c.what << "\n" << fixture::Described(problems);
   }
 }
@@ -89,17 +89,17 @@ TEST_F(GuardProcessTest, NoDocuWorksCallCanLoseTheBinder) {
 // copy lies between copying the backup beside and the swap, the listing after.
 TEST_F(GuardProcessTest, RestoreAlwaysLeavesABinder) {
   for (bool interrupted : {false, true}) {
-    fixture::SweepSpec spec = Spec({});
-    spec.command = {GuardedEdit(), {"restore", binder}, {}};
-    spec.restore.reset();
-    spec.setUp = [&] {
+    fixture::SweepPlan plan = Plan({});
+    plan.command = {GuardedEdit(), {"restore", binder}, {}};
+    plan.restore.reset();
+    plan.setUp = [&] {
       Fresh(interrupted);
       std::string before = platform::ReadAllBytes(binder);
       fixture::EditSampleBinder(binder, "戻される編集");
       platform::WriteAllBytes(binder + ".dbuk", before);
     };
     std::vector<fixture::SweepProblem> problems;
-    for (const fixture::SweepProblem& p : fixture::SweepProblems(spec)) {
+    for (const fixture::SweepProblem& p : fixture::SweepProblems(plan)) {
       // A listing that fails after the backup is back ends with its error,
       // the binder restored.
       std::size_t back = p.run.out.find("■ 更新前の状態に戻しました: book.xbd");
@@ -129,12 +129,12 @@ TEST_F(GuardProcessTest, NoFileStepOfTheGuardCanLoseTheBinder) {
       {"keeping the backup, rolled back", false, {"--keep-backup", "--fail", "2"}, 2},
   };
   for (const Case& c : cases) {
-    fixture::SweepSpec spec = Spec(c.extra);
-    spec.setUp = [&] { Fresh(c.interrupted); };
-    spec.successCodes = {c.code};
-    spec.positions = NoDocuWorksCall;
-    spec.fileSteps = true;
-    std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(spec);
+    fixture::SweepPlan plan = Plan(c.extra);
+    plan.setUp = [&] { Fresh(c.interrupted); };
+    plan.successCodes = {c.code};
+    plan.positions = NoDocuWorksCall;
+    plan.fileSteps = true;
+    std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(plan);
     EXPECT_TRUE(problems.empty()) << c.what << "\n" << fixture::Described(problems);
   }
 }
@@ -152,13 +152,13 @@ TEST_F(GuardProcessTest, NoFileStepOfRestoreCanLoseAnything) {
       {"after a run that died while it wrote", true, true},
   };
   for (const Case& c : cases) {
-    fixture::SweepSpec spec;
-    spec.binder = binder;
-    spec.scratch = folder.Path();
-    spec.command = {fixture::KillableFolioset(), {"restore", binder}, {}};
-    spec.positions = NoDocuWorksCall;
-    spec.fileSteps = true;
-    spec.setUp = [&] {
+    fixture::SweepPlan plan;
+    plan.binder = binder;
+    plan.scratch = folder.Path();
+    plan.command = {fixture::KillableFolioset(), {"restore", binder}, {}};
+    plan.positions = NoDocuWorksCall;
+    plan.fileSteps = true;
+    plan.setUp = [&] {
       Fresh(false);
       const std::string restorePoint = platform::ReadAllBytes(binder);
       fixture::EditSampleBinder(binder, "戻される編集");
@@ -175,15 +175,15 @@ TEST_F(GuardProcessTest, NoFileStepOfRestoreCanLoseAnything) {
       platform::WriteAllBytes(binder + ".dbuk-run", Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42,
                                                                                   "WS01", "tanaka", true, false, ".dbuk"}));
     };
-    std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(spec);
+    std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(plan);
     EXPECT_TRUE(problems.empty()) << c.what << "\n" << fixture::Described(problems);
   }
 }
 
 TEST_F(GuardProcessTest, SweepCatchesAnUnguardedCommandThatSavesTwice) {
-  fixture::SweepSpec spec = Spec({"--unguarded"});
-  spec.setUp = [&] { Fresh(false); };
-  std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(spec);
+  fixture::SweepPlan plan = Plan({"--unguarded"});
+  plan.setUp = [&] { Fresh(false); };
+  std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(plan);
   auto found = [&](fixture::Finding finding, const std::string& function, bool dies) {
     return std::any_of(problems.begin(), problems.end(), [&](const fixture::SweepProblem& p) {
       return p.finding == finding && p.fault && p.fault->function == function && p.fault->Dies() == dies;
