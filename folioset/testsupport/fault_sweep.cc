@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "folioset/core/guard/binder_guard.h"
 #include "folioset/core/guard/guarded_run.h"
@@ -160,6 +162,19 @@ RunResult RunCommand(const CommandRun& run, const Faults& faults, const std::str
 
 namespace {
 
+// What the run without faults showed, kept for every slice of its sweep.
+struct CleanRun {
+  // The plan it was made for, as far as it can be compared.
+  std::string binder;
+  CommandRun command;
+  bool fileSteps = false, keptBackup = false;
+  std::string keptBytes;  // the backup's bytes before it ran
+  std::string after, backup;  // the binder and its backup after it
+  std::vector<SweepProblem> problems;  // what it showed of itself
+  bool failed = false;
+  std::vector<InjectedFault> faults;  // every point of the sweep, in order
+};
+
 // One sweep: the plan, what every run starts from and what the clean run left.
 class Sweep {
  public:
@@ -171,22 +186,42 @@ class Sweep {
         keeps_(plan.keptBackup || std::any_of(plan.command.arguments.begin(), plan.command.arguments.end(),
                                                Program::IsKeepBackupOption)) {}
 
-  std::vector<SweepProblem> Problems() {
+  CleanRun Clean() {
     SetUp();
-    TakeStart();
-    const std::string keptBytes = BytesOrMissing(files_.Backup);
-    keptBackupOk_ = [this, keptBytes] { return !plan_.keptBackup || BytesOrMissing(files_.Backup) == keptBytes; };
+    CleanRun made;
+    made.binder = plan_.binder;
+    made.command = plan_.command;
+    made.fileSteps = plan_.fileSteps;
+    made.keptBackup = plan_.keptBackup;
+    made.keptBytes = BytesOrMissing(files_.Backup);
     RunResult clean = Run({});
-    after_ = state_(plan_.binder);
-    cleanBackup_ = state_(files_.Backup);
+    made.after = state_(plan_.binder);
+    made.backup = state_(files_.Backup);
     if (!IsSuccess(plan_, clean.code)) {
-      problems_.push_back({Finding::CleanRunFailed, std::nullopt, clean});
-      return problems_;
+      made.problems.push_back({Finding::CleanRunFailed, std::nullopt, clean});
+      made.failed = true;
+      return made;
     }
-    if (clean.calls.empty()) problems_.push_back({Finding::NoCalls, std::nullopt, clean});
-    if (plan_.fileSteps && clean.steps.empty()) problems_.push_back({Finding::NoFileSteps, std::nullopt, clean});
-    if (!keptBackupOk_()) problems_.push_back({Finding::KeptBackupChanged, std::nullopt, clean});
-    for (const InjectedFault& fault : FaultsOf(clean)) Judge(fault);
+    if (clean.calls.empty()) made.problems.push_back({Finding::NoCalls, std::nullopt, clean});
+    if (plan_.fileSteps && clean.steps.empty()) made.problems.push_back({Finding::NoFileSteps, std::nullopt, clean});
+    if (plan_.keptBackup && BytesOrMissing(files_.Backup) != made.keptBytes)
+      made.problems.push_back({Finding::KeptBackupChanged, std::nullopt, clean});
+    made.faults = FaultsOf(clean);
+    return made;
+  }
+
+  // The clean run's own problems, then those of the points in `slice`.
+  std::vector<SweepProblem> Problems(const CleanRun& clean, SweepSlice slice) {
+    problems_ = clean.problems;
+    if (clean.failed) return problems_;
+    keptBackupOk_ = [this, keptBytes = clean.keptBytes] {
+      return !plan_.keptBackup || BytesOrMissing(files_.Backup) == keptBytes;
+    };
+    after_ = clean.after;
+    cleanBackup_ = clean.backup;
+    const std::size_t points = clean.faults.size();
+    const std::size_t first = points * slice.index / slice.count, end = points * (slice.index + 1) / slice.count;
+    for (std::size_t i = first; i < end; ++i) Judge(clean.faults[i]);
     return problems_;
   }
 
@@ -335,7 +370,25 @@ class Sweep {
 
 }  // namespace
 
-std::vector<SweepProblem> SweepProblems(const SweepPlan& plan) { return Sweep(plan).Problems(); }
+const ::testsupport::TempFolder& SweepFolder(const std::string& name) {
+  static std::map<std::string, std::unique_ptr<::testsupport::TempFolder>> folders;
+  std::unique_ptr<::testsupport::TempFolder>& folder = folders[name];
+  if (!folder) folder = std::make_unique<::testsupport::TempFolder>();
+  return *folder;
+}
+
+std::vector<SweepProblem> SweepProblems(const SweepPlan& plan, SweepSlice slice) {
+  Sweep sweep(plan);
+  if (plan.name.empty()) return sweep.Problems(sweep.Clean(), slice);
+  static std::map<std::string, CleanRun> kept;
+  auto found = kept.find(plan.name);
+  if (found == kept.end()) found = kept.emplace(plan.name, sweep.Clean()).first;
+  const CleanRun& clean = found->second;
+  if (clean.binder != plan.binder || clean.command != plan.command || clean.fileSteps != plan.fileSteps ||
+      clean.keptBackup != plan.keptBackup)
+    throw std::logic_error("the sweep \"" + plan.name + "\" was planned again otherwise");
+  return sweep.Problems(clean, slice);
+}
 
 bool WritesAndFirstReads(const std::string& function, int n) {
   for (const char* reading : {"XDW_Get", "XDW_Open", "XDW_Close"})

@@ -16,6 +16,10 @@
 //   std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(plan);
 //   EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
 //
+// A long sweep is judged in slices (sweep_slices.h), one test each: the plan
+// gets a name, its files lie in SweepFolder(name), and each test passes its
+// slice to SweepProblems. The clean run is made once per process for a name.
+//
 // First a clean run lists the calls (QM_XDW_TRACE) and the file steps
 // (QM_FILE_STEP_TRACE) and gives the state after success. Then for every call
 // position, from a fresh setUp (every side file of the binder deleted first),
@@ -45,6 +49,8 @@
 #include <vector>
 
 #include "folioset/testsupport/command_run.h"
+#include "folioset/testsupport/sweep_slices.h"
+#include "testsupport/temp_folder.h"
 
 namespace folioset::fixture {
 
@@ -53,6 +59,8 @@ struct CommandRun {
   std::string program;
   std::vector<std::string> arguments;
   std::vector<std::pair<std::string, std::string>> environment = {};
+
+  bool operator==(const CommandRun&) const = default;
 };
 
 // Folioset built with the switches that end or fail it at a file step.
@@ -92,6 +100,10 @@ RunResult RunCommand(const CommandRun& run, const Faults& faults, const std::str
                      const std::string& binder = "");
 
 struct SweepPlan {
+  // Shares the clean run between the slices judged under this name in one
+  // process (none when empty): every slice must plan the same over the same
+  // files, those of SweepFolder(name).
+  std::string name;
   std::string binder;
   std::function<void()> setUp;  // the starting state, made before every run
   CommandRun command;
@@ -161,8 +173,15 @@ struct SweepProblem {
   Outcome run;                         // the run that showed the problem
 };
 
-// Empty when nothing was lost.
-std::vector<SweepProblem> SweepProblems(const SweepPlan& plan);
+// A folder that lasts as long as the process, one for each name: where the
+// files of a sweep judged in slices lie, the same for every slice.
+const ::testsupport::TempFolder& SweepFolder(const std::string& name);
+
+// Empty when nothing was lost at the points of `slice`. What the clean run
+// itself shows (it failed, it traced nothing) every slice reports, once.
+// Throws std::logic_error when a named plan differs from the one whose clean
+// run is kept under its name.
+std::vector<SweepProblem> SweepProblems(const SweepPlan& plan, SweepSlice slice = {});
 
 // A problem as a sentence for a test's failure message: the fault, what went
 // wrong, the exit code, then the run's output.

@@ -9,13 +9,13 @@
 #include "folioset/core/cache/built_cache.h"
 #include "folioset/core/shared_helpers.h"
 #include "folioset/testsupport/fault_sweep.h"
+#include "folioset/testsupport/sweep_slices.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "standins/xdwapi/format/codec.h"
 #include "standins/xdwapi/format/file_io.h"
 #include "testsupport/build_paths.h"
 #include "testsupport/capture_script.h"
-#include "testsupport/temp_folder.h"
 #include "testsupport/user_folders.h"
 
 namespace folioset {
@@ -54,10 +54,23 @@ bool Accepted(const fixture::SweepProblem& problem) {
   return fault.function == "XDW_CloseDocumentHandle" && !fault.Dies() && problem.run.code == 1;
 }
 
-// A split and two documents replaced, with the DocuWorks stand-in killing or
-// failing each call, or (`fileSteps`) the program ending or failing at each of
-// its file steps on the binder and its side files.
-std::vector<fixture::SweepProblem> SweepUpdate(const std::string& folder, bool keptBackup, bool fileSteps) {
+// One sweep: with the DocuWorks stand-in killing or failing each call, or
+// (`fileSteps`) the program ending or failing at each of its file steps on
+// the binder and its side files; with an older backup kept or not.
+struct UpdateSweepCase {
+  const char* name;
+  bool keptBackup;
+  bool fileSteps;
+  int slices;
+};
+using Sliced = fixture::Sliced<UpdateSweepCase>;
+
+// A split and two documents replaced, the points of one slice.
+std::vector<fixture::SweepProblem> SweepUpdate(const Sliced& sliced) {
+  const auto& [sweep, slice] = sliced;
+  const bool keptBackup = sweep.keptBackup, fileSteps = sweep.fileSteps;
+  const std::string name = std::string("update ") + sweep.name;
+  const std::string folder = fixture::SweepFolder(name).Path();
   ::testsupport::UserFolders folders(folder);
   ::testsupport::CaptureScript script(folder);
   std::string floorPlan = platform::CombinePath(folder, "plan.dwg");
@@ -70,6 +83,7 @@ std::vector<fixture::SweepProblem> SweepUpdate(const std::string& folder, bool k
   platform::WriteAllBytes(other, "QMDWG 1\n# changed too\n");
 
   fixture::SweepPlan plan;
+  plan.name = name;
   plan.binder = binder;
   plan.setUp = [&] {
     // 1: plan A with a page added by hand behind it; 2: other E.
@@ -103,7 +117,7 @@ std::vector<fixture::SweepProblem> SweepUpdate(const std::string& folder, bool k
 
   std::vector<fixture::SweepProblem> problems;
   std::string accepted;
-  for (fixture::SweepProblem& problem : fixture::SweepProblems(plan)) {
+  for (fixture::SweepProblem& problem : fixture::SweepProblems(plan, slice)) {
     if (Accepted(problem)) {
       std::string described = fixture::Described(problem);
       accepted += described.substr(0, described.find('\n') + 1);
@@ -116,19 +130,21 @@ std::vector<fixture::SweepProblem> SweepUpdate(const std::string& folder, bool k
   return problems;
 }
 
-TEST(UpdateSweep, NothingIsLostAtAnyCall) {
-  ::testsupport::TempFolder tmp;
-  std::vector<fixture::SweepProblem> problems = SweepUpdate(tmp.Path(), /*keptBackup=*/false, /*fileSteps=*/false);
+class UpdateSweep : public ::testing::TestWithParam<Sliced> {};
+
+TEST_P(UpdateSweep, NothingIsLost) {
+  std::vector<fixture::SweepProblem> problems = SweepUpdate(GetParam());
   EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
 }
 
-TEST(UpdateSweep, NothingIsLostAtAnyFileStep) {
-  for (bool keptBackup : {false, true}) {
-    ::testsupport::TempFolder tmp;
-    std::vector<fixture::SweepProblem> problems = SweepUpdate(tmp.Path(), keptBackup, /*fileSteps=*/true);
-    EXPECT_TRUE(problems.empty()) << (keptBackup ? "keeping the backup\n" : "") << fixture::Described(problems);
-  }
-}
+// In slices of about a minute under Wine on a loaded machine.
+INSTANTIATE_TEST_SUITE_P(Each, UpdateSweep,
+                         ::testing::ValuesIn(fixture::EverySlice<UpdateSweepCase>({
+                             {"AtAnyCall", /*keptBackup=*/false, /*fileSteps=*/false, 8},
+                             {"AtAnyFileStep", /*keptBackup=*/false, /*fileSteps=*/true, 3},
+                             {"AtAnyFileStep_KeepingTheBackup", /*keptBackup=*/true, /*fileSteps=*/true, 3},
+                         })),
+                         fixture::SliceTestName());
 
 }  // namespace
 }  // namespace folioset

@@ -11,6 +11,7 @@
 #include "folioset/core/json/app_json.h"
 #include "folioset/testsupport/fault_sweep.h"
 #include "folioset/testsupport/sample_binder.h"
+#include "folioset/testsupport/sweep_slices.h"
 #include "platform/filesystem.h"
 #include "platform/process.h"
 #include "testsupport/build_paths.h"
@@ -22,29 +23,32 @@ namespace {
 
 std::string GuardedEdit() { return ::testsupport::ExecutablePath(::testsupport::TestsFolder(), "guarded_edit"); }
 
+// A fresh binder with no side files, or with an older backup and a marker
+// left by an interrupted run.
+void FreshBinder(const std::string& binder, bool interrupted) {
+  for (const char* suffix : {"", ".dbuk", ".dbuk-run", ".dbuk-old", ".dbuk-prev", ".dbuk-tmp"})
+    platform::DeleteFile(binder + suffix);
+  fixture::MakeSampleBinder(binder);
+  if (!interrupted) return;
+  platform::CopyFileOverwrite(binder, binder + ".dbuk");
+  platform::WriteAllBytes(binder + ".dbuk-run", Program::JsonBytes(MarkerJson{"edit", "2024-05-06 07:08:09", 42,
+                                                                              "WS01", "tanaka", true, false, ""}));
+}
+
+// The guarded edit of `binder`, with `extra` arguments, and "restore" after it.
+fixture::SweepPlan EditPlan(const std::string& binder, std::vector<std::string> extra) {
+  fixture::SweepPlan plan;
+  plan.binder = binder;
+  plan.command = {GuardedEdit(), {"edit", binder, "改訂版"}};
+  for (std::string& a : extra) plan.command.arguments.push_back(std::move(a));
+  plan.restore = fixture::CommandRun{GuardedEdit(), {"restore", binder}};
+  return plan;
+}
+
 class GuardProcessTest : public ::testing::Test {
  protected:
   void SetUp() override { binder = platform::FullPath(folder / "book.xbd"); }
-  // A fresh binder with no side files, or with an older backup and a marker
-  // left by an interrupted run.
-  void Fresh(bool interrupted) {
-    for (const char* suffix : {"", ".dbuk", ".dbuk-run", ".dbuk-old", ".dbuk-prev", ".dbuk-tmp"})
-      platform::DeleteFile(binder + suffix);
-    fixture::MakeSampleBinder(binder);
-    if (!interrupted) return;
-    platform::CopyFileOverwrite(binder, binder + ".dbuk");
-    platform::WriteAllBytes(binder + ".dbuk-run", Program::JsonBytes(MarkerJson{"edit", "2024-05-06 07:08:09", 42,
-                                                                                "WS01", "tanaka", true, false, ""}));
-  }
-  fixture::SweepPlan Plan(std::vector<std::string> extra) {
-    fixture::SweepPlan plan;
-    plan.binder = binder;
-    plan.command = {GuardedEdit(), {"edit", binder, "改訂版"}};
-    for (std::string& a : extra) plan.command.arguments.push_back(std::move(a));
-    plan.restore = fixture::CommandRun{GuardedEdit(), {"restore", binder}};
-    plan.scratch = folder.Path();
-    return plan;
-  }
+  void Fresh(bool interrupted) { FreshBinder(binder, interrupted); }
   // A guarded edit of its own process that holds once it has taken the guard,
   // until the file `go` appears; wait for Ready() before relying on the hold.
   ::testsupport::HelperProcess StartHeldEdit(const std::string& name, const std::string& output) {
@@ -67,121 +71,169 @@ class GuardProcessTest : public ::testing::Test {
   std::string go = folder / "go";
 };
 
-TEST_F(GuardProcessTest, NoDocuWorksCallCanLoseTheBinder) {
-  struct Case {
-    const char* what;
-    bool interrupted;
-    std::vector<std::string> extra;
-  } cases[] = {
-      {"fresh binder", false, {}},
-      {"after an interrupted run", true, {}},
-      {"keeping the backup", false, {"--KEEP-backup"}},
-  };
-  for (const Case& c : cases) {
-    fixture::SweepPlan plan = Plan(c.extra);
-    plan.setUp = [&] { Fresh(c.interrupted); };
-    std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(plan);
-    EXPECT_TRUE(problems.empty()) << c.what << "\n" << fixture::Described(problems);
+// One slice of a sweep of a table over the binder in the sweep's own folder.
+// The tables cut each sweep in slices of about a minute under Wine on a
+// loaded machine.
+template <class Case>
+class GuardSweep : public ::testing::TestWithParam<fixture::Sliced<Case>> {
+ protected:
+  const Case& Sweep() const { return this->GetParam().sweep; }
+  fixture::SweepSlice Slice() const { return this->GetParam().slice; }
+  // The plan's name: the suite's and the case's.
+  std::string Name() const {
+    return std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) + " " + Sweep().name;
   }
+  // `plan` under the sweep's name, with its slice judged.
+  std::vector<fixture::SweepProblem> Problems(fixture::SweepPlan plan) const {
+    plan.name = Name();
+    return fixture::SweepProblems(plan, Slice());
+  }
+
+  std::string binder = platform::FullPath(fixture::SweepFolder(Name()) / "book.xbd");
+};
+
+struct EditCase {
+  const char* name;
+  bool interrupted;
+  std::vector<std::string> extra;
+  int slices;
+};
+using GuardedEditSweep = GuardSweep<EditCase>;
+
+TEST_P(GuardedEditSweep, NoDocuWorksCallCanLoseTheBinder) {
+  fixture::SweepPlan plan = EditPlan(binder, Sweep().extra);
+  plan.setUp = [&] { FreshBinder(binder, Sweep().interrupted); };
+  std::vector<fixture::SweepProblem> problems = Problems(plan);
+  EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, GuardedEditSweep,
+                         ::testing::ValuesIn(fixture::EverySlice<EditCase>({
+                             {"fresh_binder", false, {}, 1},
+                             {"after_an_interrupted_run", true, {}, 1},
+                             {"keeping_the_backup", false, {"--KEEP-backup"}, 1},
+                         })),
+                         fixture::SliceTestName());
 
 // "restore" killed or failed at each of its DocuWorks calls: the check of the
 // copy lies between copying the backup beside and the swap, the listing after.
-TEST_F(GuardProcessTest, RestoreAlwaysLeavesABinder) {
-  for (bool interrupted : {false, true}) {
-    fixture::SweepPlan plan = Plan({});
-    plan.command = {GuardedEdit(), {"restore", binder}, {}};
-    plan.restore.reset();
-    plan.setUp = [&] {
-      Fresh(interrupted);
-      std::string before = platform::ReadAllBytes(binder);
-      fixture::EditSampleBinder(binder, "戻される編集");
-      platform::WriteAllBytes(binder + ".dbuk", before);
-    };
-    std::vector<fixture::SweepProblem> problems;
-    for (const fixture::SweepProblem& p : fixture::SweepProblems(plan)) {
-      // A listing that fails after the backup is back ends with its error,
-      // the binder restored.
-      std::size_t back = p.run.out.find("■ 更新前の状態に戻しました: book.xbd");
-      bool listing = p.finding == fixture::Finding::FailureNotPutBack && back != std::string::npos &&
-                     p.run.out.find("■ 検証: book.xbd", back) != std::string::npos;
-      if (!listing) problems.push_back(p);
-    }
-    EXPECT_TRUE(problems.empty()) << interrupted << "\n" << fixture::Described(problems);
+struct RestoreCase {
+  const char* name;
+  bool interrupted;
+  int slices;
+};
+using RestoreSweep = GuardSweep<RestoreCase>;
+
+TEST_P(RestoreSweep, RestoreAlwaysLeavesABinder) {
+  fixture::SweepPlan plan = EditPlan(binder, {});
+  plan.command = {GuardedEdit(), {"restore", binder}, {}};
+  plan.restore.reset();
+  plan.setUp = [&] {
+    FreshBinder(binder, Sweep().interrupted);
+    std::string before = platform::ReadAllBytes(binder);
+    fixture::EditSampleBinder(binder, "戻される編集");
+    platform::WriteAllBytes(binder + ".dbuk", before);
+  };
+  std::vector<fixture::SweepProblem> problems;
+  for (const fixture::SweepProblem& p : Problems(plan)) {
+    // A listing that fails after the backup is back ends with its error,
+    // the binder restored.
+    std::size_t back = p.run.out.find("■ 更新前の状態に戻しました: book.xbd");
+    bool listing = p.finding == fixture::Finding::FailureNotPutBack && back != std::string::npos &&
+                   p.run.out.find("■ 検証: book.xbd", back) != std::string::npos;
+    if (!listing) problems.push_back(p);
   }
+  EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RestoreSweep,
+                         ::testing::ValuesIn(fixture::EverySlice<RestoreCase>({
+                             {"fresh_binder", false, 1},
+                             {"after_an_interrupted_run", true, 1},
+                         })),
+                         fixture::SliceTestName());
 
 bool NoDocuWorksCall(const std::string&, int) { return false; }
 
 // The guard's own file steps (the marker, the backup and the files beside it,
 // the rollback) ended or failed in turn.
-TEST_F(GuardProcessTest, NoFileStepOfTheGuardCanLoseTheBinder) {
-  struct Case {
-    const char* what;
-    bool interrupted;
-    std::vector<std::string> extra;
-    int code;
-  } cases[] = {
-      {"committed", false, {}, 0},
-      {"rolled back", false, {"--fail", "2"}, 2},
-      {"after an interrupted run", true, {}, 0},
-      {"keeping the backup", false, {"--keep-backup"}, 0},
-      {"keeping the backup, rolled back", false, {"--keep-backup", "--fail", "2"}, 2},
-  };
-  for (const Case& c : cases) {
-    fixture::SweepPlan plan = Plan(c.extra);
-    plan.setUp = [&] { Fresh(c.interrupted); };
-    plan.successCodes = {c.code};
-    plan.positions = NoDocuWorksCall;
-    plan.fileSteps = true;
-    std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(plan);
-    EXPECT_TRUE(problems.empty()) << c.what << "\n" << fixture::Described(problems);
-  }
+struct GuardStepCase {
+  const char* name;
+  bool interrupted;
+  std::vector<std::string> extra;
+  int code;
+  int slices;
+};
+using GuardStepSweep = GuardSweep<GuardStepCase>;
+
+TEST_P(GuardStepSweep, NoFileStepOfTheGuardCanLoseTheBinder) {
+  fixture::SweepPlan plan = EditPlan(binder, Sweep().extra);
+  plan.setUp = [&] { FreshBinder(binder, Sweep().interrupted); };
+  plan.successCodes = {Sweep().code};
+  plan.positions = NoDocuWorksCall;
+  plan.fileSteps = true;
+  std::vector<fixture::SweepProblem> problems = Problems(plan);
+  EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, GuardStepSweep,
+                         ::testing::ValuesIn(fixture::EverySlice<GuardStepCase>({
+                             {"committed", false, {}, 0, 2},
+                             {"rolled_back", false, {"--fail", "2"}, 2, 2},
+                             {"after_an_interrupted_run", true, {}, 0, 2},
+                             {"keeping_the_backup", false, {"--keep-backup"}, 0, 2},
+                             {"keeping_the_backup_rolled_back", false, {"--keep-backup", "--fail", "2"}, 2, 2},
+                         })),
+                         fixture::SliceTestName());
 
 // "restore" ended or failed at each of its file steps, over an older backup,
 // after an earlier "restore" that set something aside, and after a run that
 // died while it wrote.
-TEST_F(GuardProcessTest, NoFileStepOfRestoreCanLoseAnything) {
-  struct Case {
-    const char* what;
-    bool setAside, unfinished;
-  } cases[] = {
-      {"an older backup", false, false},
-      {"after an earlier restore", true, false},
-      {"after a run that died while it wrote", true, true},
+struct RestoreStepCase {
+  const char* name;
+  bool setAside, unfinished;
+  int slices;
+};
+using RestoreStepSweep = GuardSweep<RestoreStepCase>;
+
+TEST_P(RestoreStepSweep, NoFileStepOfRestoreCanLoseAnything) {
+  const RestoreStepCase& c = Sweep();
+  fixture::SweepPlan plan;
+  plan.binder = binder;
+  plan.command = {fixture::KillableFolioset(), {"restore", binder}, {}};
+  plan.positions = NoDocuWorksCall;
+  plan.fileSteps = true;
+  plan.setUp = [&] {
+    FreshBinder(binder, false);
+    const std::string restorePoint = platform::ReadAllBytes(binder);
+    fixture::EditSampleBinder(binder, "戻される編集");
+    if (c.setAside) platform::WriteAllBytes(binder + ".dbuk-old", platform::ReadAllBytes(binder));
+    fixture::EditSampleBinder(binder, "もう一度の編集");
+    if (!c.unfinished) {
+      platform::WriteAllBytes(binder + ".dbuk", restorePoint);
+      return;
+    }
+    // The run's own backup, the restore point it replaced, and its marker.
+    platform::WriteAllBytes(binder + ".dbuk-prev", restorePoint);
+    platform::WriteAllBytes(binder + ".dbuk", platform::ReadAllBytes(binder));
+    fixture::EditSampleBinder(binder, "書きかけ");
+    platform::WriteAllBytes(binder + ".dbuk-run", Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42,
+                                                                                "WS01", "tanaka", true, false, ".dbuk"}));
   };
-  for (const Case& c : cases) {
-    fixture::SweepPlan plan;
-    plan.binder = binder;
-    plan.scratch = folder.Path();
-    plan.command = {fixture::KillableFolioset(), {"restore", binder}, {}};
-    plan.positions = NoDocuWorksCall;
-    plan.fileSteps = true;
-    plan.setUp = [&] {
-      Fresh(false);
-      const std::string restorePoint = platform::ReadAllBytes(binder);
-      fixture::EditSampleBinder(binder, "戻される編集");
-      if (c.setAside) platform::WriteAllBytes(binder + ".dbuk-old", platform::ReadAllBytes(binder));
-      fixture::EditSampleBinder(binder, "もう一度の編集");
-      if (!c.unfinished) {
-        platform::WriteAllBytes(binder + ".dbuk", restorePoint);
-        return;
-      }
-      // The run's own backup, the restore point it replaced, and its marker.
-      platform::WriteAllBytes(binder + ".dbuk-prev", restorePoint);
-      platform::WriteAllBytes(binder + ".dbuk", platform::ReadAllBytes(binder));
-      fixture::EditSampleBinder(binder, "書きかけ");
-      platform::WriteAllBytes(binder + ".dbuk-run", Program::JsonBytes(MarkerJson{"update", "2024-05-06 07:08:09", 42,
-                                                                                  "WS01", "tanaka", true, false, ".dbuk"}));
-    };
-    std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(plan);
-    EXPECT_TRUE(problems.empty()) << c.what << "\n" << fixture::Described(problems);
-  }
+  std::vector<fixture::SweepProblem> problems = Problems(plan);
+  EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
 }
 
+INSTANTIATE_TEST_SUITE_P(Cases, RestoreStepSweep,
+                         ::testing::ValuesIn(fixture::EverySlice<RestoreStepCase>({
+                             {"an_older_backup", false, false, 2},
+                             {"after_an_earlier_restore", true, false, 2},
+                             {"after_a_run_that_died_while_it_wrote", true, true, 2},
+                         })),
+                         fixture::SliceTestName());
+
 TEST_F(GuardProcessTest, SweepCatchesAnUnguardedCommandThatSavesTwice) {
-  fixture::SweepPlan plan = Plan({"--unguarded"});
+  fixture::SweepPlan plan = EditPlan(binder, {"--unguarded"});
   plan.setUp = [&] { Fresh(false); };
   std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(plan);
   auto found = [&](fixture::Finding finding, const std::string& function, bool dies) {
