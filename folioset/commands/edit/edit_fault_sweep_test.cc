@@ -46,10 +46,11 @@ std::string ContentWithoutStamps(const std::string& binder) {
 }
 
 // How the binder meets the edit: one note a page or several, with an older
-// backup kept ("--keep-backup") or not.
+// backup kept ("--keep-backup") or not; or no binder at the path.
 struct BinderAtStart {
   bool severalNotes = false;
   bool keptBackup = false;
+  bool none = false;
 };
 
 // The files of one sweep, the same for each of its slices: three drawings,
@@ -102,7 +103,8 @@ class EditFaultSweep : public ::testing::Test {
     plan.setUp = [&, start] {
       if (start.keptBackup)
         fixture::WriteBinder(binder + ".dbuk", fixture::Docs({FixtureDoc{"前の版", {{std::nullopt, {"古い注記"}}}}}));
-      WriteSample(start.severalNotes);
+      if (start.none) platform::DeleteFile(binder);
+      else WriteSample(start.severalNotes);
     };
     plan.keptBackup = start.keptBackup;
     if (start.keptBackup) args.push_back("--keep-backup");
@@ -159,7 +161,8 @@ TEST_P(EditFaultSweepOf, NothingIsLostAtAnyDocuWorksCall) {
 }
 
 // The guard's own file steps under a real edit: the marker, the backup and the
-// files beside it, the save's record, the commit.
+// files beside it, the save's record, the commit; and a creation's move of the
+// new binder into a place where none was.
 class EditFileStepSweep : public EditFaultSweep, public ::testing::WithParamInterface<Sliced> {
  protected:
   EditFileStepSweep() : EditFaultSweep("edit steps " + GetParam().sweep.name) {}
@@ -199,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Each, EditFileStepSweep,
                          ::testing::ValuesIn(fixture::EverySlice<EditSweepCase>({
                              {"rename", "rename", {}, 1},
                              {"rename_KeptBackup", "rename", {.keptBackup = true}, 1},
+                             {"create_NoBinder", "create", {.none = true}, 3},
                          })),
                          fixture::SliceTestName());
 
