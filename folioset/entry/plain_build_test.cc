@@ -7,6 +7,7 @@
 #include "folioset/entry/program_entry.h"
 #include "folioset/core/guard/binder_guard.h"
 #include "folioset/testsupport/fault_sweep.h"
+#include "folioset/testsupport/sweep_slices.h"
 #include "folioset/testsupport/sample_binder.h"
 #include "folioset/testsupport/command_run.h"
 #include "platform/console.h"
@@ -48,9 +49,10 @@ std::string BinderView(const std::string& path) {
   return view;
 }
 
-class PlainBuildTest : public ::testing::Test {
+// Two captures in `temp_` and the binder to build of them there.
+class PlainBuildFixture : public ::testing::Test {
  protected:
-  PlainBuildTest() {
+  explicit PlainBuildFixture(const ::testsupport::TempFolder& temp) : temp_(temp) {
     first_.AddPage(1, "平面図", "A-101__01_平面図.xdw");
     first_.AddPage(2, "立面", "A-101__02_立面.xdw");
     second_.AddPage(1, "配置", "B-2__01_配置.xdw");
@@ -72,13 +74,31 @@ class PlainBuildTest : public ::testing::Test {
     return names;
   }
 
-  ::testsupport::TempFolder temp_;
+  const ::testsupport::TempFolder& temp_;
   ::testsupport::UserFolders folders_{temp_.Path()};
   std::string binder_ = platform::FullPath(temp_ / "本.xbd");
   StagedCapture first_{temp_ / "staging", platform::CombinePath(temp_ / "図面", "A-101.dwg")};
   StagedCapture second_{temp_ / "staging", platform::CombinePath(temp_ / "図面", "B-2.dwg")};
   std::vector<std::string> manifests_;
   std::string output_;
+};
+
+// Made before the fixture that works in it.
+struct OwnFolder {
+  ::testsupport::TempFolder folder;
+};
+
+// In a folder of the test's own.
+class PlainBuildTest : private OwnFolder, public PlainBuildFixture {
+ protected:
+  PlainBuildTest() : PlainBuildFixture(folder) {}
+};
+
+// In the folder of one sweep, the same for each of its slices.
+class PlainBuildSweep : public PlainBuildFixture, public ::testing::WithParamInterface<fixture::SweepSlice> {
+ protected:
+  PlainBuildSweep() : PlainBuildFixture(fixture::SweepFolder(kName)) {}
+  static constexpr const char* kName = "plain build";
 };
 
 TEST_F(PlainBuildTest, ANewBinderFromEveryManifestInOrderAndTheListing) {
@@ -274,21 +294,25 @@ TEST_F(PlainBuildTest, ABusyBinderIsLeftAlone) {
   EXPECT_FALSE(platform::Exists(binder_ + ".dbuk"));
 }
 
-TEST_F(PlainBuildTest, NothingIsLostWhereverTheDocuWorksCallsFail) {
-  fixture::SweepSpec spec;
-  spec.binder = binder_;
-  spec.setUp = [&] {
+TEST_P(PlainBuildSweep, NothingIsLostWhereverTheDocuWorksCallsFail) {
+  fixture::SweepPlan plan;
+  plan.name = kName;
+  plan.binder = binder_;
+  plan.setUp = [&] {
     for (const char* suffix : {"", ".dbuk", ".dbuk-run", ".dbuk-old"}) platform::DeleteFile(binder_ + suffix);
     fixture::MakeSampleBinder(binder_);
   };
-  spec.command = {::testsupport::ExecutablePath(::testsupport::BinFolder(), "Folioset"), Args(), {}};
-  spec.restore = fixture::CommandRun{spec.command.program, {"restore", binder_}, {}};
-  spec.state = BinderView;
-  spec.scratch = temp_ / "sweep";
-  platform::CreateDirectories(spec.scratch);
-  std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(spec);
+  plan.command = {::testsupport::ExecutablePath(::testsupport::BinFolder(), "Folioset"), Args(), {}};
+  plan.restore = fixture::CommandRun{plan.command.program, {"restore", binder_}, {}};
+  plan.state = BinderView;
+  plan.scratch = temp_ / "sweep";
+  platform::CreateDirectories(plan.scratch);
+  std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(plan, GetParam());
   EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
 }
+
+// Slices of about a minute under Wine on a loaded machine.
+INSTANTIATE_TEST_SUITE_P(Slices, PlainBuildSweep, ::testing::ValuesIn(fixture::Slices(4)), fixture::SliceTestName());
 
 }  // namespace
 }  // namespace folioset

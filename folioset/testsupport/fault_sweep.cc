@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "folioset/core/guard/binder_guard.h"
 #include "folioset/core/guard/guarded_run.h"
@@ -83,8 +85,8 @@ void PutOlderBackup(const std::string& binder, const std::string& backup) {
   xdwformat::WriteFile(backup, *content);
 }
 
-bool IsSuccess(const SweepSpec& spec, int code) {
-  for (int c : spec.successCodes)
+bool IsSuccess(const SweepPlan& plan, int code) {
+  for (int c : plan.successCodes)
     if (c == code) return true;
   return false;
 }
@@ -162,33 +164,66 @@ RunResult RunCommand(const CommandRun& run, const Faults& faults, const std::str
 
 namespace {
 
-// One sweep: the spec, what every run starts from and what the clean run left.
+// What the run without faults showed, kept for every slice of its sweep.
+struct CleanRun {
+  // The plan it was made for, as far as it can be compared.
+  std::string binder;
+  CommandRun command;
+  bool fileSteps = false, keptBackup = false;
+  std::string keptBytes;  // the backup's bytes before it ran
+  std::string after, backup;  // the binder and its backup after it
+  std::vector<SweepProblem> problems;  // what it showed of itself
+  bool failed = false;
+  std::vector<InjectedFault> faults;  // every point of the sweep, in order
+};
+
+// One sweep: the plan, what every run starts from and what the clean run left.
 class Sweep {
  public:
-  explicit Sweep(const SweepSpec& spec)
-      : spec_(spec),
-        state_(spec.state ? spec.state : BytesOrMissing),
-        scratch_(spec.scratch.empty() ? platform::ParentOf(spec.binder) : spec.scratch),
-        files_(spec.binder),
-        keeps_(spec.keptBackup || std::any_of(spec.command.arguments.begin(), spec.command.arguments.end(),
+  explicit Sweep(const SweepPlan& plan)
+      : plan_(plan),
+        state_(plan.state ? plan.state : BytesOrMissing),
+        scratch_(plan.scratch.empty() ? platform::ParentOf(plan.binder) : plan.scratch),
+        files_(plan.binder),
+        keeps_(plan.keptBackup || std::any_of(plan.command.arguments.begin(), plan.command.arguments.end(),
                                                Program::IsKeepBackupOption)) {}
 
-  std::vector<SweepProblem> Problems() {
+  CleanRun Clean() {
     SetUp();
-    TakeStart();
-    const std::string keptBytes = BytesOrMissing(files_.Backup);
-    keptBackupOk_ = [this, keptBytes] { return !spec_.keptBackup || BytesOrMissing(files_.Backup) == keptBytes; };
+    CleanRun made;
+    made.binder = plan_.binder;
+    made.command = plan_.command;
+    made.fileSteps = plan_.fileSteps;
+    made.keptBackup = plan_.keptBackup;
+    made.keptBytes = BytesOrMissing(files_.Backup);
     RunResult clean = Run({});
-    after_ = state_(spec_.binder);
-    cleanBackup_ = state_(files_.Backup);
-    if (!IsSuccess(spec_, clean.code)) {
-      problems_.push_back({Finding::CleanRunFailed, std::nullopt, clean});
-      return problems_;
+    made.after = state_(plan_.binder);
+    made.backup = state_(files_.Backup);
+    if (!IsSuccess(plan_, clean.code)) {
+      made.problems.push_back({Finding::CleanRunFailed, std::nullopt, clean});
+      made.failed = true;
+      return made;
     }
-    if (clean.calls.empty()) problems_.push_back({Finding::NoCalls, std::nullopt, clean});
-    if (spec_.fileSteps && clean.steps.empty()) problems_.push_back({Finding::NoFileSteps, std::nullopt, clean});
-    if (!keptBackupOk_()) problems_.push_back({Finding::KeptBackupChanged, std::nullopt, clean});
-    for (const InjectedFault& fault : FaultsOf(clean)) Judge(fault);
+    if (clean.calls.empty()) made.problems.push_back({Finding::NoCalls, std::nullopt, clean});
+    if (plan_.fileSteps && clean.steps.empty()) made.problems.push_back({Finding::NoFileSteps, std::nullopt, clean});
+    if (plan_.keptBackup && BytesOrMissing(files_.Backup) != made.keptBytes)
+      made.problems.push_back({Finding::KeptBackupChanged, std::nullopt, clean});
+    made.faults = FaultsOf(clean);
+    return made;
+  }
+
+  // The clean run's own problems, then those of the points in `slice`.
+  std::vector<SweepProblem> Problems(const CleanRun& clean, SweepSlice slice) {
+    problems_ = clean.problems;
+    if (clean.failed) return problems_;
+    keptBackupOk_ = [this, keptBytes = clean.keptBytes] {
+      return !plan_.keptBackup || BytesOrMissing(files_.Backup) == keptBytes;
+    };
+    after_ = clean.after;
+    cleanBackup_ = clean.backup;
+    const std::size_t points = clean.faults.size();
+    const std::size_t first = points * slice.index / slice.count, end = points * (slice.index + 1) / slice.count;
+    for (std::size_t i = first; i < end; ++i) Judge(clean.faults[i]);
     return problems_;
   }
 
@@ -200,12 +235,12 @@ class Sweep {
     std::map<std::string, int> seen;
     for (const TracedCall& call : clean.calls) {
       int n = ++seen[call.function];
-      if (spec_.positions && !spec_.positions(call.function, n)) continue;
-      std::vector<std::string> actions = {"die", spec_.failCode};
+      if (plan_.positions && !plan_.positions(call.function, n)) continue;
+      std::vector<std::string> actions = {"die", plan_.failCode};
       if (call.function == "XDW_SaveDocument") actions.push_back("die-midway");
       for (const std::string& action : actions) faults.push_back({call.function, call.arguments, n, action});
     }
-    if (!spec_.fileSteps) return faults;
+    if (!plan_.fileSteps) return faults;
     for (std::size_t i = 0; i < clean.steps.size(); ++i) {
       for (const char* action : {"die", "fail"})
         faults.push_back({clean.steps[i].step, clean.steps[i].path, int(i + 1), action, /*fileStep=*/true});
@@ -217,20 +252,20 @@ class Sweep {
   void SetUp() {
     for (const std::string& side : files_.Written()) platform::DeleteFile(side);
     for (const std::string& side : files_.Transient()) platform::DeleteFile(side);
-    spec_.setUp();
+    plan_.setUp();
     if (!platform::Exists(files_.Backup) && !platform::Exists(files_.Marker))
-      PutOlderBackup(spec_.binder, files_.Backup);
+      PutOlderBackup(plan_.binder, files_.Backup);
   }
   void TakeStart() {
-    before_ = state_(spec_.binder);
+    before_ = state_(plan_.binder);
     backupAtStart_ = state_(files_.Backup);
     backupBytesAtStart_ = BytesOrMissing(files_.Backup);
     setAsideAtStart_ = state_(files_.SetAside);
     markerAtStart_ = BytesOrMissing(files_.Marker);
   }
-  RunResult Run(const Faults& faults) const { return RunCommand(spec_.command, faults, scratch_, spec_.binder); }
+  RunResult Run(const Faults& faults) const { return RunCommand(plan_.command, faults, scratch_, plan_.binder); }
   bool RestoresItself() const {
-    return !spec_.command.arguments.empty() && spec_.command.arguments[0] == "restore";
+    return !plan_.command.arguments.empty() && plan_.command.arguments[0] == "restore";
   }
   bool MarkerLeftBy() const {
     return platform::FileExists(files_.Marker) && BytesOrMissing(files_.Marker) != markerAtStart_;
@@ -248,17 +283,17 @@ class Sweep {
     SetUp();
     TakeStart();
     RunResult run = Run(fault.AsFaults());
-    const std::string now = state_(spec_.binder);
+    const std::string now = state_(plan_.binder);
     if (!keptBackupOk_()) problem(Finding::KeptBackupChanged, run);
     // A run that ends as the clean one did but leaves a marker failed inside
     // (a rollback that could not finish, a marker it could not delete): its
     // marker is judged as a death's.
-    if (IsSuccess(spec_, run.code) && !MarkerLeftBy()) {
+    if (IsSuccess(plan_, run.code) && !MarkerLeftBy()) {
       if (now != after_) problem(Finding::SuccessLeftOtherState, run);
       return;
     }
     const bool died = run.code == kDied;
-    if (!died && !IsSuccess(spec_, run.code) && !MarkerLeftBy()) {
+    if (!died && !IsSuccess(plan_, run.code) && !MarkerLeftBy()) {
       if (now != before_) problem(Finding::FailureNotPutBack, run);
       if (BytesOrMissing(files_.Backup) != backupBytesAtStart_) problem(Finding::FailureLostBackup, run);
       if (markerAtStart_ == "<missing>" && platform::FileExists(files_.Marker)) problem(Finding::FailureLeftMarker, run);
@@ -267,7 +302,7 @@ class Sweep {
     // What "status" would tell, and the recovery it advises.
     Recovery recovery = Recovery::Rerun;
     if (platform::FileExists(files_.Marker)) {
-      RunProgress story = BinderGuard::Progress(spec_.binder);
+      RunProgress story = BinderGuard::Progress(plan_.binder);
       if (story == RunProgress::NotWritten && now != before_) problem(Finding::MarkerToldNotWritten, run);
       if (story == RunProgress::WritesDone && now != after_) problem(Finding::MarkerToldWritesDone, run);
       // For "restore" itself that is the command again.
@@ -284,12 +319,12 @@ class Sweep {
       case Recovery::Nothing:
         // A finished command's commit may still be the next run's to make:
         // the restore point is then the copy "status" names.
-        if (state_(BinderGuard::RestorePoint(spec_.binder)) != cleanBackup_) problem(Finding::RecoveredBackupWrong, run);
+        if (state_(BinderGuard::RestorePoint(plan_.binder)) != cleanBackup_) problem(Finding::RecoveredBackupWrong, run);
         break;
       case Recovery::Rerun: {
         const std::string markerFound = BytesOrMissing(files_.Marker);
         RunResult again = Run({});
-        if (!IsSuccess(spec_, again.code) || state_(spec_.binder) != after_) problem(Finding::RerunMissedSuccess, again);
+        if (!IsSuccess(plan_, again.code) || state_(plan_.binder) != after_) problem(Finding::RerunMissedSuccess, again);
         // A command that commits deals with what it found; one that fails
         // leaves the marker as it found it.
         const bool commits = again.code == 0 || again.code == 3;
@@ -301,10 +336,10 @@ class Sweep {
         break;
       }
       case Recovery::Restore: {
-        if (!spec_.restore) return;
-        RunResult again = RunCommand(*spec_.restore, {}, scratch_, spec_.binder);
+        if (!plan_.restore) return;
+        RunResult again = RunCommand(*plan_.restore, {}, scratch_, plan_.binder);
         // The state before the run that died, also where it kept an older backup.
-        if (again.code != 0 || state_(spec_.binder) != before_)
+        if (again.code != 0 || state_(plan_.binder) != before_)
           problem(Finding::RestoreMissedBefore, again);
         if (platform::FileExists(files_.Marker)) problem(Finding::RestoreLeftMarker, again);
         if (state_(files_.Backup) != backupAtStart_) problem(Finding::RecoveredBackupWrong, again);
@@ -314,7 +349,7 @@ class Sweep {
       }
     }
     // Nothing lost but what a command that took effect may rotate away.
-    const bool committed = state_(spec_.binder) == after_;
+    const bool committed = state_(plan_.binder) == after_;
     if (!(committed && keeps_) && !InSomeSideFile(before_)) problem(Finding::LostStateBefore, run);
     if (backupAtStart_ != "<missing>" && !(committed && !keeps_) && !InSomeSideFile(backupAtStart_))
       problem(Finding::LostRestorePoint, run);
@@ -323,7 +358,7 @@ class Sweep {
       problem(Finding::LostSetAside, run);
   }
 
-  const SweepSpec& spec_;
+  const SweepPlan& plan_;
   std::function<std::string(const std::string&)> state_;
   std::string scratch_;
   SideFiles files_;
@@ -335,7 +370,25 @@ class Sweep {
 
 }  // namespace
 
-std::vector<SweepProblem> SweepProblems(const SweepSpec& spec) { return Sweep(spec).Problems(); }
+const ::testsupport::TempFolder& SweepFolder(const std::string& name) {
+  static std::map<std::string, std::unique_ptr<::testsupport::TempFolder>> folders;
+  std::unique_ptr<::testsupport::TempFolder>& folder = folders[name];
+  if (!folder) folder = std::make_unique<::testsupport::TempFolder>();
+  return *folder;
+}
+
+std::vector<SweepProblem> SweepProblems(const SweepPlan& plan, SweepSlice slice) {
+  Sweep sweep(plan);
+  if (plan.name.empty()) return sweep.Problems(sweep.Clean(), slice);
+  static std::map<std::string, CleanRun> kept;
+  auto found = kept.find(plan.name);
+  if (found == kept.end()) found = kept.emplace(plan.name, sweep.Clean()).first;
+  const CleanRun& clean = found->second;
+  if (clean.binder != plan.binder || clean.command != plan.command || clean.fileSteps != plan.fileSteps ||
+      clean.keptBackup != plan.keptBackup)
+    throw std::logic_error("the sweep \"" + plan.name + "\" was planned again otherwise");
+  return sweep.Problems(clean, slice);
+}
 
 bool WritesAndFirstReads(const std::string& function, int n) {
   for (const char* reading : {"XDW_Get", "XDW_Open", "XDW_Close"})

@@ -1,26 +1,30 @@
 #pragma once
 // The fault sweep: runs a writing command as a child process with the
 // DocuWorks stand-in killing it or failing it at each DocuWorks call it makes,
-// and, with spec.fileSteps, the program itself ending or failing at each of
+// and, with plan.fileSteps, the program itself ending or failing at each of
 // its file steps on the binder and its side files; after each run it checks
 // that nothing was lost and that the marker's story is true.
 //
 // Use from a command's test (link qm_folioset_testsupport):
 //
 //   testsupport::TempFolder folder;
-//   fixture::SweepSpec spec;
-//   spec.binder = folder / "book.xbd";
-//   spec.setUp = [&] { /* write the binder (and any side files) as the run starts from */ };
-//   spec.command = {fixture::KillableFolioset(), {"rename", spec.binder, "1", "新しい名前"}};
-//   spec.restore = fixture::CommandRun{fixture::KillableFolioset(), {"restore", spec.binder}};
-//   std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(spec);
+//   fixture::SweepPlan plan;
+//   plan.binder = folder / "book.xbd";
+//   plan.setUp = [&] { /* write the binder (and any side files) as the run starts from */ };
+//   plan.command = {fixture::KillableFolioset(), {"rename", plan.binder, "1", "新しい名前"}};
+//   plan.restore = fixture::CommandRun{fixture::KillableFolioset(), {"restore", plan.binder}};
+//   std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(plan);
 //   EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
+//
+// A long sweep is judged in slices (sweep_slices.h), one test each: the plan
+// gets a name, its files lie in SweepFolder(name), and each test passes its
+// slice to SweepProblems. The clean run is made once per process for a name.
 //
 // First a clean run lists the calls (QM_XDW_TRACE) and the file steps
 // (QM_FILE_STEP_TRACE) and gives the state after success. Then for every call
 // position, from a fresh setUp (every side file of the binder deleted first),
 // one run with the call dying ("die"; "die-midway" too for XDW_SaveDocument)
-// and one with it failing (spec.failCode); and with spec.fileSteps one run
+// and one with it failing (plan.failCode); and with plan.fileSteps one run
 // dying and one failing at every file step. Every run starts with an older
 // backup beside the binder when setUp leaves no backup and no marker.
 //
@@ -36,7 +40,7 @@
 // state before, the restore point and what an earlier "restore" set aside
 // must each still be in some side file, but where a command that committed
 // rotated the restore point away or a "restore" that took effect replaced
-// what was set aside. With spec.keptBackup the older backup comes through
+// what was set aside. With plan.keptBackup the older backup comes through
 // every run byte for byte.
 #include <functional>
 #include <optional>
@@ -45,6 +49,8 @@
 #include <vector>
 
 #include "folioset/testsupport/command_run.h"
+#include "folioset/testsupport/sweep_slices.h"
+#include "testsupport/temp_folder.h"
 
 namespace folioset::fixture {
 
@@ -53,6 +59,8 @@ struct CommandRun {
   std::string program;
   std::vector<std::string> arguments;
   std::vector<std::pair<std::string, std::string>> environment = {};
+
+  bool operator==(const CommandRun&) const = default;
 };
 
 // Folioset built with the switches that end or fail it at a file step.
@@ -94,7 +102,11 @@ struct Faults {
 RunResult RunCommand(const CommandRun& run, const Faults& faults, const std::string& scratch,
                      const std::string& binder = "");
 
-struct SweepSpec {
+struct SweepPlan {
+  // Shares the clean run between the slices judged under this name in one
+  // process (none when empty): every slice must plan the same over the same
+  // files, those of SweepFolder(name).
+  std::string name;
   std::string binder;
   std::function<void()> setUp;  // the starting state, made before every run
   CommandRun command;
@@ -139,7 +151,7 @@ struct InjectedFault {
 enum class Finding {
   CleanRunFailed,         // the run without faults did not end in success
   NoCalls,                // the run without faults made no DocuWorks call
-  NoFileSteps,            // with spec.fileSteps, the run without faults traced no file step
+  NoFileSteps,            // with plan.fileSteps, the run without faults traced no file step
   SuccessLeftOtherState,  // a successful run left the binder other than as after
   FailureNotPutBack,      // a failed run did not put the binder back
   FailureLeftMarker,      // a failed run left a marker that was not there before
@@ -155,7 +167,7 @@ enum class Finding {
   LostStateBefore,        // the state before is in no side file any more
   LostRestorePoint,       // the backup the run started with is in no side file any more
   LostSetAside,           // what an earlier "restore" set aside is in no side file any more
-  KeptBackupChanged,      // with spec.keptBackup, a run changed the older backup
+  KeptBackupChanged,      // with plan.keptBackup, a run changed the older backup
   FailureChangedWhatItFound,  // a failed or refused run changed the binder, its restore point or the story
 };
 
@@ -165,8 +177,15 @@ struct SweepProblem {
   Outcome run;                         // the run that showed the problem
 };
 
-// Empty when nothing was lost.
-std::vector<SweepProblem> SweepProblems(const SweepSpec& spec);
+// A folder that lasts as long as the process, one for each name: where the
+// files of a sweep judged in slices lie, the same for every slice.
+const ::testsupport::TempFolder& SweepFolder(const std::string& name);
+
+// Empty when nothing was lost at the points of `slice`. What the clean run
+// itself shows (it failed, it traced nothing) every slice reports, once.
+// Throws std::logic_error when a named plan differs from the one whose clean
+// run is kept under its name.
+std::vector<SweepProblem> SweepProblems(const SweepPlan& plan, SweepSlice slice = {});
 
 // A problem as a sentence for a test's failure message: the fault, what went
 // wrong, the exit code, then the run's output.

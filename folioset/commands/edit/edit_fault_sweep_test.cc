@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <tuple>
 
 #include "folioset/testsupport/binder_fixture.h"
 #include "folioset/testsupport/command_run.h"
 #include "standins/xdwapi/format/file_io.h"
 #include "text/json_writer.h"
 #include "folioset/testsupport/fault_sweep.h"
+#include "folioset/testsupport/sweep_slices.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/system.h"
@@ -45,12 +45,22 @@ std::string ContentWithoutStamps(const std::string& binder) {
   return text;
 }
 
+// How the binder meets the edit: one note a page or several, with an older
+// backup kept ("--keep-backup") or not; or no binder at the path.
+struct BinderAtStart {
+  bool severalNotes = false;
+  bool keptBackup = false;
+  bool none = false;
+};
+
+// The files of one sweep, the same for each of its slices: three drawings,
+// the binder and the folders the program works in.
 class EditFaultSweep : public ::testing::Test {
  protected:
-  EditFaultSweep() {
+  explicit EditFaultSweep(const std::string& name) : name(name), temp(fixture::SweepFolder(name)) {
     platform::CreateDirectories(temp / "dwg");
-    for (const char* name : {"A.dwg", "B.dwg", "C.dwg"})
-      platform::WriteAllBytes(platform::CombinePath(temp / "dwg", name), "QMDWG 1\nlayout L1\ntab 1\n");
+    for (const char* file : {"A.dwg", "B.dwg", "C.dwg"})
+      platform::WriteAllBytes(platform::CombinePath(temp / "dwg", file), "QMDWG 1\nlayout L1\ntab 1\n");
     platform::CreateDirectories(temp / "tmp");
     // The program finds the DocuWorks stand-in by the ordinary library search.
     const std::string standins = ::testsupport::StandinsFolder();
@@ -61,7 +71,7 @@ class EditFaultSweep : public ::testing::Test {
     environment = {{"TMPDIR", temp / "tmp"}, {"XDG_DATA_HOME", temp / "data"}, {"LD_LIBRARY_PATH", standins}};
 #endif
   }
-  std::string Dwg(const std::string& name) { return platform::CombinePath(temp / "dwg", name); }
+  std::string Dwg(const std::string& file) { return platform::CombinePath(temp / "dwg", file); }
 
   // One note a page, or several.
   void WriteSample(bool severalNotes) {
@@ -83,44 +93,33 @@ class EditFaultSweep : public ::testing::Test {
                 }));
   }
 
-  // With `keptBackup` the run keeps an older backup ("--keep-backup"); with
-  // `fileSteps` the program's file steps are swept instead of its DocuWorks calls.
-  std::vector<fixture::SweepProblem> Sweep(std::vector<std::string> args, bool severalNotes = false,
-                                           bool keptBackup = false, bool fileSteps = false) {
-    fixture::SweepSpec spec;
-    spec.binder = binder;
-    spec.setUp = [&, severalNotes, keptBackup] {
-      if (keptBackup)
+  // The points of `slice`: with `fileSteps` the program's file steps instead
+  // of its DocuWorks calls.
+  std::vector<fixture::SweepProblem> Sweep(std::vector<std::string> args, BinderAtStart start,
+                                           fixture::SweepSlice slice, bool fileSteps = false) {
+    fixture::SweepPlan plan;
+    plan.name = name;
+    plan.binder = binder;
+    plan.setUp = [&, start] {
+      if (start.keptBackup)
         fixture::WriteBinder(binder + ".dbuk", fixture::Docs({FixtureDoc{"前の版", {{std::nullopt, {"古い注記"}}}}}));
-      WriteSample(severalNotes);
+      if (start.none) platform::DeleteFile(binder);
+      else WriteSample(start.severalNotes);
     };
-    spec.keptBackup = keptBackup;
-    if (keptBackup) args.push_back("--keep-backup");
+    plan.keptBackup = start.keptBackup;
+    if (start.keptBackup) args.push_back("--keep-backup");
     if (fileSteps) {
-      spec.fileSteps = true;
-      spec.positions = [](const std::string&, int) { return false; };
+      plan.fileSteps = true;
+      plan.positions = [](const std::string&, int) { return false; };
     }
-    spec.command = {Folioset(), args, environment};
-    spec.restore = fixture::CommandRun{Folioset(), {"restore", binder}, environment};
-    spec.state = ContentWithoutStamps;
-    spec.scratch = temp / "scratch";
-    platform::CreateDirectories(spec.scratch);
-    return fixture::SweepProblems(spec);
+    plan.command = {Folioset(), args, environment};
+    plan.restore = fixture::CommandRun{Folioset(), {"restore", binder}, environment};
+    plan.state = ContentWithoutStamps;
+    plan.scratch = temp / "scratch";
+    platform::CreateDirectories(plan.scratch);
+    return fixture::SweepProblems(plan, slice);
   }
 
-  ::testsupport::TempFolder temp;
-  std::string binder = temp / "b.xbd";
-  std::vector<std::pair<std::string, std::string>> environment;
-  std::string capture = ::testsupport::ExecutablePath(::testsupport::StandinsFolder(), "capture");
-};
-
-// How the binder meets the edit: one note a page, several, or several with an
-// older backup kept.
-enum class Binder { OneNote, SeveralNotes, KeptBackup };
-
-class EditFaultSweepOf : public EditFaultSweep,
-                         public ::testing::WithParamInterface<std::tuple<const char*, Binder>> {
- protected:
   std::vector<std::string> Arguments(const std::string& command) {
     if (command == "remove") return {"remove", binder, "2"};
     if (command == "rename") return {"rename", binder, "3", "新しい名前"};
@@ -131,44 +130,81 @@ class EditFaultSweepOf : public EditFaultSweep,
     const std::string list =
         temp.Write("list.json", "[{\"dwg\":\"" + text::EscapeJsonString(Dwg("A.dwg")) + "\"},{\"dwg\":\"" +
                                     text::EscapeJsonString(Dwg("C.dwg")) + "\"}]");
-    return {"create", binder, "--spec", list, "--capture", capture};  // over the binder, which "restore" brings back
+    return {"create", binder, "--spec", list, "--capture", capture};  // "restore" brings back a binder it replaced
   }
+
+  const std::string name;
+  const ::testsupport::TempFolder& temp;
+  std::string binder = temp / "b.xbd";
+  std::vector<std::pair<std::string, std::string>> environment;
+  std::string capture = ::testsupport::ExecutablePath(::testsupport::StandinsFolder(), "capture");
+};
+
+// One sweep of a table and the slices its points are judged in.
+struct EditSweepCase {
+  std::string name;
+  std::string command;
+  BinderAtStart binder;
+  int slices;
+};
+using Sliced = fixture::Sliced<EditSweepCase>;
+
+class EditFaultSweepOf : public EditFaultSweep, public ::testing::WithParamInterface<Sliced> {
+ protected:
+  EditFaultSweepOf() : EditFaultSweep("edit calls " + GetParam().sweep.name) {}
 };
 
 TEST_P(EditFaultSweepOf, NothingIsLostAtAnyDocuWorksCall) {
-  const auto [command, shape] = GetParam();
-  const std::vector<fixture::SweepProblem> problems =
-      Sweep(Arguments(command), shape != Binder::OneNote, shape == Binder::KeptBackup);
+  const auto& [sweep, slice] = GetParam();
+  const std::vector<fixture::SweepProblem> problems = Sweep(Arguments(sweep.command), sweep.binder, slice);
   EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
 }
 
 // The guard's own file steps under a real edit: the marker, the backup and the
-// files beside it, the save's record, the commit.
-TEST_F(EditFaultSweep, RenameLosesNothingAtAnyFileStep) {
-  for (bool keptBackup : {false, true}) {
-    const std::vector<fixture::SweepProblem> problems =
-        Sweep({"rename", binder, "3", "新しい名前"}, /*severalNotes=*/false, keptBackup, /*fileSteps=*/true);
-    EXPECT_TRUE(problems.empty()) << (keptBackup ? "keeping the backup\n" : "") << fixture::Described(problems);
-  }
+// files beside it, the save's record, the commit; and a creation's move of the
+// new binder into a place where none was.
+class EditFileStepSweep : public EditFaultSweep, public ::testing::WithParamInterface<Sliced> {
+ protected:
+  EditFileStepSweep() : EditFaultSweep("edit steps " + GetParam().sweep.name) {}
+};
+
+TEST_P(EditFileStepSweep, NothingIsLostAtAnyFileStep) {
+  const auto& [sweep, slice] = GetParam();
+  const std::vector<fixture::SweepProblem> problems =
+      Sweep(Arguments(sweep.command), sweep.binder, slice, /*fileSteps=*/true);
+  EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
 }
 
-#ifdef _WIN32
-// Every run is a program started under Wine: the one-note binder only.
-const Binder kBinders[] = {Binder::OneNote};
-#else
-const Binder kBinders[] = {Binder::OneNote, Binder::SeveralNotes, Binder::KeptBackup};
+// Each edit over each binder, cut in slices of about a minute under Wine on a
+// loaded machine.
+std::vector<EditSweepCase> EveryEdit() {
+  const std::pair<const char*, BinderAtStart> binders[] = {
+      {"OneNote", {}},
+#ifndef _WIN32
+      // Every run is a program started under Wine: there the one-note binder only.
+      {"SeveralNotes", {.severalNotes = true}},
+      {"KeptBackup", {.severalNotes = true, .keptBackup = true}},
 #endif
-
-std::string CaseName(const ::testing::TestParamInfo<std::tuple<const char*, Binder>>& info) {
-  static const char* const shapes[] = {"OneNote", "SeveralNotes", "KeptBackup"};
-  return std::string(std::get<0>(info.param)) + "_" + shapes[static_cast<int>(std::get<1>(info.param))];
+  };
+  const std::pair<const char*, int> commands[] = {{"remove", 2},   {"rename", 2}, {"order", 3},  {"relink", 3},
+                                                  {"pathmode", 4}, {"add", 8},    {"create", 10}};
+  std::vector<EditSweepCase> cases;
+  for (const auto& [command, slices] : commands)
+    for (const auto& [shape, start] : binders)
+      cases.push_back({std::string(command) + "_" + shape, command, start, slices});
+  return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachEdit, EditFaultSweepOf,
-    ::testing::Combine(::testing::Values("remove", "rename", "order", "relink", "pathmode", "add", "create"),
-                       ::testing::ValuesIn(kBinders)),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(EachEdit, EditFaultSweepOf, ::testing::ValuesIn(fixture::EverySlice(EveryEdit())),
+                         fixture::SliceTestName());
+
+INSTANTIATE_TEST_SUITE_P(Each, EditFileStepSweep,
+                         ::testing::ValuesIn(fixture::EverySlice<EditSweepCase>({
+                             {"rename", "rename", {}, 1},
+                             {"rename_KeptBackup", "rename", {.keptBackup = true}, 1},
+                             {"create_NoBinder", "create", {.none = true}, 3},
+                         })),
+                         fixture::SliceTestName());
 
 }  // namespace
 }  // namespace folioset

@@ -9,13 +9,13 @@
 #include "folioset/core/cache/built_cache.h"
 #include "folioset/core/shared_helpers.h"
 #include "folioset/testsupport/fault_sweep.h"
+#include "folioset/testsupport/sweep_slices.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "standins/xdwapi/format/codec.h"
 #include "standins/xdwapi/format/file_io.h"
 #include "testsupport/build_paths.h"
 #include "testsupport/capture_script.h"
-#include "testsupport/temp_folder.h"
 #include "testsupport/user_folders.h"
 
 namespace folioset {
@@ -54,26 +54,41 @@ bool Accepted(const fixture::SweepProblem& problem) {
   return fault.function == "XDW_CloseDocumentHandle" && !fault.Dies() && problem.run.code == 1;
 }
 
-// A split and two documents replaced, with the DocuWorks stand-in killing or
-// failing each call, or (`fileSteps`) the program ending or failing at each of
-// its file steps on the binder and its side files.
-std::vector<fixture::SweepProblem> SweepUpdate(const std::string& folder, bool keptBackup, bool fileSteps) {
+// One sweep: with the DocuWorks stand-in killing or failing each call, or
+// (`fileSteps`) the program ending or failing at each of its file steps on
+// the binder and its side files; with an older backup kept or not.
+struct UpdateSweepCase {
+  const char* name;
+  bool keptBackup;
+  bool fileSteps;
+  int slices;
+};
+using Sliced = fixture::Sliced<UpdateSweepCase>;
+
+// A split and two documents replaced, the points of one slice.
+std::vector<fixture::SweepProblem> SweepUpdate(const Sliced& sliced) {
+  const auto& [sweep, slice] = sliced;
+  const bool keptBackup = sweep.keptBackup, fileSteps = sweep.fileSteps;
+  const std::string name = std::string("update ") + sweep.name;
+  const std::string folder = fixture::SweepFolder(name).Path();
   ::testsupport::UserFolders folders(folder);
   ::testsupport::CaptureScript script(folder);
-  std::string plan = platform::CombinePath(folder, "plan.dwg");
+  std::string floorPlan = platform::CombinePath(folder, "plan.dwg");
   std::string other = platform::CombinePath(folder, "other.dwg");
   std::string binder = platform::CombinePath(folder, "Set.xbd");
-  platform::WriteAllBytes(plan, "v1");
+  platform::WriteAllBytes(floorPlan, "v1");
   platform::WriteAllBytes(other, "v1");
-  std::string old = Program::Sha256(plan);
-  platform::WriteAllBytes(plan, "QMDWG 1\n# changed\n");
+  std::string old = Program::Sha256(floorPlan);
+  platform::WriteAllBytes(floorPlan, "QMDWG 1\n# changed\n");
   platform::WriteAllBytes(other, "QMDWG 1\n# changed too\n");
 
-  fixture::SweepSpec spec;
-  spec.binder = binder;
-  spec.setUp = [&] {
+  fixture::SweepPlan plan;
+  plan.name = name;
+  plan.binder = binder;
+  plan.setUp = [&] {
     // 1: plan A with a page added by hand behind it; 2: other E.
-    FixturePage a{.tag = fixture::TagBytes({plan, "A", old}), .notes = {"a1"}, .width = kA3Long, .height = kA4Long};
+    FixturePage a{.tag = fixture::TagBytes({floorPlan, "A", old}), .notes = {"a1"}, .width = kA3Long,
+                  .height = kA4Long};
     FixturePage hand{.notes = {"h1"}, .width = kA3Long, .height = kA4Long};
     FixturePage e{.tag = fixture::TagBytes({other, "E", old}), .notes = {"e1"}, .width = kA3Long, .height = kA4Long};
     fixture::WriteBinder(binder, {fixture::Doc("平面図", fixture::Pages(fixture::TellApart({a, hand}))),
@@ -82,27 +97,27 @@ std::vector<fixture::SweepProblem> SweepUpdate(const std::string& folder, bool k
     BuiltCache::DropAll(binder);
   };
   std::string folioset = fixture::KillableFolioset();
-  spec.command = {folioset, {"update", binder, "--capture", ::testsupport::CaptureScript::Program()}};
-  if (keptBackup) spec.command.arguments.push_back("--keep-backup");
-  spec.keptBackup = keptBackup;
-  spec.restore = fixture::CommandRun{folioset, {"restore", binder}};
-  spec.state = WithoutStamps;
-  spec.scratch = platform::CombinePath(folder, "scratch");
-  platform::CreateDirectories(spec.scratch);
+  plan.command = {folioset, {"update", binder, "--capture", ::testsupport::CaptureScript::Program()}};
+  if (keptBackup) plan.command.arguments.push_back("--keep-backup");
+  plan.keptBackup = keptBackup;
+  plan.restore = fixture::CommandRun{folioset, {"restore", binder}};
+  plan.state = WithoutStamps;
+  plan.scratch = platform::CombinePath(folder, "scratch");
+  platform::CreateDirectories(plan.scratch);
   if (fileSteps) {
-    spec.fileSteps = true;
-    spec.positions = [](const std::string&, int) { return false; };
+    plan.fileSteps = true;
+    plan.positions = [](const std::string&, int) { return false; };
   } else {
 #ifdef _WIN32
     // Every run starts two programs under Wine: the writes at every call, each
     // kind of read once.
-    spec.positions = fixture::WritesAndFirstReads;
+    plan.positions = fixture::WritesAndFirstReads;
 #endif
   }
 
   std::vector<fixture::SweepProblem> problems;
   std::string accepted;
-  for (fixture::SweepProblem& problem : fixture::SweepProblems(spec)) {
+  for (fixture::SweepProblem& problem : fixture::SweepProblems(plan, slice)) {
     if (Accepted(problem)) {
       std::string described = fixture::Described(problem);
       accepted += described.substr(0, described.find('\n') + 1);
@@ -115,19 +130,21 @@ std::vector<fixture::SweepProblem> SweepUpdate(const std::string& folder, bool k
   return problems;
 }
 
-TEST(UpdateSweep, NothingIsLostAtAnyCall) {
-  ::testsupport::TempFolder tmp;
-  std::vector<fixture::SweepProblem> problems = SweepUpdate(tmp.Path(), /*keptBackup=*/false, /*fileSteps=*/false);
+class UpdateSweep : public ::testing::TestWithParam<Sliced> {};
+
+TEST_P(UpdateSweep, NothingIsLost) {
+  std::vector<fixture::SweepProblem> problems = SweepUpdate(GetParam());
   EXPECT_TRUE(problems.empty()) << fixture::Described(problems);
 }
 
-TEST(UpdateSweep, NothingIsLostAtAnyFileStep) {
-  for (bool keptBackup : {false, true}) {
-    ::testsupport::TempFolder tmp;
-    std::vector<fixture::SweepProblem> problems = SweepUpdate(tmp.Path(), keptBackup, /*fileSteps=*/true);
-    EXPECT_TRUE(problems.empty()) << (keptBackup ? "keeping the backup\n" : "") << fixture::Described(problems);
-  }
-}
+// In slices of about a minute under Wine on a loaded machine.
+INSTANTIATE_TEST_SUITE_P(Each, UpdateSweep,
+                         ::testing::ValuesIn(fixture::EverySlice<UpdateSweepCase>({
+                             {"AtAnyCall", /*keptBackup=*/false, /*fileSteps=*/false, 8},
+                             {"AtAnyFileStep", /*keptBackup=*/false, /*fileSteps=*/true, 3},
+                             {"AtAnyFileStep_KeepingTheBackup", /*keptBackup=*/true, /*fileSteps=*/true, 3},
+                         })),
+                         fixture::SliceTestName());
 
 }  // namespace
 }  // namespace folioset
