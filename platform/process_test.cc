@@ -363,8 +363,9 @@ TEST_F(EscapedGrandchild, DetachedHoldsNoStreamAndOutlivesTheTreeKill) {
 // A child started to end with its caller ends when the caller's process ends
 // without releasing anything, as a killed caller does.
 TEST_F(EscapedGrandchild, EndsWithACallerThatEndsAbruptly) {
-  Process child = Process::Start({TestProgram("starter"), {"ending", lease_}});
-  EXPECT_EQ(child.WaitForExit(kHangGuard), 0);
+  // Started as a helper: a start that Wine refuses under load is tried again.
+  testsupport::HelperProcess child(ProcessOptions{TestProgram("starter"), {"ending", lease_}});
+  EXPECT_EQ(child->WaitForExit(kHangGuard), 0);
   ASSERT_TRUE(FileExists(lease_ + ".ready"));
   EXPECT_TRUE(AwaitGrandchildGone(lease_)) << "the grandchild outlived its caller";
   DeleteFile(lease_);  // one that did outlive it ends now
