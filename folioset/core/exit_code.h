@@ -13,4 +13,7 @@ inline constexpr int kNotAllUpdated = 3;
 // Another process is updating the same binder; it was not touched.
 inline constexpr int kBusy = 4;
 
+// The codes whose run is committed: its writes stay.
+inline constexpr bool Commits(int code) { return code == kSuccess || code == kNotAllUpdated; }
+
 }  // namespace folioset::ExitCode

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "folioset/core/exit_code.h"
 #include "folioset/core/guard/binder_guard.h"
 #include "folioset/core/guard/side_files.h"
 #include "platform/filesystem.h"
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int kDied = 99;  // the stand-in's exit code for an injected death
 const std::string kMissing = "<missing>";
-
-bool Commits(int code) { return code == 0 || code == 3; }
 
 // Every file of the binder's, as it is at one moment.
 class Snapshot {
@@ -31,9 +30,7 @@ class Snapshot {
     }
   }
   static std::vector<std::string> Paths(const SideFiles& files) {
-    std::vector<std::string> paths = files.Written();
-    for (const std::string& path : files.Transient())
-      if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+    std::vector<std::string> paths = files.All();
     paths.push_back(files.Binder);
     return paths;
   }
@@ -50,7 +47,6 @@ struct FromHere {
   bool marker = false;
   std::string after, afterPoint;      // a clean second run's
   std::string restored, restoredPoint;  // a clean "restore"'s
-  std::vector<TracedStep> secondSteps;
 };
 
 class Sequence {
@@ -67,7 +63,7 @@ class Sequence {
     plan_.setUp();
     const Snapshot start(files_);
     RunResult clean = Run(plan_.first, {});
-    if (!Commits(clean.code) || clean.steps.empty()) {
+    if (!ExitCode::Commits(clean.code) || clean.steps.empty()) {
       problems_.push_back({Finding::CleanRunFailed, std::nullopt, clean});
       return problems_;
     }
@@ -119,7 +115,6 @@ class Sequence {
       Problem(Finding::CleanRunFailed, clean, {"second", first_ + "a clean second run", 0, "none"});
     here.after = Binder();
     here.afterPoint = Point();
-    here.secondSteps = clean.steps;
     if (!plan_.killSecond) {
       left.PutBack();
       Judge(here, {"second", first_ + "the second run whole", 0, "none"});
@@ -139,15 +134,15 @@ class Sequence {
   void Judge(const FromHere& here, const InjectedFault& fault) {
     RunResult run = Run(plan_.second, fault.fileStep ? fault.AsFaults() : Faults{});
     const bool died = run.code == kDied;
-    if (!died && Commits(run.code) && !HasMarker()) {
+    if (!died && ExitCode::Commits(run.code) && !HasMarker()) {
       if (Binder() != here.after || Point() != here.afterPoint) Problem(Finding::SuccessLeftOtherState, run, fault);
       return;
     }
-    if (!died && !Commits(run.code) &&
+    if (!died && !ExitCode::Commits(run.code) &&
         (Binder() != here.binder || Point() != here.point || HasMarker() != here.marker ||
          (here.marker && Story() != here.story)))
       Problem(Finding::FailureChangedWhatItFound, run, fault);
-    if (!died && !Commits(run.code) && !SecondRestores()) {
+    if (!died && !ExitCode::Commits(run.code) && !SecondRestores()) {
       // What it left is what it found: "restore" from here does what it did there.
       RunResult restore = Run(plan_.restore, {});
       if (restore.code != 0 || Binder() != here.restored) Problem(Finding::RestoreMissedBefore, restore, fault);
@@ -185,7 +180,7 @@ class Sequence {
         return;
       }
       RunResult again = Run(plan_.second, {});
-      const bool commits = Commits(again.code);
+      const bool commits = ExitCode::Commits(again.code);
       if (Binder() != (commits ? here.after : here.binder)) Problem(Finding::RerunMissedSuccess, again, fault);
       if (Point() != (commits ? here.afterPoint : here.point)) Problem(Finding::RecoveredBackupWrong, again, fault);
       if (commits && HasMarker()) Problem(Finding::RerunLeftMarker, again, fault);

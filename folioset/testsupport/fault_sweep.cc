@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "folioset/core/exit_code.h"
 #include "folioset/core/guard/binder_guard.h"
 #include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/guard/left_run.h"
@@ -250,8 +251,7 @@ class Sweep {
 
   // Every side file goes first, so that each run starts from what setUp makes.
   void SetUp() {
-    for (const std::string& side : files_.Written()) platform::DeleteFile(side);
-    for (const std::string& side : files_.Transient()) platform::DeleteFile(side);
+    for (const std::string& side : files_.All()) platform::DeleteFile(side);
     plan_.setUp();
     if (!platform::Exists(files_.Backup) && !platform::Exists(files_.Marker))
       PutOlderBackup(plan_.binder, files_.Backup);
@@ -327,8 +327,7 @@ class Sweep {
         if (!IsSuccess(plan_, again.code) || state_(plan_.binder) != after_) problem(Finding::RerunMissedSuccess, again);
         // A command that commits deals with what it found; one that fails
         // leaves the marker as it found it.
-        const bool commits = again.code == 0 || again.code == 3;
-        if (commits ? platform::FileExists(files_.Marker) : BytesOrMissing(files_.Marker) != markerFound)
+        if (ExitCode::Commits(again.code) ? platform::FileExists(files_.Marker) : BytesOrMissing(files_.Marker) != markerFound)
           problem(Finding::RerunLeftMarker, again);
         if (state_(files_.Backup) != cleanBackup_) problem(Finding::RecoveredBackupWrong, again);
         if (!keptBackupOk_()) problem(Finding::KeptBackupChanged, again);

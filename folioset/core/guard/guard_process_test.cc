@@ -30,9 +30,8 @@ std::string GuardedEdit() { return ::testsupport::ExecutablePath(::testsupport::
 // A fresh binder with no side files, or with an older backup and a marker
 // left by an interrupted run.
 void FreshBinder(const std::string& binder, bool interrupted) {
-  SideFiles sides(binder);
-  for (const std::vector<std::string>& group : {sides.Written(), sides.Transient(), {binder}})
-    for (const std::string& side : group) platform::DeleteFile(side);
+  for (const std::string& side : SideFiles(binder).All()) platform::DeleteFile(side);
+  platform::DeleteFile(binder);
   fixture::MakeSampleBinder(binder);
   if (!interrupted) return;
   platform::CopyFileOverwrite(binder, binder + ".dbuk");

@@ -38,7 +38,7 @@ int Guarded(const std::string& binder, const std::string& command, const std::ve
     platform::WriteLine("エラー: 不明なエラーが起きました。");
     code = ExitCode::kFailed;
   }
-  if (code == ExitCode::kSuccess || code == ExitCode::kNotAllUpdated) guard->Commit();
+  if (ExitCode::Commits(code)) guard->Commit();
   guard.reset();  // rolls back what was not committed
   return code;
 }

@@ -227,7 +227,7 @@ const DeadRun kDeadRuns[] = {
 class DeadRunTest : public GuardTest {
  protected:
   void Arrange(const DeadRun& left) {
-    for (const std::string& side : SideFiles(binder).Written()) platform::DeleteFile(side);
+    for (const std::string& side : SideFiles(binder).All()) platform::DeleteFile(side);
     SetUp();
     EarlierCommand();
     older = Bytes(Side(".dbuk"));

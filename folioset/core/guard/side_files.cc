@@ -33,6 +33,12 @@ std::vector<std::string> SideFiles::Written() const {
   return {Marker, Backup, Undo, Found, SetAside, SetAsideNext, CopyTemp, UndoTemp, FoundTemp, SetAsideTemp};
 }
 
+std::vector<std::string> SideFiles::All() const {
+  std::vector<std::string> all = Written();
+  all.push_back(Previous);
+  return all;
+}
+
 void RefuseWhatIsInTheWay(const std::vector<std::string>& sides, const std::string& tail) {
   for (const std::string& side : sides) {
     if (platform::IsLink(side))

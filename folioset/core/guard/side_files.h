@@ -48,6 +48,8 @@ struct SideFiles {
   std::vector<std::string> Transient() const;
   // Every side file the guard may write.
   std::vector<std::string> Written() const;
+  // Every side file, each once.
+  std::vector<std::string> All() const;
 };
 
 // A folder where a side file must go is in the way rather than a refusal of
