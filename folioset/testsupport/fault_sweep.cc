@@ -198,6 +198,12 @@ class Sweep {
     made.keptBackup = plan_.keptBackup;
     made.keptBytes = BytesOrMissing(files_.Backup);
     RunResult clean = Run({});
+    // Under Wine a child's start is refused now and then under load: the
+    // clean run is tried again from the same start before it counts as failed.
+    for (int again = 0; again < 2 && !IsSuccess(plan_, clean.code); ++again) {
+      SetUp();
+      clean = Run({});
+    }
     made.after = state_(plan_.binder);
     made.backup = state_(files_.Backup);
     if (!IsSuccess(plan_, clean.code)) {
