@@ -44,6 +44,8 @@ std::string SystemMessage(long code);
 ErrorKind KindOfCode(long code);
 // Whether a native code says that the disk (or the user's quota) is full.
 bool IsDiskFullCode(long code);
+// Whether a native code says that something already has the name.
+bool IsAlreadyExistsCode(long code);
 // The error for a native code; its message is the system's text, then " : " and
 // `subject` (the path or name concerned) when there is one, its control
 // characters made visible (text::OnOneLine).

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/datetime.h"
+
 namespace platform {
 
 class File;
@@ -42,6 +44,7 @@ class File {
   // at `path` is opened as itself, never followed, and anything but a plain
   // file of one name (a link, a file with other names, a folder, a device) is
   // refused with ErrorKind::LinkOrSpecialFile before a byte of it changes.
+  // Nothing is made through a link: a file is created only where no name is.
   static File OpenRefusingLinks(const std::string& path, Access access, Share share, Disposition disposition,
                                 bool deletable = false);
 
@@ -61,6 +64,11 @@ class File {
   void Truncate();  // cuts the file at the current position
   void Flush();
   std::int64_t Size() const;
+  text::Ticks LastWriteTimeUtc() const;
+  void SetLastWriteTimeUtc(text::Ticks utc);
+  // The name leads to this very file now, looked at itself (a link there is
+  // not followed): after a move, that what was written is what is there.
+  bool IsAt(const std::string& path) const;
   void Close();
   // Removes the file's name while this handle still holds it, then closes, so
   // nobody can open the file between the two. Needs an open made `deletable`
@@ -79,5 +87,13 @@ class File {
   int fd_ = -1;
 #endif
 };
+
+// What `from` holds from where it stands, copied into a file made new at
+// `to` (refused when anything has that name, a link never followed), with
+// the last-write time of `from`. The copy comes back open for reading and
+// writing at its end, others allowed to read it and to move or delete it, so
+// that its bytes are judged and moved through this one open. A copy that
+// fails is removed. One file step, a copy to `to`. Throws PlatformError.
+File CopyIntoNewFile(File& from, const std::string& to);
 
 }  // namespace platform

@@ -33,6 +33,9 @@ bool DirectoryExists(const std::string& path);
 // is also somewhere else. Other reparse points (a cloud placeholder, a
 // deduplicated file) are files.
 bool IsLink(const std::string& path);
+// The file or folder at `path`, looked at itself, belongs to another user
+// than the one this process runs as. False when that cannot be told.
+bool OwnedByAnotherUser(const std::string& path);
 
 // Absolute and normalised against the current folder ("." and ".." resolved).
 std::string FullPath(const std::string& path);

@@ -13,6 +13,8 @@ inline constexpr Ticks kTicksPerSecond = 10'000'000;
 inline constexpr Ticks kTicksPerDay = 86'400 * kTicksPerSecond;
 // 1970-01-01T00:00:00 in ticks.
 inline constexpr Ticks kUnixEpochTicks = 621'355'968'000'000'000;
+// 1601-01-01T00:00:00 in ticks: where Windows file times count from.
+inline constexpr Ticks kWindowsEpochTicks = 504'911'232'000'000'000;
 
 struct CivilTime {
   int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0;

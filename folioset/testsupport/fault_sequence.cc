@@ -84,9 +84,9 @@ class Sequence {
     return RunCommand(run, faults, scratch_, plan_.binder);
   }
   std::string Binder() const { return state_(files_.Binder); }
-  std::string Point() const { return state_(BinderGuard::RestorePoint(files_.Binder)); }
+  std::string Point() const { return state_(GuardView(files_.Binder).RestorePoint()); }
   bool HasMarker() const { return platform::FileExists(files_.Marker); }
-  RunProgress Story() const { return BinderGuard::Progress(files_.Binder); }
+  RunProgress Story() const { return GuardView(files_.Binder).Progress(); }
   bool SecondRestores() const { return !plan_.second.arguments.empty() && plan_.second.arguments[0] == "restore"; }
   bool InSomeSideFile(const std::string& wanted) const {
     for (const std::string& side : Snapshot::Paths(files_))

@@ -279,7 +279,7 @@ class Sweep {
   // Where a state may still be found once the dust has settled.
   bool InSomeSideFile(const std::string& wanted) const {
     for (const std::string& side :
-         {files_.Binder, files_.Backup, files_.Undo, files_.Found, files_.SetAside, files_.SetAsideNext})
+         {files_.Binder, files_.Backup, files_.Older, files_.Undo, files_.Found, files_.SetAside, files_.SetAsideNext})
       if (state_(side) == wanted) return true;
     return false;
   }
@@ -308,7 +308,7 @@ class Sweep {
     // What "status" would tell, and the recovery it advises.
     Recovery recovery = Recovery::Rerun;
     if (platform::FileExists(files_.Marker)) {
-      RunProgress story = BinderGuard::Progress(plan_.binder);
+      RunProgress story = GuardView(plan_.binder).Progress();
       if (story == RunProgress::NotWritten && now != before_) problem(Finding::MarkerToldNotWritten, run);
       if (story == RunProgress::WritesDone && now != after_) problem(Finding::MarkerToldWritesDone, run);
       // For "restore" itself that is the command again.
@@ -323,9 +323,8 @@ class Sweep {
     bool restored = false;
     switch (recovery) {
       case Recovery::Nothing:
-        // A finished command's commit may still be the next run's to make:
-        // the restore point is then the copy "status" names.
-        if (state_(BinderGuard::RestorePoint(plan_.binder)) != cleanBackup_) problem(Finding::RecoveredBackupWrong, run);
+        // The backup is the binder before the command from its backup step on.
+        if (state_(files_.Backup) != cleanBackup_) problem(Finding::RecoveredBackupWrong, run);
         break;
       case Recovery::Rerun: {
         const std::string markerFound = BytesOrMissing(files_.Marker);
@@ -347,7 +346,8 @@ class Sweep {
         if (again.code != 0 || state_(plan_.binder) != before_)
           problem(Finding::RestoreMissedBefore, again);
         if (platform::FileExists(files_.Marker)) problem(Finding::RestoreLeftMarker, again);
-        if (state_(files_.Backup) != backupAtStart_) problem(Finding::RecoveredBackupWrong, again);
+        // "restore" leaves the backup as the run that died made it.
+        if (state_(files_.Backup) != cleanBackup_) problem(Finding::RecoveredBackupWrong, again);
         if (!keptBackupOk_()) problem(Finding::KeptBackupChanged, again);
         restored = true;
         break;

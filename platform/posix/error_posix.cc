@@ -27,6 +27,7 @@ ErrorKind KindOfCode(long code) {
 }
 
 bool IsDiskFullCode(long code) { return code == ENOSPC || code == EDQUOT; }
+bool IsAlreadyExistsCode(long code) { return code == EEXIST; }
 PlatformError MissingFileError(const std::string& path) { return ErrorFromCode(ENOENT, path); }
 
 void ThrowLastError(const std::string& subject) { throw ErrorFromCode(errno, subject); }

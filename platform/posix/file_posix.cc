@@ -16,11 +16,6 @@ File File::Open(const std::string& path, Access access, Share share, Disposition
   return OpenWith(path, access, share, disposition, deletable, /*refuseLinks=*/false);
 }
 
-File File::OpenRefusingLinks(const std::string& path, Access access, Share share, Disposition disposition,
-                             bool deletable) {
-  return OpenWith(path, access, share, disposition, deletable, /*refuseLinks=*/true);
-}
-
 File File::OpenWith(const std::string& path, Access access, Share share, Disposition disposition, bool,
                     bool refuseLinks) {
   // Writers also read: the share locks need a readable descriptor.
@@ -113,6 +108,26 @@ std::int64_t File::Size() const {
   struct stat st;
   if (::fstat(fd_, &st) != 0) ThrowLastError(path_);
   return st.st_size;
+}
+
+text::Ticks File::LastWriteTimeUtc() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) ThrowLastError(path_);
+  return text::kUnixEpochTicks + text::Ticks(st.st_mtim.tv_sec) * text::kTicksPerSecond + st.st_mtim.tv_nsec / 100;
+}
+
+void File::SetLastWriteTimeUtc(text::Ticks utc) {
+  const text::Ticks since = utc - text::kUnixEpochTicks;
+  struct timespec times[2] = {{0, UTIME_OMIT},
+                              {time_t(since / text::kTicksPerSecond), long(since % text::kTicksPerSecond) * 100}};
+  if (::futimens(fd_, times) != 0) ThrowLastError(path_);
+}
+
+bool File::IsAt(const std::string& path) const {
+  struct stat mine, named;
+  if (path.find('\0') != std::string::npos || ::fstat(fd_, &mine) != 0 || ::lstat(path.c_str(), &named) != 0)
+    return false;
+  return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
 }
 
 void File::Close() {

@@ -37,6 +37,7 @@ ErrorKind KindOfCode(long code) {
 }
 
 bool IsDiskFullCode(long code) { return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL; }
+bool IsAlreadyExistsCode(long code) { return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS; }
 PlatformError MissingFileError(const std::string& path) { return ErrorFromCode(ERROR_FILE_NOT_FOUND, path); }
 
 void ThrowLastError(const std::string& subject) { throw ErrorFromCode(long(::GetLastError()), subject); }

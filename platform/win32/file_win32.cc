@@ -15,11 +15,6 @@ File File::Open(const std::string& path, Access access, Share share, Disposition
   return OpenWith(path, access, share, disposition, deletable, /*refuseLinks=*/false);
 }
 
-File File::OpenRefusingLinks(const std::string& path, Access access, Share share, Disposition disposition,
-                             bool deletable) {
-  return OpenWith(path, access, share, disposition, deletable, /*refuseLinks=*/true);
-}
-
 File File::OpenWith(const std::string& path, Access access, Share share, Disposition disposition, bool deletable,
                     bool refuseLinks) {
   if (disposition != Disposition::OpenExisting) BeforeFileStep(FileStep::Create, path);
@@ -30,12 +25,10 @@ File File::OpenWith(const std::string& path, Access access, Share share, Disposi
   DWORD shareFlags = (Has(share, Share::Read) ? FILE_SHARE_READ : 0) |
                      (Has(share, Share::Write) ? FILE_SHARE_WRITE : 0) |
                      (Has(share, Share::Delete) ? FILE_SHARE_DELETE : 0);
-  // What is to be refused is cut only once it is known not to be.
-  const bool truncate = refuseLinks && disposition == Disposition::CreateAlways;
   DWORD creation = disposition == Disposition::OpenExisting ? OPEN_EXISTING
                    : disposition == Disposition::CreateNew  ? CREATE_NEW
-                   : disposition == Disposition::CreateAlways && !truncate ? CREATE_ALWAYS
-                                                                          : OPEN_ALWAYS;
+                   : disposition == Disposition::CreateAlways ? CREATE_ALWAYS
+                                                              : OPEN_ALWAYS;
   DWORD flags = FILE_ATTRIBUTE_NORMAL | (refuseLinks ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   HANDLE h = ::CreateFileW(win32::WidePath(path).c_str(), desired, shareFlags, nullptr, creation, flags, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -49,7 +42,6 @@ File File::OpenWith(const std::string& path, Access access, Share share, Disposi
   file.path_ = path;
   file.handle_ = h;
   if (refuseLinks && win32::WhatIsOpen(h, path) != win32::Opened::PlainFile) throw LinkOrSpecialFileError(path);
-  if (truncate && !::SetEndOfFile(h)) ThrowLastError(path);
   return file;
 }
 
@@ -106,6 +98,35 @@ std::int64_t File::Size() const {
   LARGE_INTEGER size;
   if (!::GetFileSizeEx(handle_, &size)) ThrowLastError(path_);
   return size.QuadPart;
+}
+
+text::Ticks File::LastWriteTimeUtc() const {
+  FILETIME written;
+  if (!::GetFileTime(handle_, nullptr, nullptr, &written)) ThrowLastError(path_);
+  ULARGE_INTEGER t;
+  t.LowPart = written.dwLowDateTime;
+  t.HighPart = written.dwHighDateTime;
+  return text::kWindowsEpochTicks + text::Ticks(t.QuadPart);
+}
+
+void File::SetLastWriteTimeUtc(text::Ticks utc) {
+  ULARGE_INTEGER t;
+  t.QuadPart = ULONGLONG(utc - text::kWindowsEpochTicks);
+  FILETIME written{t.LowPart, t.HighPart};
+  if (!::SetFileTime(handle_, nullptr, nullptr, &written)) ThrowLastError(path_);
+}
+
+bool File::IsAt(const std::string& path) const {
+  HANDLE named = ::CreateFileW(win32::WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION theirs, mine;
+  const bool known = ::GetFileInformationByHandle(named, &theirs) && ::GetFileInformationByHandle(handle_, &mine);
+  const bool link = known && win32::WhatIsOpen(named, path) == win32::Opened::Link;
+  ::CloseHandle(named);
+  return known && !link && theirs.dwVolumeSerialNumber == mine.dwVolumeSerialNumber &&
+         theirs.nFileIndexHigh == mine.nFileIndexHigh && theirs.nFileIndexLow == mine.nFileIndexLow;
 }
 
 void File::Close() {

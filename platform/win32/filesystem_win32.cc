@@ -15,7 +15,6 @@ namespace platform {
 namespace {
 
 // FILETIME counts 100 ns from 1601-01-01.
-constexpr text::Ticks k1601Ticks = 504'911'232'000'000'000;
 
 // A path holding NUL names no file: the call would see only the part before it.
 DWORD AttributesOf(const std::string& path) {
@@ -223,7 +222,7 @@ text::Ticks LastWriteTimeUtc(const std::string& path) {
   ULARGE_INTEGER t;
   t.LowPart = data.ftLastWriteTime.dwLowDateTime;
   t.HighPart = data.ftLastWriteTime.dwHighDateTime;
-  return k1601Ticks + text::Ticks(t.QuadPart);
+  return text::kWindowsEpochTicks + text::Ticks(t.QuadPart);
 }
 
 void SetLastWriteTimeUtc(const std::string& path, text::Ticks utc) {
@@ -233,7 +232,7 @@ void SetLastWriteTimeUtc(const std::string& path, text::Ticks utc) {
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) ThrowLastError(path);
   ULARGE_INTEGER t;
-  t.QuadPart = ULONGLONG(utc - k1601Ticks);
+  t.QuadPart = ULONGLONG(utc - text::kWindowsEpochTicks);
   FILETIME written{t.LowPart, t.HighPart};
   BOOL ok = ::SetFileTime(h, nullptr, nullptr, &written);
   DWORD error = ::GetLastError();

@@ -12,18 +12,17 @@
 namespace platform {
 namespace {
 
-constexpr text::Ticks k1601Ticks = 504'911'232'000'000'000;
 
 text::Ticks TicksOf(const FILETIME& t) {
   ULARGE_INTEGER u;
   u.LowPart = t.dwLowDateTime;
   u.HighPart = t.dwHighDateTime;
-  return k1601Ticks + text::Ticks(u.QuadPart);
+  return text::kWindowsEpochTicks + text::Ticks(u.QuadPart);
 }
 
 FILETIME FileTimeOf(text::Ticks ticks) {
   ULARGE_INTEGER u;
-  u.QuadPart = ULONGLONG(ticks - k1601Ticks);
+  u.QuadPart = ULONGLONG(ticks - text::kWindowsEpochTicks);
   return FILETIME{u.LowPart, u.HighPart};
 }
 

@@ -95,9 +95,9 @@ StatusDocJson DocStatus(const std::string& binder, const BinderDoc& doc, const s
 }
 
 // What the run that left a marker nobody holds did; none without such a marker.
-std::optional<RunProgress> LeftRun(const std::string& binder) {
-  if (BinderGuard::MarkerHeld(binder) != MarkerState::Stale) return std::nullopt;
-  return BinderGuard::Progress(binder);
+std::optional<RunProgress> LeftRun(const GuardView& guard) {
+  if (guard.State() != MarkerState::Stale) return std::nullopt;
+  return guard.Progress();
 }
 
 std::string LeftRunNote(RunProgress progress) {
@@ -112,8 +112,9 @@ std::string LeftRunNote(RunProgress progress) {
   return "  ※ 前回の更新が完了していません（restore で戻せます）";
 }
 
-void PrintReport(const StatusJson& status, std::optional<RunProgress> leftRun) {
-  const std::vector<std::string> leftovers = BinderGuard::Leftovers(status.Binder);
+void PrintReport(const StatusJson& status, std::optional<RunProgress> leftRun,
+                 const std::vector<std::string>& leftovers) {
+  const SideFiles sides(status.Binder);
   std::string head = "■ " + platform::FileNameOf(status.Binder) + "  内部文書 " + std::to_string(status.Docs.size()) + " 件";
   if (status.Locked) head += "  ※開かれています";
   platform::WriteLine(head);
@@ -125,8 +126,13 @@ void PrintReport(const StatusJson& status, std::optional<RunProgress> leftRun) {
   }
   if (leftRun) platform::WriteLine(LeftRunNote(*leftRun));
   if (status.HasBackup) platform::WriteLine("  更新前の控え: " + status.BackupAt);
+  // Only what an earlier version left is never touched; the guard's own copies
+  // on their way are replaced or cleared by the next command that uses them.
   for (const std::string& leftover : leftovers)
-    platform::WriteLine("  ※ 記録にない控えのファイルがあります（そのまま残しています）: " + platform::FileNameOf(leftover));
+    platform::WriteLine(std::string("  ※ 記録にない控えのファイルがあります（") +
+                        (leftover == sides.Previous ? "そのまま残しています"
+                                                    : "次にこのバインダーを変える処理が消すか置き換えることがあります") +
+                        "）: " + platform::FileNameOf(leftover));
 }
 
 }  // namespace
@@ -143,7 +149,8 @@ int Status(const std::vector<std::string>& args) {
 
   // The marker comes first: while a command holds it, an exclusive probe of
   // the binder could make that command's own open fail, so none is made.
-  status.Running = BinderGuard::MarkerHeld(binder) == MarkerState::Held;
+  const GuardView guard(binder);
+  status.Running = guard.State() == MarkerState::Held;
   if (!status.Running) {
     try {
       EnsureNotLockedNow(binder);
@@ -169,19 +176,19 @@ int Status(const std::vector<std::string>& args) {
     status.Docs.push_back(DocStatus(binder, doc, at < reading.Names.size() ? reading.Names[at] : ""));
   }
 
-  if (BinderGuard::BackupStamp backup = BinderGuard::BackupTime(binder); backup.Exists) {
+  if (GuardView::BackupStamp backup = guard.BackupTime(); backup.Exists) {
     status.HasBackup = true;
     status.BackupAt = text::MinuteText(backup.LocalTime);
   }
-  const std::optional<RunProgress> leftRun = LeftRun(binder);
+  const std::optional<RunProgress> leftRun = LeftRun(guard);
   // Only a run that may have left the binder half-written is an unfinished update.
   status.Interrupted = leftRun == RunProgress::Writing;
-  if (status.Running) status.RunningBy = BinderGuard::DescribeOwner(binder);
+  if (status.Running) status.RunningBy = guard.Owner();
 
   if (std::find(args.begin(), args.end(), "--json") != args.end()) {
     platform::WriteLine(Json(status));
   } else {
-    PrintReport(status, leftRun);
+    PrintReport(status, leftRun, guard.Leftovers());
   }
   return ExitCode::kSuccess;
 }

@@ -117,8 +117,9 @@ int View(const std::vector<std::string>& args) { return Front(args, Mode::View);
 int Diff(const std::vector<std::string>& args) { return Front(args, Mode::Diff); }
 
 int CheckReadable(const std::string& binder) {
-  if (BinderGuard::MarkerHeld(binder) != MarkerState::Held) return ExitCode::kSuccess;
-  platform::WriteLine(BinderGuard::BusyLine(binder));
+  const GuardView guard(binder);
+  if (guard.State() != MarkerState::Held) return ExitCode::kSuccess;
+  platform::WriteLine(guard.BusyLine());
   platform::WriteLine("  終わってからお試しください。");
   return ExitCode::kBusy;
 }

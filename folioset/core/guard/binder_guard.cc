@@ -6,16 +6,16 @@
 
 #include "folioset/core/guard/whole_copy.h"
 #include "folioset/core/json/app_json.h"
-#include "folioset/core/xdw/document.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/core/shared_helpers.h"
+#include "folioset/core/sharing_patience.h"
+#include "folioset/core/xdw/document.h"
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/system.h"
 #include "shared/scoped_removal.h"
-#include "text/one_line.h"
 
 namespace folioset {
 namespace {
@@ -26,11 +26,15 @@ std::string NameOf(const std::string& path) { return platform::FileNameOf(path);
 
 void RemoveQuietly(const std::string& path) { shared::ScopedRemoval::File(path).Remove(); }
 
-// Names the file the user knows, not the copy on its way there; a folder of
-// that name is in the way rather than an access refused.
-std::string BackupFailed(const std::string& target, const platform::PlatformError& error) {
+// Names the file the user knows, not the copy on its way there, and what
+// stands in the way where something does.
+std::string BackupFailed(const std::string& target, const std::string& temp, const platform::PlatformError& error) {
   std::string head = "更新前の控えを作れないため中止しました（" + NameOf(target) + "）。";
   if (platform::DirectoryExists(target)) return head + "同じ名前のフォルダがあります。フォルダの名前を変えてください。";
+  if (error.Kind() == platform::ErrorKind::SharingViolation)
+    return head + "「" + NameOf(target) + "」をほかのプログラムが開いています。閉じてからやり直してください。";
+  for (const std::string* side : {&target, &temp})
+    if (std::optional<std::string> thing = InTheWay(*side, error)) return *thing;
   std::string reason = error.Code() != 0 ? platform::SystemMessage(error.Code()) + " : " + target : error.what();
   return head + "空き容量とフォルダの書き込み権限を確認してください。: " + reason + AccessHint::For(error);
 }
@@ -47,6 +51,7 @@ bool HeldElsewhere(const std::string& path) {
 // Why a move onto a side file did not happen: a system refuses a move onto a
 // file that another program has open, and that is the cause to name.
 std::string MoveFailed(const std::string& target, const platform::PlatformError& error) {
+  if (std::optional<std::string> thing = InTheWay(target, error)) return *thing;
   if (error.Kind() == platform::ErrorKind::SharingViolation || HeldElsewhere(target))
     return "「" + NameOf(target) + "」をほかのプログラムが開いています";
   return std::string(error.what()) + AccessHint::For(error);
@@ -56,25 +61,13 @@ bool HeldByAnotherProgram(const std::string& binder) {
   return !Xdw::Document::AHandleStayedOpen() && HeldElsewhere(binder);
 }
 
-// The backup step's copy put at `to`, with its two refusals: a failed copy, a
-// short one. Gives the copy's digest.
-std::string CopyBeside(const std::string& binder, const std::string& to, const std::string& temp) {
-  WholeCopy::Lengths lengths;
-  std::string digest;
-  try {
-    lengths = WholeCopy::ToTemp(binder, temp);
-    if (lengths.Whole()) {
-      digest = WholeCopy::Digest(temp);
-      WholeCopy::PutInPlace(temp, to);
-    }
-  } catch (const platform::PlatformError& e) {
-    RemoveQuietly(temp);
-    throw OperationError(BackupFailed(to, e));
+// The marker, a reader's brief look at it waited for.
+BinderGuard::Grab GrabMarker(const std::string& marker) {
+  SharingPatience patience;
+  for (;;) {
+    BinderGuard::Grab grab = BinderGuard::TryGrabEx(marker, /*create=*/true);
+    if (!grab.Busy() || !patience.Again()) return grab;
   }
-  if (!lengths.Whole())
-    throw OperationError("更新前の控えが正しく作れませんでした（" + std::to_string(lengths.copied) + " / " +
-                         std::to_string(lengths.source) + " バイト）。中止します。");
-  return digest;
 }
 
 }  // namespace
@@ -136,41 +129,58 @@ std::unique_ptr<BinderGuard> BinderGuard::TakeOver(const std::string& binder, co
   bool existed = platform::FileExists(files.Marker);
   Grab grab;
   try {
-    grab = TryGrabEx(files.Marker, /*create=*/true);
+    grab = GrabMarker(files.Marker);
   } catch (const platform::PlatformError& e) {
+    if (std::optional<std::string> thing = InTheWay(files.Marker, e)) throw OperationError(*thing);
     throw OperationError("このバインダーの進行中の目印を作れないため中止しました（" + NameOf(files.Marker) + "）: " +
                          e.what() + AccessHint::For(e));
   }
   if (grab.AccessDenied) {
     platform::PlatformError denied(platform::ErrorKind::AccessDenied, "");
+    if (std::optional<std::string> thing = InTheWay(files.Marker, denied)) throw OperationError(*thing);
     throw OperationError("このバインダーのあるフォルダに書き込めないため中止しました（" + NameOf(files.Marker) + "）。" +
                          AccessHint::For(denied));
   }
   if (!grab.Marker.IsOpen()) return nullptr;
   std::unique_ptr<BinderGuard> guard(new BinderGuard(binder, keepBackup));
   guard->marker_ = MarkerFile(std::move(grab.Marker));
+  guard->restoring_ = restoring;
   if (existed) {
     guard->foundBytes_ = guard->marker_.ReadFound();
     guard->found_ = ReadLeftRun(guard->files_, guard->foundBytes_);
+    // Who holds the marker is told at once; what happened stays the dead
+    // run's story until it has been dealt with.
+    guard->owner_ = guard->found_->Story;
   }
-  // "restore" reads the backup, where a link would bring in a file from
-  // anywhere; a command only ever replaces it, name and all.
+  // A command judges the backup at its backup step, where it tells what is
+  // wrong with it; "restore" reads it first.
   std::vector<std::string> written = files.Written();
   if (!restoring) written.erase(std::remove(written.begin(), written.end(), files.Backup), written.end());
-  guard->restoring_ = restoring;
   RefuseWhatIsInTheWay(written, restoring ? "「" + NameOf(binder) + "」は元のままです。" : "");
-  guard->SettleFoundRun();
-  guard->owner_.Wrote = guard->taken_.Changed;
-  guard->owner_.Before = guard->files_.SuffixOf(guard->taken_.Undo);
-  guard->owner_.BeforeSha256 = guard->taken_.UndoSha256;
-  guard->owner_.Keep = guard->taken_.Keep;
   guard->WriteOwner(command);
+  guard->SettleFoundRun();
+  MarkerJson own;
+  own.Command = guard->owner_.Command;
+  own.StartedAt = guard->owner_.StartedAt;
+  own.Pid = guard->owner_.Pid;
+  own.Machine = guard->owner_.Machine;
+  own.User = guard->owner_.User;
+  const PendingChanges& taken = guard->taken_;
+  own.Wrote = taken.Changed;
+  own.Before = guard->files_.SuffixOf(taken.Undo);
+  own.BeforeSha256 = taken.UndoSha256;
+  own.Keep = keepBackup;
+  own.Older = guard->files_.SuffixOf(taken.Older);
+  own.OlderSha256 = taken.OlderSha256;
+  guard->owner_ = own;
+  if (existed) guard->SaveOwner();
   return guard;
 }
 
-// A finished commit or "restore" is finished, copies nobody needs go, and
-// changes a run left half-made are taken over. Until this run's record is
-// written the earlier one's stays, so a death here repeats this next time.
+// A finished commit or "restore" is finished, a run that never changed the
+// binder gets its backup back, copies nobody needs go, and changes a run left
+// half-made are taken over. Until this run's own record is written the
+// earlier one's story stays, so a death here repeats this next time.
 void BinderGuard::SettleFoundRun() {
   if (!found_) return;
   std::string target;
@@ -182,6 +192,10 @@ void BinderGuard::SettleFoundRun() {
     throw OperationError("前回の処理の後始末ができないため中止しました（" + NameOf(target) + "）: " +
                          MoveFailed(target, e) + "。前回の処理が残したものはそのままです。");
   }
+  // Copies on their way belong to no run any more.
+  for (const std::string* temp :
+       {&files_.CopyTemp, &files_.BackupTemp, &files_.UndoTemp, &files_.FoundTemp, &files_.SetAsideTemp})
+    RemoveQuietly(*temp);
   taken_ = found_->Pending;
 }
 
@@ -189,11 +203,14 @@ std::unique_ptr<BinderGuard> BinderGuard::Begin(const std::string& binder, const
                                                 bool keepBackup) {
   std::unique_ptr<BinderGuard> guard = TakeOver(binder, command, keepBackup, /*restoring=*/false);
   if (!guard) return nullptr;
-  if (guard->taken_.Changed && guard->taken_.Undo.empty()) {
-    platform::WriteLine("  ※ 前回の更新が完了していません。控え「" + NameOf(guard->BackupPath) + "」はそのまま残します。");
-  } else if (guard->taken_.Changed) {
-    platform::WriteLine("  ※ 前回の更新が完了していません。その前の状態「" + NameOf(guard->taken_.Undo) +
-                        "」を、この処理が終われば控えにします。");
+  if (guard->taken_.Changed) {
+    std::string note = "  ※ 前回の更新が完了していません。";
+    if (guard->BeforeIsUndo() && !keepBackup) {
+      note += "その前の状態「" + NameOf(guard->taken_.Undo) + "」を、この処理が終われば控えにします。";
+    } else if (platform::FileExists(guard->BackupPath)) {
+      note += "控え「" + NameOf(guard->BackupPath) + "」はそのまま残します。";
+    }
+    platform::WriteLine(note);
   }
   g_active = guard.get();
   return guard;
@@ -211,8 +228,8 @@ void BinderGuard::SaveOwner() {
   }
 }
 
-// For the record that the binder is about to change: without it a death would
-// tell an untrue story, so the command stops instead.
+// For a record that must stand before a step: without it a death would tell
+// an untrue story, so the command stops instead.
 void BinderGuard::SaveOwnerOrStop() {
   try {
     marker_.Save(Program::JsonBytes(owner_));
@@ -231,26 +248,99 @@ void BinderGuard::WriteOwner(const std::string& command) {
   SaveOwner();
 }
 
-// The state before this command, which its commit makes the restore point
-// unless an older backup is kept.
-void BinderGuard::MakeUndoCopy() {
-  if (platform::DirectoryExists(BackupPath))
-    throw OperationError(BackupFailed(BackupPath, platform::PlatformError(platform::ErrorKind::Other, "")));
-  ownSha256_ = CopyBeside(BinderPath, files_.Undo, files_.UndoTemp);
-  owner_.Before = files_.SuffixOf(files_.Undo);
-  owner_.BeforeSha256 = ownSha256_;
-  owner_.Keep = keepOldBackup_ && platform::FileExists(BackupPath);
-  if (!owner_.Keep) platform::WriteLine("  更新前の控えを作りました: " + NameOf(BackupPath));
+bool BinderGuard::BeforeIsUndo() const { return owner_.Before == files_.SuffixOf(files_.Undo); }
+
+// The binder copied whole to `to`, through `temp`, each read through the open
+// it was judged on; gives the copy's digest. Refused as a failed or a short copy.
+std::string BinderGuard::CopyOfBinder(const std::string& to, const std::string& temp) {
+  WholeCopy::Copy copy;
+  try {
+    platform::File binder = WholeCopy::OpenBinder(BinderPath);
+    copy = WholeCopy::ToTemp(binder, temp);
+    binder.Close();
+    if (copy.lengths.Whole()) WholeCopy::PutInPlace(copy, temp, to);
+  } catch (const platform::PlatformError& e) {
+    RemoveQuietly(temp);
+    throw OperationError(BackupFailed(to, temp, e));
+  }
+  if (!copy.lengths.Whole())
+    throw OperationError("更新前の控えが正しく作れませんでした（" + std::to_string(copy.lengths.copied) + " / " +
+                         std::to_string(copy.lengths.source) + " バイト）。中止します。");
+  return copy.sha256;
 }
 
-// After a run that died while changing the binder, its copy stays the state
-// before; this command's rollback needs the binder as it found it.
+// The backup of the binder as it is now. The backup it replaces moves aside
+// only once the record names it with its digest, and comes back if the new
+// one cannot be put in its place.
+void BinderGuard::MakeBackup() {
+  WholeCopy::Copy copy;
+  try {
+    platform::File binder = WholeCopy::OpenBinder(BinderPath);
+    copy = WholeCopy::ToTemp(binder, files_.BackupTemp);
+  } catch (const platform::PlatformError& e) {
+    RemoveQuietly(files_.BackupTemp);
+    throw OperationError(BackupFailed(BackupPath, files_.BackupTemp, e));
+  }
+  if (!copy.lengths.Whole())
+    throw OperationError("更新前の控えが正しく作れませんでした（" + std::to_string(copy.lengths.copied) + " / " +
+                         std::to_string(copy.lengths.source) + " バイト）。中止します。");
+  auto unplaced = shared::ScopedRemoval::File(files_.BackupTemp);
+  ownSha256_ = copy.sha256;
+  owner_.Before = files_.SuffixOf(BackupPath);
+  owner_.BeforeSha256 = ownSha256_;
+  owner_.Keep = false;
+  if (platform::DirectoryExists(BackupPath))
+    throw OperationError(BackupFailed(BackupPath, files_.BackupTemp, platform::PlatformError(platform::ErrorKind::Other, "")));
+  if (platform::Exists(BackupPath)) {
+    try {
+      platform::File older = WholeCopy::OpenSide(BackupPath);
+      owner_.Older = files_.SuffixOf(files_.Older);
+      owner_.OlderSha256 = WholeCopy::Digest(older);
+      SaveOwnerOrStop();
+      WholeCopy::MoveOnto(older, BackupPath, files_.Older);
+      olderAside_ = true;
+    } catch (const platform::PlatformError& e) {
+      throw OperationError(BackupFailed(BackupPath, files_.Older, e));
+    }
+  }
+  try {
+    WholeCopy::PutInPlace(copy, files_.BackupTemp, BackupPath);
+  } catch (const platform::PlatformError& e) {
+    PutOlderBack();
+    throw OperationError(BackupFailed(BackupPath, files_.BackupTemp, e));
+  }
+  unplaced.Keep();
+  platform::WriteLine("  更新前の控えを作りました: " + NameOf(BackupPath));
+}
+
+// The backup the backup step replaced is the backup again; where that cannot
+// be, it stays aside, named by the record, for the next run to put back.
+void BinderGuard::PutOlderBack() {
+  if (!olderAside_) return;
+  WholeCopy::MoveOnto(files_.Older, BackupPath);
+  olderAside_ = false;
+}
+
+// Beside an older backup that is kept: the state before this command, for
+// its rollback.
+void BinderGuard::MakeUndoCopy() {
+  ownSha256_ = CopyOfBinder(files_.Undo, files_.UndoTemp);
+  owner_.Before = files_.SuffixOf(files_.Undo);
+  owner_.BeforeSha256 = ownSha256_;
+  owner_.Keep = true;
+}
+
+// After a run that died while changing the binder, its state before stays
+// where it is; this command's rollback needs the binder as it found it.
 void BinderGuard::MakeFoundCopy() {
-  ownSha256_ = CopyBeside(BinderPath, files_.Found, files_.FoundTemp);
+  ownSha256_ = CopyOfBinder(files_.Found, files_.FoundTemp);
   owner_.Found = files_.SuffixOf(files_.Found);
 }
 
-const std::string& BinderGuard::OwnCopy() const { return taken_.Changed ? files_.Found : files_.Undo; }
+std::string BinderGuard::OwnCopy() const {
+  if (taken_.Changed) return files_.Found;
+  return BeforeIsUndo() ? files_.Undo : BackupPath;
+}
 
 void BinderGuard::BeforeWrite() {
   if (phase_ != Phase::Holding) return;
@@ -258,8 +348,10 @@ void BinderGuard::BeforeWrite() {
     owner_.Before = "none";
   } else if (taken_.Changed) {
     MakeFoundCopy();
-  } else {
+  } else if (keepOldBackup_ && platform::FileExists(BackupPath)) {
     MakeUndoCopy();
+  } else {
+    MakeBackup();
   }
   phase_ = Phase::BackedUp;
 }
@@ -302,33 +394,41 @@ void BinderGuard::EndKeepingWhatWasFound() {
   ReleaseMarker(/*deleteFile=*/false);
 }
 
-// A command that committed without writing has dealt with what it found; any
-// other that wrote nothing leaves the marker as it found it.
+// A command that committed without writing has dealt with what it found, the
+// changes of a dead run it took over included; any other that wrote nothing
+// leaves the marker as it found it.
 void BinderGuard::EndUntouched() {
-  if (committed_ && !taken_.Changed) {
+  if (!committed_) {
+    EndKeepingWhatWasFound();
+  } else if (taken_.Changed) {
+    FinishCommitted();
+  } else {
     ReleaseMarker(/*deleteFile=*/true);
-    return;
   }
-  EndKeepingWhatWasFound();
 }
 
-// The commit: this command's copy of the binder before it, or the one of the
-// dead run it took over, becomes the restore point, or goes when an older
-// backup is kept.
+// The commit, as the record says it: the backup the backup step replaced
+// goes; beside a kept backup, the copy goes, or, for a command that takes
+// over a dead run's changes without keeping, becomes the backup.
 void BinderGuard::FinishCommitted() {
-  WritesDone();
-  const bool trusted = !taken_.Changed || !taken_.Undo.empty();
-  try {
-    if (existed_ && trusted && owner_.Keep) platform::DeleteFile(files_.Undo);
-    if (existed_ && trusted && !owner_.Keep) WholeCopy::MoveOnto(files_.Undo, BackupPath);
-  } catch (const platform::PlatformError& e) {
-    platform::WriteLine("  ※ 控え「" + NameOf(BackupPath) + "」を置き換えられませんでした: " +
-                        MoveFailed(BackupPath, e) + "。更新前の状態は「" + NameOf(files_.Undo) +
-                        "」にあり、次にこのバインダーを更新する処理が控えにします。");
-    ReleaseMarker(/*deleteFile=*/false);
-    return;
+  owner_.WritesDone = true;
+  SaveOwner();
+  phase_ = Phase::Done;
+  if (BeforeIsUndo() && !owner_.Keep) {
+    try {
+      WholeCopy::MoveOnto(files_.Undo, BackupPath);
+    } catch (const platform::PlatformError& e) {
+      platform::WriteLine("  ※ 控え「" + NameOf(BackupPath) + "」を置き換えられませんでした: " +
+                          MoveFailed(BackupPath, e) + "。更新前の状態は「" + NameOf(files_.Undo) +
+                          "」にあり、次にこのバインダーを更新する処理が控えにします。");
+      ReleaseMarker(/*deleteFile=*/false);
+      return;
+    }
+  } else if (BeforeIsUndo()) {
+    RemoveQuietly(files_.Undo);
   }
-  RemoveQuietly(files_.Found);
+  if (!owner_.Older.empty()) RemoveQuietly(files_.Older);
+  if (!owner_.Found.empty()) RemoveQuietly(files_.Found);
   ReleaseMarker(/*deleteFile=*/true);
 }
 
@@ -354,17 +454,20 @@ void BinderGuard::ReportFailedRollBack(const std::string& source, const std::exc
                       NameOf(source) + "」を" + "「" + binder + "」に名前変更してください。");
 }
 
-// The binder goes back to what this command found, from its own copy; the
-// marker then tells what it told before the command.
+// The binder goes back to what this command found, from its own copy, and
+// the backup it replaced is the backup again; the marker then tells what it
+// told before the command.
 void BinderGuard::RollBack() {
-  const std::string& source = OwnCopy();
+  const std::string source = OwnCopy();
+  // Where the binder stands when it cannot be put back: what "restore" brings.
+  const std::string restorable = taken_.Changed ? RestoreSource() : source;
   if (phase_ == Phase::Done) {
     // A death in the copy back must not read as a finished command.
     owner_.WritesDone = false;
     try {
       marker_.Save(Program::JsonBytes(owner_));
     } catch (const platform::PlatformError& e) {
-      ReportFailedRollBack(source, e);
+      ReportFailedRollBack(restorable, e);
       ReleaseMarker(/*deleteFile=*/false);
       return;
     }
@@ -377,20 +480,33 @@ void BinderGuard::RollBack() {
       return;
     }
     try {
-      WholeCopy::Make(source, BinderPath, files_.CopyTemp);
+      platform::File copy = WholeCopy::OpenSide(source);
+      WholeCopy::Make(copy, BinderPath, files_.CopyTemp);
     } catch (const std::exception& e) {
-      ReportFailedRollBack(source, e);
+      ReportFailedRollBack(restorable, e);
       ReleaseMarker(/*deleteFile=*/false);
       return;
     }
   }
-  // The binder is as this command found it: its copy is nobody's any more.
+  // The binder is as this command found it: from here on a death reads as a
+  // run that never changed it.
   if (!taken_.Changed) {
     owner_.Wrote = false;
     SaveOwner();
   }
-  RemoveQuietly(source);
-  platform::WriteLine("\n■ 失敗したため、更新前の状態に戻しました。（控え: " + NameOf(BackupPath) + " は残しています）");
+  try {
+    PutOlderBack();
+  } catch (const platform::PlatformError& e) {
+    platform::WriteLine("\n■ 失敗したため、更新前の状態に戻しました。");
+    platform::WriteLine("  ※ 控え「" + NameOf(BackupPath) + "」を前の控えに戻せませんでした: " +
+                        MoveFailed(BackupPath, e) + "。前の控えは「" + NameOf(files_.Older) +
+                        "」にあり、次にこのバインダーを更新する処理が控えに戻します。");
+    ReleaseMarker(/*deleteFile=*/false);
+    return;
+  }
+  if (source != BackupPath) RemoveQuietly(source);
+  platform::WriteLine("\n■ 失敗したため、更新前の状態に戻しました。" +
+                      (platform::FileExists(BackupPath) ? "（控え: " + NameOf(BackupPath) + " は残しています）" : std::string()));
   if (taken_.Changed) {
     platform::WriteLine("  ※ 前回の更新が完了していなかったため、戻した状態も不完全かもしれません。控え「" +
                         NameOf(RestoreSource()) + "」に戻すには「更新前に戻す」を実行してください。");
@@ -415,89 +531,6 @@ void BinderGuard::Dispose() {
     DeleteHalfMade();
   }
   phase_ = Phase::Ended;
-}
-
-MarkerState BinderGuard::MarkerHeld(const std::string& binder) {
-  std::string marker = binder + ".dbuk-run";
-  if (!platform::FileExists(marker)) return MarkerState::Absent;
-  try {
-    Grab probe = TryGrabEx(marker, /*create=*/false);
-    if (probe.Marker.IsOpen()) return MarkerState::Stale;
-    return probe.Busy() ? MarkerState::Held : MarkerState::Absent;
-  } catch (const platform::PlatformError&) {
-    return MarkerState::Absent;  // cannot tell: only a sharing violation means held
-  }
-}
-
-namespace {
-
-std::optional<LeftRun> LeftByNobody(const SideFiles& files) {
-  if (BinderGuard::MarkerHeld(files.Binder) != MarkerState::Stale) return std::nullopt;
-  return ReadLeftRun(files, ReadMarker(files.Marker));
-}
-
-}  // namespace
-
-RunProgress BinderGuard::Progress(const std::string& binder) {
-  SideFiles files(binder);
-  if (!platform::FileExists(files.Marker)) return RunProgress::NotWritten;
-  return ReadLeftRun(files, ReadMarker(files.Marker)).Progress;
-}
-
-std::string BinderGuard::DescribeOwner(const std::string& binder) {
-  std::optional<std::string> bytes = ReadMarker(binder + ".dbuk-run");
-  if (!bytes) return "";
-  text::JsonValue root;
-  try {
-    root = text::ParseJson(*bytes);
-  } catch (const text::JsonError&) {
-    return "";
-  }
-  if (!root.IsObject()) return "";
-  std::string parts[4];
-  const char* names[4] = {"machine", "user", "command", "startedAt"};
-  for (int i = 0; i < 4; ++i) {
-    const text::JsonValue* v = root.Find(names[i]);
-    if (!v || v->IsNull()) continue;
-    if (!v->IsString()) return "";
-    parts[i] = text::OnOneLine(v->AsString());
-  }
-  return "PC: " + parts[0] + " / 利用者: " + parts[1] + " / 処理: " + parts[2] + " / 開始: " + parts[3];
-}
-
-std::string BinderGuard::BusyLine(const std::string& binder) {
-  std::string owner = DescribeOwner(binder);
-  return "✘ このバインダーは別の処理が更新中です" + (owner.empty() ? "" : "（" + owner + "）") + "。";
-}
-
-std::string BinderGuard::RestorePoint(const std::string& binder) {
-  SideFiles files(binder);
-  if (std::optional<LeftRun> left = LeftByNobody(files)) {
-    if (!left->Pending.Undo.empty()) return left->Pending.Undo;
-    if (!left->ToBackup.empty()) return left->ToBackup;
-  }
-  return files.Backup;
-}
-
-BinderGuard::BackupStamp BinderGuard::BackupTime(const std::string& binder) {
-  try {
-    const std::string point = RestorePoint(binder);
-    if (!platform::FileExists(point)) return {};
-    return {true, platform::ToLocalTime(platform::LastWriteTimeUtc(point))};
-  } catch (const platform::PlatformError&) {
-    return {};
-  }
-}
-
-std::vector<std::string> BinderGuard::Leftovers(const std::string& binder) {
-  SideFiles files(binder);
-  if (MarkerHeld(binder) == MarkerState::Held) return {};
-  std::vector<std::string> named;
-  if (std::optional<LeftRun> left = LeftByNobody(files)) named = left->Named();
-  std::vector<std::string> leftovers;
-  for (const std::string& side : files.Transient())
-    if (platform::Exists(side) && std::find(named.begin(), named.end(), side) == named.end()) leftovers.push_back(side);
-  return leftovers;
 }
 
 }  // namespace folioset

@@ -21,54 +21,63 @@ std::string NameOf(const std::string& path) { return platform::FileNameOf(path);
 
 }  // namespace
 
-// After a run that died while changing the binder, the state before it; else
-// the backup of the last command that took effect.
+// After a run that died while changing the binder beside a kept backup, the
+// state before it; else the backup.
 std::string BinderGuard::RestoreSource() const { return taken_.Undo.empty() ? BackupPath : taken_.Undo; }
 
 // What the binder holds goes to ".dbuk-old" only once the copy is in the
 // binder's place, so a "restore" that stops before leaves the one an earlier
-// "restore" set aside.
-void BinderGuard::PutInBindersPlace(const std::string& source, const std::string& sourceSha256,
+// "restore" set aside; and a binder a dead run left half-written never
+// takes the place of one that a "restore" set aside.
+void BinderGuard::PutInBindersPlace(platform::File& source, const std::string& sourceName,
+                                    const std::string& sourceSha256,
                                     const std::function<void(const std::string& copy)>& checkCopy) {
   const std::string untouched = "「" + NameOf(BinderPath) + "」は元のままです。";
   const bool present = platform::FileExists(BinderPath);
   if (present && WholeCopy::HasDigest(BinderPath, sourceSha256)) return;
 
-  auto copy = shared::ScopedRemoval::File(files_.CopyTemp);
+  WholeCopy::Copy copy;
   try {
-    if (!WholeCopy::ToTemp(source, files_.CopyTemp).Whole())
+    copy = WholeCopy::ToTemp(source, files_.CopyTemp);
+    if (!copy.lengths.Whole())
       throw platform::PlatformError(platform::ErrorKind::Other, "コピーが途中で切れました: " + NameOf(files_.CopyTemp));
   } catch (const platform::PlatformError& e) {
     throw OperationError("控えを写せないため戻していません: " + std::string(e.what()) + "。" + untouched +
                          AccessHint::For(e));
   }
+  auto unplaced = shared::ScopedRemoval::File(files_.CopyTemp);
   try {
     checkCopy(files_.CopyTemp);
   } catch (const std::exception& e) {
-    throw OperationError("控え「" + NameOf(source) + "」がバインダーとして開けないため戻していません: " + e.what() +
+    throw OperationError("控え「" + NameOf(sourceName) + "」がバインダーとして開けないため戻していません: " + e.what() +
                          "。" + untouched);
   }
-  auto setAside = shared::ScopedRemoval::File(files_.SetAsideNext);
+  const bool setAside = present && !(taken_.Changed && platform::FileExists(files_.SetAside));
+  auto setAsideCopy = shared::ScopedRemoval::File(files_.SetAsideNext);
   try {
     owner_.SetAside = "none";
-    if (present) {
-      WholeCopy::Make(BinderPath, files_.SetAsideNext, files_.SetAsideTemp);
+    if (setAside) {
+      platform::File binder = WholeCopy::OpenBinder(BinderPath);
+      owner_.SetAsideSha256 = WholeCopy::Make(binder, files_.SetAsideNext, files_.SetAsideTemp);
       owner_.SetAside = files_.SuffixOf(files_.SetAsideNext);
-      owner_.SetAsideSha256 = WholeCopy::Digest(files_.SetAsideNext);
     }
-    owner_.Source = files_.SuffixOf(source);
+    owner_.Source = files_.SuffixOf(sourceName);
     owner_.SourceSha256 = sourceSha256;
     SaveOwnerOrStop();
-    copy.Keep();
-    WholeCopy::PutInPlace(files_.CopyTemp, BinderPath);
+    WholeCopy::PutInPlace(copy, files_.CopyTemp, BinderPath);
+    unplaced.Keep();
   } catch (const platform::PlatformError& e) {
     throw OperationError("控えを戻せませんでした: " + std::string(e.what()) + "。" + untouched + AccessHint::For(e));
   }
-  setAside.Keep();
+  setAsideCopy.Keep();
   owner_.Placed = true;
   SaveOwner();
   phase_ = Phase::Done;
-  if (!present) return;
+  if (present && !setAside) {
+    platform::WriteLine("  ※ 書きかけの状態は退避していません（「" + NameOf(files_.SetAside) +
+                        "」は前に退避したままです）。");
+  }
+  if (!setAside) return;
   try {
     WholeCopy::MoveOnto(files_.SetAsideNext, files_.SetAside);
   } catch (const platform::PlatformError& e) {
@@ -82,18 +91,20 @@ void BinderGuard::PutInBindersPlace(const std::string& source, const std::string
 void BinderGuard::Restore(const std::function<void(const std::string& copy)>& checkCopy) {
   try {
     const std::string source = RestoreSource();
-    if (!platform::FileExists(source))
-      throw OperationError("控えがありません（" + NameOf(BackupPath) + "）。戻せる状態ではありません。");
-    std::string digest = taken_.UndoSha256;
-    if (source == BackupPath) {
-      try {
-        digest = WholeCopy::Digest(source);
-      } catch (const platform::PlatformError& e) {
-        throw OperationError("控えを写せないため戻していません: " + std::string(e.what()) + "。「" +
-                             NameOf(BinderPath) + "」は元のままです。" + AccessHint::For(e));
-      }
+    platform::File opened;
+    std::string digest;
+    try {
+      opened = WholeCopy::OpenSide(source);
+      digest = WholeCopy::Digest(opened);
+    } catch (const platform::PlatformError& e) {
+      if (e.Kind() == platform::ErrorKind::NotFound)
+        throw OperationError("控えがありません（" + NameOf(BackupPath) + "）。戻せる状態ではありません。");
+      if (std::optional<std::string> thing = InTheWay(source, e))
+        throw OperationError(*thing + "「" + NameOf(BinderPath) + "」は元のままです。");
+      throw OperationError("控えを写せないため戻していません: " + std::string(e.what()) + "。「" + NameOf(BinderPath) +
+                           "」は元のままです。" + AccessHint::For(e));
     }
-    PutInBindersPlace(source, digest, checkCopy);
+    PutInBindersPlace(opened, source, digest, checkCopy);
     // The changes of the run it undid are gone, and so is their copy.
     if (source != BackupPath) shared::ScopedRemoval::File(source).Remove();
     ReleaseMarker(/*deleteFile=*/true);

@@ -10,7 +10,7 @@
 
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/side_files.h"
-#include "folioset/core/guard/whole_copy.h"
+#include "shared/file_sha256.h"
 #include "folioset/core/json/app_json.h"
 #include "folioset/testsupport/fault_sequence.h"
 #include "folioset/testsupport/fault_sweep.h"
@@ -235,7 +235,7 @@ TEST_P(RestoreStepSweep, NoFileStepOfRestoreCanLoseAnything) {
     platform::WriteAllBytes(sides.Undo, platform::ReadAllBytes(binder));
     fixture::EditSampleBinder(binder, "書きかけ");
     MarkerJson record{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", true, false, ".dbuk-undo"};
-    record.BeforeSha256 = WholeCopy::Digest(sides.Undo);
+    record.BeforeSha256 = shared::Sha256(sides.Undo);
     platform::WriteAllBytes(sides.Marker, Program::JsonBytes(record));
   };
   std::vector<fixture::SweepProblem> problems = Problems(plan);

@@ -23,7 +23,7 @@ int Guarded(const std::string& binder, const std::string& command, const std::ve
   // that the running one is writing.
   std::unique_ptr<BinderGuard> guard = BinderGuard::Begin(binder, command, KeepBackup(args));
   if (!guard) {
-    platform::WriteLine(BinderGuard::BusyLine(binder));
+    platform::WriteLine(GuardView(binder).BusyLine());
     platform::WriteLine("  終わるまでお待ちください。");
     return ExitCode::kBusy;
   }

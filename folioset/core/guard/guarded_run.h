@@ -10,13 +10,16 @@
 //   EnsureNotLocked  on an existing binder: a viewer holding it refuses
 //                    the command                 -> the same
 //   OpenBinderForWrite (or CreateBinder)
-//                    the backup step: the binder copied beside it, whole
-//                                                -> the same
+//                    the backup step: the binder copied to the backup, the
+//                    backup it replaces kept aside, named by the record
+//                                                -> a binder as it was, whose
+//                                                   backup the next run puts back
 //   SaveBinder       records "wrote", then saves -> a binder "restore" brings back
 //   WritesDone       after the last save         -> a commit the next run finishes
-//   Guarded's end    commit (the copy becomes the backup) or roll back (the
-//                    binder back from the copy); the marker goes, unless it
-//                    must still tell what stands
+//   Guarded's end    commit (the backup it replaced goes) or roll back (the
+//                    binder back from its copy, the backup it replaced put
+//                    back); the marker goes, unless it must still tell what
+//                    stands
 //
 #include <functional>
 #include <string>
@@ -41,8 +44,9 @@ void EnsureBinder(const std::string& path);
 bool KeepBackup(const std::vector<std::string>& args);
 // Whether the argument is that option word, in any letter case.
 bool IsKeepBackupOption(const std::string& arg);
-// The only way a command opens an existing binder for writing: the running
-// guard makes its backup first. The caller owns the handle.
+// How a command opens an existing binder to save changes to it: the running
+// guard makes its backup first. (A handle closed unsaved, such as the trial of
+// a name, needs none.) The caller owns the handle.
 Xdw::Document OpenBinderForWrite(const std::string& path);
 // Refuses a binder that another program (a viewer) holds open; other platform
 // errors pass unchanged. For writers: a holder met is waited for a short,

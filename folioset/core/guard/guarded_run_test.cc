@@ -8,7 +8,7 @@
 #include "folioset/core/guard/binder_guard.h"
 #include "folioset/core/guard/marker_file.h"
 #include "folioset/core/guard/side_files.h"
-#include "folioset/core/guard/whole_copy.h"
+#include "shared/file_sha256.h"
 #include "folioset/core/guard/restore.h"
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/operation_error.h"
@@ -170,8 +170,8 @@ TEST_F(GuardTest, MarkerRecordsTheOwnerWhileTheCommandRuns) {
   for (const auto& [name, value] : json.Members()) names.push_back(name);
   EXPECT_EQ(names,
             (std::vector<std::string>{"command", "startedAt", "pid", "machine", "user", "wrote", "writesDone", "before",
-                                      "beforeSha256", "keep", "found", "source", "sourceSha256", "setAside",
-                                      "setAsideSha256", "placed"}));
+                                      "beforeSha256", "keep", "older", "olderSha256", "found", "source",
+                                      "sourceSha256", "setAside", "setAsideSha256", "placed"}));
   EXPECT_EQ(json.Find("command")->AsString(), "edit");
   EXPECT_EQ(json.Find("pid")->AsInt32(), platform::ProcessId());
   const std::string& at = json.Find("startedAt")->AsString();
@@ -183,7 +183,7 @@ TEST_F(GuardTest, MarkerRecordsTheOwnerWhileTheCommandRuns) {
 
 TEST_F(GuardTest, MarkerTellsHowFarTheRunGot) {
   std::vector<RunProgress> seen;
-  auto look = [&] { seen.push_back(BinderGuard::Progress(binder)); };
+  auto look = [&] { seen.push_back(GuardView(binder).Progress()); };
   EXPECT_EQ(Run([&] {
               look();
               Xdw::Document handle = Program::OpenBinderForWrite(binder);
@@ -201,13 +201,13 @@ TEST_F(GuardTest, MarkerTellsHowFarTheRunGot) {
   // Backed up, and about to save, the binder has not changed while it equals its backup.
   EXPECT_EQ(seen, (std::vector<RunProgress>{RunProgress::NotWritten, RunProgress::NotWritten, RunProgress::NotWritten,
                                             RunProgress::Writing, RunProgress::WritesDone}));
-  EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::NotWritten) << "no marker after the run";
+  EXPECT_EQ(GuardView(binder).Progress(), RunProgress::NotWritten) << "no marker after the run";
   for (const char* unclear : {"{", "[]", R"({"command":"update"})", R"({"wrote":1,"writesDone":false})"}) {
     platform::WriteAllBytes(Side(".dbuk-run"), unclear);
-    EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::Writing) << unclear << ": counts as half-written";
+    EXPECT_EQ(GuardView(binder).Progress(), RunProgress::Writing) << unclear << ": counts as half-written";
   }
   platform::WriteAllBytes(Side(".dbuk-run"), "");
-  EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::NotWritten) << "made, never written: its run never wrote";
+  EXPECT_EQ(GuardView(binder).Progress(), RunProgress::NotWritten) << "made, never written: its run never wrote";
 }
 
 // An older backup that differs from the binder, and the marker of a run that
@@ -333,32 +333,27 @@ TEST_F(GuardTest, KeepBackupInAnyCaseAtAnyPosition) {
   }
 }
 
-// Only the commit replaces the backup: one that a reader holds past the
-// patience stays, the command's work stands, and the next run finishes the
-// commit.
-TEST_F(GuardTest, ABackupThatAReaderHoldsBecomesTheBackupWithTheNextRun) {
+// A backup that a reader holds past the patience cannot move aside: the
+// command stops before it writes, naming the holder, and the backup stays.
+TEST_F(GuardTest, ABackupThatAReaderHoldsStopsTheCommandBeforeItWrites) {
   platform::WriteAllBytes(Side(".dbuk"), "old backup");
   {
     platform::File reader = platform::File::Open(Side(".dbuk"), platform::Access::Read, platform::Share::Read,
                                                  platform::Disposition::OpenExisting);
-    EXPECT_EQ(Run(EditThen(ExitCode::kSuccess)), ExitCode::kSuccess);
+    EXPECT_EQ(Run(EditThen(ExitCode::kSuccess)), ExitCode::kFailed);
   }
-  EXPECT_NE(lines.find("  ※ 控え「book.xbd.dbuk」を置き換えられませんでした: 「book.xbd.dbuk」をほかのプログラムが開いて"
-                       "います。更新前の状態は「book.xbd.dbuk-undo」にあり、次にこのバインダーを更新する処理が控えにします。\n"),
-            std::string::npos)
-      << lines;
-  EXPECT_EQ(lines.find("空き容量"), std::string::npos) << lines;
-  const std::string edited = Bytes(binder);
-  EXPECT_NE(edited, start);
+  EXPECT_EQ(lines,
+            "エラー: 更新前の控えを作れないため中止しました（book.xbd.dbuk）。「book.xbd.dbuk」をほかのプログラムが開いて"
+            "います。閉じてからやり直してください。\n");
+  EXPECT_EQ(Bytes(binder), start);
   EXPECT_EQ(Bytes(Side(".dbuk")), "old backup");
-  EXPECT_EQ(Bytes(Side(".dbuk-undo")), start);
-  EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::WritesDone);
-  EXPECT_EQ(BinderGuard::RestorePoint(binder), Side(".dbuk-undo")) << "status names what restore would put back";
+  EXPECT_FALSE(Has(".dbuk-older"));
+  EXPECT_FALSE(Has(".dbuk-new"));
+  EXPECT_FALSE(Has(".dbuk-run"));
 
-  EXPECT_EQ(Run([] { return 0; }), ExitCode::kSuccess);
+  EXPECT_EQ(Run(EditThen(ExitCode::kSuccess)), ExitCode::kSuccess) << "once the reader is gone";
   EXPECT_EQ(Bytes(Side(".dbuk")), start);
-  EXPECT_EQ(Bytes(binder), edited);
-  EXPECT_FALSE(Has(".dbuk-undo"));
+  EXPECT_FALSE(Has(".dbuk-older"));
   EXPECT_FALSE(Has(".dbuk-run"));
 }
 
@@ -392,12 +387,12 @@ TEST_F(GuardTest, RollbackThatCannotCopyKeepsTheMarker) {
     platform::Share viewerShares = platform::Share::Read;
   } cases[] = {
       {"held by a viewer", true,
-       "  「book.xbd」を閉じてから、「更新前に戻す」を実行するか、「book.xbd.dbuk-undo」を「book.xbd」に名前変更してください。\n"},
+       "  「book.xbd」を閉じてから、「更新前に戻す」を実行するか、「book.xbd.dbuk」を「book.xbd」に名前変更してください。\n"},
       // Unreadable, it can never be taken for its copy.
       {"held by a viewer that shares nothing", true,
-       "  「book.xbd」を閉じてから、「更新前に戻す」を実行するか、「book.xbd.dbuk-undo」を「book.xbd」に名前変更してください。\n",
+       "  「book.xbd」を閉じてから、「更新前に戻す」を実行するか、「book.xbd.dbuk」を「book.xbd」に名前変更してください。\n",
        platform::Share::None},
-      {"the copy refused", false, "  「更新前に戻す」を実行するか、「book.xbd.dbuk-undo」を「book.xbd」に名前変更してください。\n"},
+      {"the copy refused", false, "  「更新前に戻す」を実行するか、「book.xbd.dbuk」を「book.xbd」に名前変更してください。\n"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -424,9 +419,9 @@ TEST_F(GuardTest, RollbackThatCannotCopyKeepsTheMarker) {
     EXPECT_EQ(lines.find("\n■ 失敗しました。元に戻すこともできませんでした: "), lines.find('\n', 1) + 1) << lines;
     EXPECT_EQ(lines.substr(second + 1), c.advice) << c.what;
     EXPECT_EQ(BinderGuard::MarkerHeld(binder), MarkerState::Stale) << c.what;
-    EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::Writing) << c.what;
-    EXPECT_EQ(Bytes(Side(".dbuk-undo")), start) << c.what;
-    EXPECT_FALSE(Has(".dbuk")) << c.what << ": only a commit makes the backup";
+    EXPECT_EQ(GuardView(binder).Progress(), RunProgress::Writing) << c.what;
+    EXPECT_EQ(Bytes(Side(".dbuk")), start) << c.what << ": the backup is the binder before";
+    EXPECT_FALSE(Has(".dbuk-undo")) << c.what;
   }
 }
 
@@ -468,7 +463,7 @@ TEST_F(GuardTest, AFinishedCommitThatCannotBeMadeNowKeepsTheMarker) {
   platform::WriteAllBytes(Side(".dbuk-undo"), start);
   EditSampleBinder(binder, "書き終えた");
   MarkerJson record{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", true, true, ".dbuk-undo"};
-  record.BeforeSha256 = WholeCopy::Digest(Side(".dbuk-undo"));
+  record.BeforeSha256 = shared::Sha256(Side(".dbuk-undo"));
   const std::string marker = Program::JsonBytes(record);
   platform::WriteAllBytes(Side(".dbuk-run"), marker);
   {
@@ -485,7 +480,7 @@ TEST_F(GuardTest, AFinishedCommitThatCannotBeMadeNowKeepsTheMarker) {
   EXPECT_EQ(Bytes(Side(".dbuk-run")), marker);
   EXPECT_EQ(Bytes(Side(".dbuk")), older);
   EXPECT_EQ(Bytes(Side(".dbuk-undo")), start);
-  EXPECT_EQ(BinderGuard::RestorePoint(binder), Side(".dbuk-undo"));
+  EXPECT_EQ(GuardView(binder).RestorePoint(), Side(".dbuk-undo"));
 
   EXPECT_EQ(Run(EditThen(ExitCode::kSuccess)), ExitCode::kSuccess) << "once the reader is gone";
   EXPECT_FALSE(Has(".dbuk-run"));
@@ -497,18 +492,22 @@ TEST_F(GuardTest, AFinishedCommitThatCannotBeMadeNowKeepsTheMarker) {
 TEST_F(GuardTest, ALongMarkerIsCutBackToItsRecord) {
   const std::string path = Side(".dbuk-run");
   platform::WriteAllBytes(path, R"({"command":"update"})" + std::string(100 * 1024, ' '));
-  EXPECT_EQ(ReadMarker(path), std::nullopt) << "larger than any record";
+  auto read = [&] {
+    platform::File file = OpenMarkerToRead(path);
+    return ReadMarker(file);
+  };
+  EXPECT_EQ(read(), std::nullopt) << "larger than any record";
   MarkerFile marker(platform::File::Open(path, platform::Access::ReadWrite, platform::Share::Read,
                                          platform::Disposition::OpenExisting));
   marker.Save(R"({"command":"edit"})");
   marker.Close();
-  EXPECT_EQ(ReadMarker(path), std::optional<std::string>(R"({"command":"edit"})"));
+  EXPECT_EQ(read(), std::optional<std::string>(R"({"command":"edit"})"));
 }
 
 TEST_F(GuardTest, RollbackWithoutABackupKeepsTheMarker) {
   EXPECT_EQ(Run([&] {
               EditSampleBinder(binder, "新しい名前");
-              platform::DeleteFile(Side(".dbuk-undo"));
+              platform::DeleteFile(Side(".dbuk"));
               return ExitCode::kFailed;
             }),
             ExitCode::kFailed);
@@ -579,7 +578,7 @@ TEST_F(GuardTest, ControlCharactersOfTheOwnerAreShownNotObeyed) {
                           R"("startedAt":"\t2024"})");
   EXPECT_EQ(BinderGuard::DescribeOwner(binder),
             "PC: PC␍␊■ 更新前の状態に戻しました / 利用者: a␛[2Jb␡ / 処理: x\uFFFDy\uFFFDz / 開始: ␉2024");
-  std::string busy = BinderGuard::BusyLine(binder);
+  std::string busy = GuardView(binder).BusyLine();
   EXPECT_EQ(busy.find_first_of("\r\n\x1b\t\x7f"), std::string::npos) << busy;
 }
 

@@ -1,50 +1,19 @@
 #include "folioset/core/guard/left_run.h"
 
-#include <algorithm>
-
 #include "folioset/core/guard/whole_copy.h"
-#include "folioset/core/json/marker_json.h"
 #include "platform/filesystem.h"
-#include "text/json.h"
 
 namespace folioset {
 namespace {
 
-std::string Text(const text::JsonValue& record, const char* name) {
-  const text::JsonValue* value = record.Find(name);
-  return value && value->IsString() ? value->AsString() : "";
-}
-
-bool Flag(const text::JsonValue& record, const char* name) {
-  const text::JsonValue* value = record.Find(name);
-  return value && value->IsBool() && value->AsBool();
-}
-
-bool HasFlag(const text::JsonValue& record, const char* name) {
-  const text::JsonValue* value = record.Find(name);
-  return value && value->IsBool();
-}
-
-MarkerJson Story(const text::JsonValue& record) {
-  MarkerJson story;
-  story.Command = Text(record, "command");
-  story.Wrote = Flag(record, "wrote");
-  story.WritesDone = Flag(record, "writesDone");
-  story.Before = Text(record, "before");
-  story.BeforeSha256 = Text(record, "beforeSha256");
-  story.Keep = Flag(record, "keep");
-  story.Found = Text(record, "found");
-  story.Source = Text(record, "source");
-  story.SourceSha256 = Text(record, "sourceSha256");
-  story.SetAside = Text(record, "setAside");
-  story.SetAsideSha256 = Text(record, "setAsideSha256");
-  story.Placed = Flag(record, "placed");
-  return story;
-}
-
+// Told as a run that may have left the binder half-written with no copy to trust.
 LeftRun Unknown(LeftRun left) {
   left.Progress = RunProgress::Writing;
-  left.Pending = {/*Changed=*/true, "", "", /*Keep=*/true};
+  left.Pending = {/*Changed=*/true};
+  left.Story.Wrote = true;
+  left.Story.WritesDone = false;
+  left.Story.Before = left.Story.BeforeSha256 = left.Story.Older = left.Story.OlderSha256 = "";
+  left.Story.Keep = true;
   return left;
 }
 
@@ -53,13 +22,23 @@ bool Vouched(const SideFiles& files, const std::string& side, const std::string&
   return suffix == files.SuffixOf(side) && WholeCopy::HasDigest(side, digest);
 }
 
+// The copy of the state before, among the two places a record may name.
+std::string VouchedBefore(const SideFiles& files, const MarkerJson& story) {
+  for (const std::string* side : {&files.Backup, &files.Undo})
+    if (Vouched(files, *side, story.Before, story.BeforeSha256)) return *side;
+  return "";
+}
+
 LeftRun JudgeChanges(const SideFiles& files, const MarkerJson& story, LeftRun left) {
-  const bool undo = Vouched(files, files.Undo, story.Before, story.BeforeSha256);
+  const std::string before = VouchedBefore(files, story);
+  const bool older = Vouched(files, files.Older, story.Older, story.OlderSha256);
   if (story.Found == files.SuffixOf(files.Found)) left.Drop.push_back(files.Found);
   if (story.WritesDone) {
+    // The commit: the copy beside a kept backup goes or becomes the backup,
+    // and the backup that was replaced goes.
     left.Progress = RunProgress::WritesDone;
-    if (undo && story.Keep) left.Drop.push_back(files.Undo);
-    if (undo && !story.Keep) left.ToBackup = files.Undo;
+    if (before == files.Undo) (story.Keep ? left.Drop.push_back(files.Undo) : void(left.ToBackup = files.Undo));
+    if (older) left.Drop.push_back(files.Older);
     return left;
   }
   if (story.Wrote && story.Before == "none") {
@@ -68,16 +47,19 @@ LeftRun JudgeChanges(const SideFiles& files, const MarkerJson& story, LeftRun le
     return left;
   }
   if (!story.Wrote || WholeCopy::HasDigest(files.Binder, story.BeforeSha256)) {
+    // Never started, as far as the binder goes: the backup it replaced is the
+    // backup again.
     left.Progress = RunProgress::NotWritten;
-    if (undo) left.Drop.push_back(files.Undo);
+    if (before == files.Undo) left.Drop.push_back(files.Undo);
+    if (older) left.ToBackup = files.Older;
     return left;
   }
   left.Progress = RunProgress::Writing;
   left.Pending.Changed = true;
-  left.Pending.Keep = story.Keep || !undo;
-  if (undo) {
-    left.Pending.Undo = files.Undo;
-    left.Pending.UndoSha256 = story.BeforeSha256;
+  if (!before.empty()) left.Pending = {true, before, story.BeforeSha256};
+  if (older) {
+    left.Pending.Older = files.Older;
+    left.Pending.OlderSha256 = story.OlderSha256;
   }
   return left;
 }
@@ -102,7 +84,7 @@ LeftRun JudgeRestore(const SideFiles& files, const MarkerJson& story, LeftRun le
 
 std::vector<std::string> LeftRun::Named() const {
   std::vector<std::string> named = Drop;
-  for (const std::string* side : {&Pending.Undo, &ToBackup, &ToSetAside})
+  for (const std::string* side : {&Pending.Undo, &Pending.Older, &ToBackup, &ToSetAside})
     if (!side->empty()) named.push_back(*side);
   return named;
 }
@@ -111,20 +93,18 @@ LeftRun ReadLeftRun(const SideFiles& files, const std::optional<std::string>& ma
   LeftRun left;
   if (!markerBytes) return Unknown(left);
   if (markerBytes->find_first_not_of(' ') == std::string::npos) return left;
-  text::JsonValue record;
-  try {
-    record = text::ParseJson(*markerBytes);
-  } catch (const text::JsonError&) {
-    return Unknown(left);
-  }
-  if (!record.IsObject()) return Unknown(left);
-  left.Command = Text(record, "command");
-  if (!HasFlag(record, "wrote") || !HasFlag(record, "writesDone")) return Unknown(left);
-  const MarkerJson story = Story(record);
-  if (!record.Find("beforeSha256")) {
+  std::optional<MarkerRead> read = ReadMarkerJson(*markerBytes);
+  if (!read) return Unknown(left);
+  left.Command = read->Record.Command;
+  left.Story = read->Record;
+  if (!read->TellsProgress) return Unknown(left);
+  const MarkerJson& story = read->Record;
+  if (!read->KeepsDigests) {
     // An earlier version's record: its copies are not this version's.
+    if (story.Wrote && !story.WritesDone) return Unknown(left);
+    left.Story = {story.Command, story.StartedAt, story.Pid, story.Machine, story.User, story.Wrote, story.WritesDone};
     if (story.WritesDone) left.Progress = RunProgress::WritesDone;
-    return story.Wrote && !story.WritesDone ? Unknown(left) : left;
+    return left;
   }
   return story.Command == "restore" ? JudgeRestore(files, story, left) : JudgeChanges(files, story, left);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "folioset/core/guard/side_files.h"
+#include "folioset/core/json/marker_json.h"
 
 namespace folioset {
 
@@ -18,11 +19,14 @@ enum class RunProgress { NotWritten, Writing, WritesDone };
 // run takes them over.
 struct PendingChanges {
   bool Changed = false;  // the binder may be half-written
-  // The copy of the binder before them, checked against the record; "" when
-  // none can be trusted, and the backup then stays the restore point.
+  // The copy of the binder before them (the backup, or the copy kept beside
+  // an older backup), checked against the record; "" when none can be
+  // trusted, and the backup then stays the restore point.
   std::string Undo;
   std::string UndoSha256;
-  bool Keep = false;  // their commit keeps the older backup
+  // The backup that their backup step replaced, checked; "" when none.
+  std::string Older;
+  std::string OlderSha256;
   bool operator==(const PendingChanges&) const = default;
 };
 
@@ -30,9 +34,13 @@ struct LeftRun {
   std::string Command;  // "" when the record cannot be read
   RunProgress Progress = RunProgress::NotWritten;
   PendingChanges Pending;
-  // What is left of a commit or a "restore" that finished its writes: the copy
-  // that becomes the backup, and what "restore" set aside on its way to
-  // ".dbuk-old" ("" when nothing is left).
+  // The record's story in this version's words, whatever version wrote it:
+  // what a run that takes the marker over keeps telling until it has dealt
+  // with it.
+  MarkerJson Story;
+  // The copy that becomes the backup: what a commit left to do, or the older
+  // backup of a run that never changed the binder. And what "restore" set
+  // aside on its way to ".dbuk-old". "" when nothing is left.
   std::string ToBackup;
   std::string ToSetAside;
   // The record's copies that nobody needs once it is dealt with.

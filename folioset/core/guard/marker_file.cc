@@ -24,14 +24,7 @@ std::optional<std::string> ReadToEnd(platform::File& file) {
 
 MarkerFile::MarkerFile(platform::File held) : file_(std::move(held)) {}
 
-std::optional<std::string> MarkerFile::ReadFound() {
-  try {
-    file_.Seek(0);
-    return ReadToEnd(file_);
-  } catch (const platform::PlatformError&) {
-    return std::nullopt;
-  }
-}
+std::optional<std::string> MarkerFile::ReadFound() { return ReadMarker(file_); }
 
 void MarkerFile::Save(const std::string& record) {
   std::string bytes = record;
@@ -56,11 +49,15 @@ void MarkerFile::Close() noexcept {
 
 bool MarkerFile::DeleteAndClose() noexcept { return file_.DeleteAndClose(); }
 
-std::optional<std::string> ReadMarker(const std::string& path) {
+platform::File OpenMarkerToRead(const std::string& path) {
+  return platform::File::OpenRefusingLinks(path, platform::Access::Read, platform::Share::All,
+                                           platform::Disposition::OpenExisting);
+}
+
+std::optional<std::string> ReadMarker(platform::File& marker) {
   try {
-    platform::File file =
-        platform::File::Open(path, platform::Access::Read, platform::Share::All, platform::Disposition::OpenExisting);
-    return ReadToEnd(file);
+    marker.Seek(0);
+    return ReadToEnd(marker);
   } catch (const platform::PlatformError&) {
     return std::nullopt;
   }

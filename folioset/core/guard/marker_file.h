@@ -31,8 +31,12 @@ class MarkerFile {
   platform::File file_;
 };
 
-// The marker at `path` read beside a holder; none when it cannot be read or
+// The marker at `path` opened beside a holder, for reading only: never
+// through a link, never waiting on a pipe, and only a plain file of one
+// name. Throws platform::PlatformError.
+platform::File OpenMarkerToRead(const std::string& path);
+// What the open marker holds from its start; none when it cannot be read or
 // is larger than any record.
-std::optional<std::string> ReadMarker(const std::string& path);
+std::optional<std::string> ReadMarker(platform::File& marker);
 
 }  // namespace folioset

@@ -16,7 +16,7 @@ namespace folioset::Program {
 namespace {
 
 int Busy(const std::string& binder) {
-  platform::WriteLine(BinderGuard::BusyLine(binder));
+  platform::WriteLine(GuardView(binder).BusyLine());
   platform::WriteLine("  終わってから戻してください。");
   return ExitCode::kBusy;
 }

@@ -8,7 +8,7 @@
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/binder_guard.h"
 #include "folioset/core/guard/guarded_run.h"
-#include "folioset/core/guard/whole_copy.h"
+#include "shared/file_sha256.h"
 #include "folioset/core/json/app_json.h"
 #include "folioset/core/operation_error.h"
 #include "folioset/testsupport/instant_patience.h"
@@ -213,7 +213,7 @@ TEST_F(RestoreTest, AFailingStepLeavesTheBinderAsItWas) {
         << c.what;
     EXPECT_FALSE(platform::FileExists(binder + ".dbuk-old")) << c.what;
     EXPECT_EQ(BinderGuard::MarkerHeld(binder), MarkerState::Stale) << c.what;
-    EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::Writing) << c.what << ": still half-written as it was";
+    EXPECT_EQ(GuardView(binder).Progress(), RunProgress::Writing) << c.what << ": still half-written as it was";
     refused.reset();
     platform::DeleteTree(binder + ".dbuk-tmp");
     platform::DeleteTree(binder + ".dbuk-old");
@@ -224,7 +224,7 @@ TEST_F(RestoreTest, AFailingStepLeavesTheBinderAsItWas) {
 // that copy's digest, and whether it had begun to change the binder.
 std::string RecordOfARunThatKept(const std::string& undo, bool wrote) {
   MarkerJson record{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", wrote, false, ".dbuk-undo"};
-  record.BeforeSha256 = WholeCopy::Digest(undo);
+  record.BeforeSha256 = shared::Sha256(undo);
   return Program::JsonBytes(record);
 }
 
@@ -237,8 +237,8 @@ TEST_F(RestoreTest, AfterARunThatDiedWhileWritingTheStateBeforeItComesBack) {
   fixture::EditSampleBinder(binder, "途中");
   const std::string halfWritten = Bytes("");
   platform::WriteAllBytes(binder + ".dbuk-run", RecordOfARunThatKept(undo, /*wrote=*/true));
-  EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::Writing);
-  EXPECT_EQ(BinderGuard::RestorePoint(binder), undo) << "status names the copy that restore puts back";
+  EXPECT_EQ(GuardView(binder).Progress(), RunProgress::Writing);
+  EXPECT_EQ(GuardView(binder).RestorePoint(), undo) << "status names the copy that restore puts back";
   EXPECT_EQ(Restore(), ExitCode::kSuccess);
   EXPECT_EQ(Bytes(""), edited);
   EXPECT_EQ(Bytes(".dbuk"), backup) << "the restore point of the last command that took effect";
@@ -254,8 +254,8 @@ TEST_F(RestoreTest, AfterARunThatNeverChangedTheBinderTheBackupComesBack) {
   const std::string undo = binder + ".dbuk-undo";
   platform::WriteAllBytes(undo, edited);
   platform::WriteAllBytes(binder + ".dbuk-run", RecordOfARunThatKept(undo, /*wrote=*/true));
-  EXPECT_EQ(BinderGuard::Progress(binder), RunProgress::NotWritten);
-  EXPECT_EQ(BinderGuard::RestorePoint(binder), binder + ".dbuk");
+  EXPECT_EQ(GuardView(binder).Progress(), RunProgress::NotWritten);
+  EXPECT_EQ(GuardView(binder).RestorePoint(), binder + ".dbuk");
   EXPECT_EQ(Restore(), ExitCode::kSuccess);
   EXPECT_EQ(Bytes(""), backup);
   EXPECT_EQ(Bytes(".dbuk"), backup);
@@ -282,7 +282,7 @@ TEST_F(RestoreTest, ACopyThatNoRecordVouchesForIsLeftAlone) {
     if (c.marker == "other") record.BeforeSha256 = std::string(64, 'A');
     if (c.marker == "unnamed") record.Before = "";
     if (!c.marker.empty()) platform::WriteAllBytes(binder + ".dbuk-run", Program::JsonBytes(record));
-    EXPECT_EQ(BinderGuard::Leftovers(binder), (std::vector<std::string>{undo, binder + ".dbuk-prev"})) << c.what;
+    EXPECT_EQ(GuardView(binder).Leftovers(), (std::vector<std::string>{undo, binder + ".dbuk-prev"})) << c.what;
     EXPECT_EQ(Restore(), ExitCode::kSuccess) << c.what;
     EXPECT_EQ(Bytes(""), backup) << c.what;
     EXPECT_EQ(Bytes(".dbuk-undo"), edited) << c.what;

@@ -10,11 +10,13 @@ SideFiles::SideFiles(const std::string& binder)
     : Binder(binder),
       Backup(binder + ".dbuk"),
       Marker(binder + ".dbuk-run"),
+      Older(binder + ".dbuk-older"),
       Undo(binder + ".dbuk-undo"),
       Found(binder + ".dbuk-found"),
       SetAside(binder + ".dbuk-old"),
       SetAsideNext(binder + ".dbuk-old-new"),
       CopyTemp(binder + ".dbuk-tmp"),
+      BackupTemp(binder + ".dbuk-new"),
       UndoTemp(binder + ".dbuk-undo-tmp"),
       FoundTemp(binder + ".dbuk-found-tmp"),
       SetAsideTemp(binder + ".dbuk-old-tmp"),
@@ -26,11 +28,12 @@ std::string SideFiles::SuffixOf(const std::string& path) const {
 }
 
 std::vector<std::string> SideFiles::Transient() const {
-  return {Undo, Found, SetAsideNext, CopyTemp, UndoTemp, FoundTemp, SetAsideTemp, Previous};
+  return {Older, Undo, Found, SetAsideNext, CopyTemp, BackupTemp, UndoTemp, FoundTemp, SetAsideTemp, Previous};
 }
 
 std::vector<std::string> SideFiles::Written() const {
-  return {Marker, Backup, Undo, Found, SetAside, SetAsideNext, CopyTemp, UndoTemp, FoundTemp, SetAsideTemp};
+  return {Marker, Backup, Older, Undo, Found, SetAside, SetAsideNext, CopyTemp, BackupTemp, UndoTemp, FoundTemp,
+          SetAsideTemp};
 }
 
 std::vector<std::string> SideFiles::All() const {
@@ -39,15 +42,27 @@ std::vector<std::string> SideFiles::All() const {
   return all;
 }
 
+std::optional<std::string> InTheWay(const std::string& side) {
+  const std::string name = "「" + platform::FileNameOf(side) + "」";
+  if (platform::IsLink(side)) return name + "がリンクになっているため中止しました。リンクを削除してください。";
+  if (platform::DirectoryExists(side))
+    return name + "という名前のフォルダがあるため中止しました。フォルダの名前を変えてください。";
+  if (platform::Exists(side) && !platform::RegularFileExists(side))
+    return name + "が通常のファイルではない（パイプやデバイスなど）ため中止しました。削除してください。";
+  return std::nullopt;
+}
+
+std::optional<std::string> InTheWay(const std::string& side, const platform::PlatformError& refusal) {
+  if (std::optional<std::string> thing = InTheWay(side)) return thing;
+  if (refusal.Kind() == platform::ErrorKind::AccessDenied && platform::OwnedByAnotherUser(side))
+    return "「" + platform::FileNameOf(side) +
+           "」がほかの利用者のファイルで書き換えられないため中止しました。その利用者に削除してもらってください。";
+  return std::nullopt;
+}
+
 void RefuseWhatIsInTheWay(const std::vector<std::string>& sides, const std::string& tail) {
-  for (const std::string& side : sides) {
-    if (platform::IsLink(side))
-      throw OperationError("「" + platform::FileNameOf(side) +
-                           "」がリンクになっているため中止しました。リンクを削除してください。" + tail);
-    if (platform::DirectoryExists(side))
-      throw OperationError("「" + platform::FileNameOf(side) +
-                           "」という名前のフォルダがあるため中止しました。フォルダの名前を変えてください。" + tail);
-  }
+  for (const std::string& side : sides)
+    if (std::optional<std::string> thing = InTheWay(side)) throw OperationError(*thing + tail);
 }
 
 }  // namespace folioset

@@ -2,23 +2,16 @@
 
 #include "folioset/core/sharing_patience.h"
 #include "platform/error.h"
-#include "platform/file.h"
 #include "platform/filesystem.h"
 #include "shared/file_sha256.h"
-#include "shared/scoped_removal.h"
 
 namespace folioset::WholeCopy {
+namespace {
 
-Lengths ToTemp(const std::string& from, const std::string& temp) {
-  platform::DeleteFile(temp);
-  auto partial = shared::ScopedRemoval::File(temp);
-  platform::CopyFileNoOverwrite(from, temp);
-  Lengths lengths{platform::FileSize(temp), platform::FileSize(from)};
-  if (lengths.Whole()) partial.Keep();
-  return lengths;
-}
+using platform::Access, platform::Disposition, platform::Share;
 
-void MoveOnto(const std::string& from, const std::string& to) {
+// A reader that has `to` open for a moment is waited for.
+void MovePatiently(const std::string& from, const std::string& to) {
   SharingPatience patience;
   for (;;) {
     try {
@@ -32,28 +25,73 @@ void MoveOnto(const std::string& from, const std::string& to) {
   }
 }
 
-void PutInPlace(const std::string& temp, const std::string& to) {
-  auto unplaced = shared::ScopedRemoval::File(temp);
-  MoveOnto(temp, to);
-  unplaced.Keep();
+void RequireMovedHere(const platform::File& moved, const std::string& to) {
+  if (!moved.IsAt(to)) throw platform::LinkOrSpecialFileError(to);
 }
 
-void Make(const std::string& from, const std::string& to, const std::string& temp) {
-  if (!ToTemp(from, temp).Whole())
+}  // namespace
+
+platform::File OpenSide(const std::string& path) {
+  return platform::File::OpenRefusingLinks(path, Access::Read, Share::All, Disposition::OpenExisting);
+}
+
+platform::File OpenBinder(const std::string& path) {
+  return platform::File::Open(path, Access::Read, Share::Read | Share::Delete, Disposition::OpenExisting);
+}
+
+Copy ToTemp(platform::File& from, const std::string& temp) {
+  platform::DeleteFile(temp);
+  from.Seek(0);
+  Copy copy;
+  copy.file = platform::CopyIntoNewFile(from, temp);
+  copy.lengths = {copy.file.Size(), from.Size()};
+  if (!copy.lengths.Whole()) {
+    copy.file.DeleteAndClose();
+    return copy;
+  }
+  copy.file.Seek(0);
+  copy.sha256 = Digest(copy.file);
+  return copy;
+}
+
+void PutInPlace(Copy& copy, const std::string& temp, const std::string& to) {
+  try {
+    MovePatiently(temp, to);
+  } catch (...) {
+    copy.file.DeleteAndClose();
+    throw;
+  }
+  RequireMovedHere(copy.file, to);
+}
+
+std::string Make(platform::File& from, const std::string& to, const std::string& temp) {
+  Copy copy = ToTemp(from, temp);
+  if (!copy.lengths.Whole())
     throw platform::PlatformError(platform::ErrorKind::Other, "コピーが途中で切れました: " + to);
-  PutInPlace(temp, to);
+  PutInPlace(copy, temp, to);
+  return copy.sha256;
 }
 
-std::string Digest(const std::string& path) {
-  platform::File file =
-      platform::File::Open(path, platform::Access::Read, platform::Share::All, platform::Disposition::OpenExisting);
+void MoveOnto(platform::File& moving, const std::string& from, const std::string& to) {
+  MovePatiently(from, to);
+  RequireMovedHere(moving, to);
+}
+
+void MoveOnto(const std::string& from, const std::string& to) {
+  platform::File moving = OpenSide(from);
+  MoveOnto(moving, from, to);
+}
+
+std::string Digest(platform::File& file) {
+  file.Seek(0);
   return shared::Sha256(file);
 }
 
 bool HasDigest(const std::string& path, const std::string& digest) {
-  if (digest.empty() || !platform::FileExists(path)) return false;
+  if (digest.empty()) return false;
   try {
-    return Digest(path) == digest;
+    platform::File file = OpenSide(path);
+    return Digest(file) == digest;
   } catch (const platform::PlatformError&) {
     return false;
   }

@@ -50,22 +50,17 @@ void WriteMap(text::JsonWriter& out, const std::optional<Map>& map) {
 
 void WriteJson(text::JsonWriter& out, const MarkerJson& marker) {
   out.BeginObject();
-  out.Key("command").String(marker.Command);
-  out.Key("startedAt").String(marker.StartedAt);
-  out.Key("pid").Int(marker.Pid);
-  out.Key("machine").String(marker.Machine);
-  out.Key("user").String(marker.User);
-  out.Key("wrote").Bool(marker.Wrote);
-  out.Key("writesDone").Bool(marker.WritesDone);
-  out.Key("before").String(marker.Before);
-  out.Key("beforeSha256").String(marker.BeforeSha256);
-  out.Key("keep").Bool(marker.Keep);
-  out.Key("found").String(marker.Found);
-  out.Key("source").String(marker.Source);
-  out.Key("sourceSha256").String(marker.SourceSha256);
-  out.Key("setAside").String(marker.SetAside);
-  out.Key("setAsideSha256").String(marker.SetAsideSha256);
-  out.Key("placed").Bool(marker.Placed);
+  ForEachMember(marker, [&out](const char* name, const auto& member) {
+    out.Key(name);
+    using Member = std::decay_t<decltype(member)>;
+    if constexpr (std::is_same_v<Member, std::string>) {
+      out.String(member);
+    } else if constexpr (std::is_same_v<Member, bool>) {
+      out.Bool(member);
+    } else {
+      out.Int(member);
+    }
+  });
   out.EndObject();
 }
 

@@ -78,10 +78,11 @@ TEST(CacheJsonText, EveryMemberInOrderWithMapsInTheirOwnOrder) {
 
 TEST(MarkerAndPageNumberJsonText, CompactInDeclarationOrder) {
   EXPECT_EQ(Program::JsonBytes(MarkerJson{"update", "2026-12-14 11:27:05", 4242, "PC-01", "山田", true, false,
-                                         ".dbuk-undo", "AB12", true, ".dbuk-found", ".dbuk", "CD34", ".dbuk-old-new",
-                                         "EF56", true}),
+                                         ".dbuk-undo", "AB12", true, ".dbuk-older", "9A0B", ".dbuk-found", ".dbuk",
+                                         "CD34", ".dbuk-old-new", "EF56", true}),
             R"({"command":"update","startedAt":"2026-12-14 11:27:05","pid":4242,"machine":"PC-01","user":"山田",)"
             R"("wrote":true,"writesDone":false,"before":".dbuk-undo","beforeSha256":"AB12","keep":true,)"
+            R"("older":".dbuk-older","olderSha256":"9A0B",)"
             R"("found":".dbuk-found","source":".dbuk","sourceSha256":"CD34","setAside":".dbuk-old-new",)"
             R"("setAsideSha256":"EF56","placed":true})");
   EXPECT_EQ(Program::JsonBytes(Program::PgnCfgJson{"{n}/{N}", 2, 1, 10, true, "br", "ＭＳ ゴシック", std::nullopt}),

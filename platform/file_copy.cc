@@ -1,0 +1,25 @@
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/file_steps.h"
+
+namespace platform {
+
+File CopyIntoNewFile(File& from, const std::string& to) {
+  CompoundFileStep step(FileStep::Copy, to);
+  File copy = File::OpenRefusingLinks(to, Access::ReadWrite, Share::Read | Share::Delete, Disposition::CreateNew,
+                                      /*deletable=*/true);
+  try {
+    std::vector<char> buffer(1 << 16);
+    while (std::size_t n = from.Read(buffer.data(), buffer.size())) copy.Write(buffer.data(), n);
+    copy.SetLastWriteTimeUtc(from.LastWriteTimeUtc());
+    copy.Flush();
+  } catch (...) {
+    copy.DeleteAndClose();
+    throw;
+  }
+  return copy;
+}
+
+}  // namespace platform
