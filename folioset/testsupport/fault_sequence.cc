@@ -6,6 +6,7 @@
 
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/binder_guard.h"
+#include "folioset/core/guard/guarded_run.h"
 #include "folioset/core/guard/side_files.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
@@ -167,7 +168,13 @@ class Sequence {
     if (story == RunProgress::Writing && !SecondRestores()) {
       RunResult again = Run(plan_.restore, {});
       wanted = here.story == RunProgress::Writing ? here.restored : here.binder;
-      wantedPoint = here.story == RunProgress::Writing ? here.restoredPoint : here.point;
+      // "restore" leaves the backup as the second run left it: its own copy
+      // of the binder it found, unless it kept the older backup or took over
+      // the first run's changes.
+      const bool keeps = here.point != kMissing && std::any_of(plan_.second.arguments.begin(),
+                                                                plan_.second.arguments.end(),
+                                                                Program::IsKeepBackupOption);
+      wantedPoint = here.story == RunProgress::Writing ? here.restoredPoint : keeps ? here.point : here.binder;
       if (again.code != 0 || Binder() != wanted) Problem(Finding::RestoreMissedBefore, again, fault);
       if (HasMarker()) Problem(Finding::RestoreLeftMarker, again, fault);
       if (Point() != wantedPoint) Problem(Finding::RecoveredBackupWrong, again, fault);

@@ -268,6 +268,7 @@ class Sweep {
     backupBytesAtStart_ = BytesOrMissing(files_.Backup);
     setAsideAtStart_ = state_(files_.SetAside);
     markerAtStart_ = BytesOrMissing(files_.Marker);
+    startStory_ = GuardView(plan_.binder).Progress();
   }
   RunResult Run(const Faults& faults) const { return RunCommand(plan_.command, faults, scratch_, plan_.binder); }
   bool RestoresItself() const {
@@ -346,8 +347,12 @@ class Sweep {
         if (again.code != 0 || state_(plan_.binder) != before_)
           problem(Finding::RestoreMissedBefore, again);
         if (platform::FileExists(files_.Marker)) problem(Finding::RestoreLeftMarker, again);
-        // "restore" leaves the backup as the run that died made it.
-        if (state_(files_.Backup) != cleanBackup_) problem(Finding::RecoveredBackupWrong, again);
+        // "restore" leaves the backup as the run that died left it: the
+        // binder before that run, unless it kept an older backup or took over
+        // a run that had died before it.
+        const bool keptOlder = (keeps_ || markerAtStart_ != "<missing>") && backupAtStart_ != "<missing>";
+        if (state_(files_.Backup) != (keptOlder ? backupAtStart_ : before_))
+          problem(Finding::RecoveredBackupWrong, again);
         if (!keptBackupOk_()) problem(Finding::KeptBackupChanged, again);
         restored = true;
         break;
@@ -355,7 +360,12 @@ class Sweep {
     }
     // Nothing lost but what a command that took effect may rotate away.
     const bool committed = state_(plan_.binder) == after_;
-    if (!(committed && keeps_) && !InSomeSideFile(before_)) problem(Finding::LostStateBefore, run);
+    // A "restore" over a binder that a dead run left half-written keeps what
+    // an earlier "restore" set aside in place of that binder.
+    const bool halfWrittenDropped = RestoresItself() && startStory_ == RunProgress::Writing &&
+                                    setAsideAtStart_ != "<missing>";
+    if (!(committed && (keeps_ || halfWrittenDropped)) && !InSomeSideFile(before_))
+      problem(Finding::LostStateBefore, run);
     if (backupAtStart_ != "<missing>" && !(committed && !keeps_) && !InSomeSideFile(backupAtStart_))
       problem(Finding::LostRestorePoint, run);
     if (setAsideAtStart_ != "<missing>" && !restored && !(committed && RestoresItself()) &&
@@ -370,6 +380,7 @@ class Sweep {
   const bool keeps_;  // the command keeps an older backup as the restore point
   std::function<bool()> keptBackupOk_;
   std::string before_, after_, cleanBackup_, backupAtStart_, backupBytesAtStart_, setAsideAtStart_, markerAtStart_;
+  RunProgress startStory_ = RunProgress::NotWritten;
   std::vector<SweepProblem> problems_;
 };
 
