@@ -1,6 +1,6 @@
 // A guarded command for the tests that need real processes (fault sweeps, two
 // commands at once), until the program's own entry exists:
-//   guarded_edit edit <binder> <name> [--keep-backup] [--fail <code>] [--refuse]
+//   guarded_edit edit <binder> <name> [--keep-backup] [--fail <code>] [--refuse] [--unchanged]
 //                     [--ready <file> --go <file> [--pause-at save]]
 //                     [--met <file> --let-go <file>]
 //   guarded_edit restore <binder>
@@ -10,6 +10,7 @@
 // file before it goes on; with --met its patience with a file that another
 // program holds waits on the test (PatienceOnCue); --fail makes the body end
 // with that code after its edit; --refuse ends it with 1 before any write;
+// --unchanged ends it with 0 before any write (a command with nothing to do);
 // --unguarded edits twice, saving each time, with no guard (a command the
 // fault sweep must catch).
 #include <algorithm>
@@ -100,6 +101,7 @@ int Run(const std::vector<std::string>& args) {
     if (!beforeSave) pause();
     // Refused before any write, as a command that finds nothing it may do.
     if (std::find(args.begin(), args.end(), "--refuse") != args.end()) return int(ExitCode::kFailed);
+    if (std::find(args.begin(), args.end(), "--unchanged") != args.end()) return int(ExitCode::kSuccess);
     fixture::EditSampleBinder(binder, args[2], beforeSave ? std::function<void()>(pause) : nullptr);
     return code;
   });

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "shared/file_sha256.h"
 #include "folioset/core/json/app_json.h"
 #include "folioset/testsupport/fault_sequence.h"
+#include "folioset/testsupport/file_holder.h"
 #include "folioset/testsupport/fault_sweep.h"
 #include "folioset/testsupport/sample_binder.h"
 #include "folioset/testsupport/sweep_slices.h"
@@ -266,6 +268,11 @@ const TwoRuns kTwoRuns[] = {
     {"RestoreThenAnEdit", {"restore"}, {"edit", "乙の編集"}, true, 0, true},
     {"AnEditThenARefusedOne", {"edit", "甲の編集"}, {"edit", "乙の編集", "--refuse"}, false, 1, false},
     {"AnEditThenAFailedOne", {"edit", "甲の編集"}, {"edit", "乙の編集", "--fail", "2"}, false, 2, true},
+    {"AnEditKeepingItsBackupThenAPlainOne", {"edit", "甲の編集", "--keep-backup"}, {"edit", "乙の編集"}, true, 0, false},
+    {"APlainEditThenOneKeepingItsBackup", {"edit", "甲の編集"}, {"edit", "乙の編集", "--keep-backup"}, true, 0, false},
+    {"AnEditThenRestore", {"edit", "甲の編集"}, {"restore"}, true, 0, false},
+    {"RestoreThenRestore", {"restore"}, {"restore"}, true, 0, true},
+    {"AnEditThenOneThatWritesNothing", {"edit", "甲の編集"}, {"edit", "乙の編集", "--unchanged"}, false, 0, false},
 };
 
 void PrintTo(const TwoRuns& runs, std::ostream* out) { *out << runs.what; }
@@ -376,6 +383,30 @@ TEST_F(GuardProcessTest, AReaderBesideAWriterNeverFailsIt) {
     reader->WaitForExit();
     EXPECT_EQ(edit->WaitForExit(), ExitCode::kSuccess) << platform::ReadAllBytes(folder / "writer.txt");
   }
+}
+
+// A reader's look at the marker of a run that died, as "status" takes it,
+// holds the marker for a moment: a writer that starts then waits it out
+// instead of refusing as busy.
+TEST_F(GuardProcessTest, AWriterWaitsOutAReadersLookAtTheMarker) {
+  Fresh(false);
+  const std::string marker = binder + ".dbuk-run";
+  platform::WriteAllBytes(marker, "");  // left by a run that died before it wrote
+  const std::string met = folder / "met", letGo = folder / "let-go";
+  std::optional<fixture::Holder> look(std::in_place, marker, "read");
+  ASSERT_TRUE(look->Held());
+  platform::ProcessOptions o;
+  o.program = GuardedEdit();
+  o.arguments = {"edit", binder, "書き手", "--met", met, "--let-go", letGo};
+  o.stdoutFile = folder / "writer.txt";
+  ::testsupport::HelperProcess writer(o);
+  for (int i = 0; i < 6000 && !platform::FileExists(met); ++i)
+    if (writer->WaitForExit(std::chrono::milliseconds(10))) break;
+  EXPECT_TRUE(platform::FileExists(met)) << "the writer never waited for the marker";
+  look.reset();
+  platform::WriteAllBytes(letGo, "");
+  EXPECT_EQ(writer->WaitForExit(), ExitCode::kSuccess) << platform::ReadAllBytes(folder / "writer.txt");
+  EXPECT_FALSE(platform::FileExists(marker));
 }
 
 // "status" in a loop beside writing commands, as real processes.

@@ -291,6 +291,146 @@ TEST_F(DeadRunTest, RestorePutsTheBackupBackInEveryState) {
   }
 }
 
+// A run that died with its copies beside the binder, as the guard leaves
+// them: B0 the backup before it, B1 the binder before it, the binder
+// half-written (or, with `done`, finished) by it.
+class CopiesLeftTest : public GuardTest {
+ protected:
+  void Arrange(bool kept, bool done = false) {
+    for (const std::string& side : SideFiles(binder).All()) platform::DeleteFile(side);
+    SetUp();
+    EarlierCommand();
+    b0 = Bytes(Side(".dbuk"));
+    b1 = Bytes(binder);
+    MarkerJson record{"update", "2024-05-06 07:08:09", 42, "WS01", "tanaka", /*Wrote=*/true, done};
+    if (kept) {
+      platform::WriteAllBytes(Side(".dbuk-undo"), b1);
+      record.Before = ".dbuk-undo";
+      record.Keep = true;
+    } else {
+      platform::WriteAllBytes(Side(".dbuk-older"), b0);
+      platform::WriteAllBytes(Side(".dbuk"), b1);
+      record.Before = ".dbuk";
+      record.Older = ".dbuk-older";
+      record.OlderSha256 = shared::Sha256(Side(".dbuk-older"));
+    }
+    record.BeforeSha256 = shared::Sha256(binder);
+    EditSampleBinder(binder, "書きかけ");
+    half = Bytes(binder);
+    platform::WriteAllBytes(Side(".dbuk-run"), Program::JsonBytes(record));
+  }
+  int Restore() {
+    platform::ConsoleCapture capture;
+    int code = Program::Restore({"restore", binder});
+    lines = capture.Text();
+    return code;
+  }
+  std::string b0, b1, half;
+};
+
+// What a line names holds what the line says, at the moment it is printed.
+TEST_F(GuardTest, EachLineTellsWhatItsFileHolds) {
+  // The backup line: the backup is the binder before, the one it replaced aside.
+  for (bool older : {false, true}) {
+    SetUp();
+    if (older) EarlierCommand();
+    const std::string b0 = older ? Bytes(Side(".dbuk")) : "";
+    EXPECT_EQ(Run([&] {
+                platform::ConsoleCapture capture;
+                Program::OpenBinderForWrite(binder).Close();
+                EXPECT_EQ(capture.Text(), "  更新前の控えを作りました: book.xbd.dbuk\n");
+                EXPECT_EQ(Bytes(Side(".dbuk")), start) << older;
+                EXPECT_EQ(Has(".dbuk-older"), older);
+                if (older) EXPECT_EQ(Bytes(Side(".dbuk-older")), b0);
+                EditSampleBinder(binder, "新しい名前");
+                return ExitCode::kSuccess;
+              }),
+              ExitCode::kSuccess);
+    EXPECT_EQ(Bytes(Side(".dbuk")), start) << older;
+    EXPECT_FALSE(Has(".dbuk-older")) << older << ": the commit drops the replaced backup";
+  }
+  // The rollback line: the backup it names is there, the user's restore point.
+  struct Failure {
+    const char* what;
+    bool older;
+    std::vector<std::string> args;
+  } failures[] = {
+      {"the first command on the binder", false, {"edit"}},
+      {"over an older backup", true, {"edit"}},
+      {"keeping the older backup", true, {"edit", "--keep-backup"}},
+  };
+  for (const Failure& f : failures) {
+    SetUp();
+    for (const std::string& side : SideFiles(binder).All()) platform::DeleteFile(side);
+    if (f.older) EarlierCommand();
+    const std::string point = f.older ? Bytes(Side(".dbuk")) : start;
+    EXPECT_EQ(Run(EditThen(ExitCode::kNotCollected), f.args), ExitCode::kNotCollected) << f.what;
+    EXPECT_NE(lines.find("\n■ 失敗したため、更新前の状態に戻しました。（控え: book.xbd.dbuk は残しています）\n"),
+              std::string::npos)
+        << f.what << "\n" << lines;
+    EXPECT_EQ(Bytes(Side(".dbuk")), point) << f.what;
+    EXPECT_EQ(Bytes(binder), start) << f.what;
+    for (const char* gone : {".dbuk-older", ".dbuk-undo", ".dbuk-new", ".dbuk-run"}) EXPECT_FALSE(Has(gone)) << f.what << gone;
+  }
+}
+
+// A command after a run that died half-way commits by its own option, and
+// does at its commit what its note says.
+TEST_F(CopiesLeftTest, ATakeOverCommitsByItsOwnOption) {
+  struct Case {
+    bool deadKept, keep;
+    std::string note;
+    bool backupIsB1;  // else B0
+  } cases[] = {
+      {false, false, "控え「book.xbd.dbuk」はそのまま残します。", true},
+      {false, true, "控え「book.xbd.dbuk」はそのまま残します。", true},
+      {true, false, "その前の状態「book.xbd.dbuk-undo」を、この処理が終われば控えにします。", true},
+      {true, true, "控え「book.xbd.dbuk」はそのまま残します。", false},
+  };
+  for (const Case& c : cases) {
+    for (bool writes : {true, false}) {
+      Arrange(c.deadKept);
+      std::vector<std::string> args = {"update"};
+      if (c.keep) args.push_back("--keep-backup");
+      auto body = writes ? EditThen(ExitCode::kSuccess) : [] { return int(ExitCode::kSuccess); };
+      EXPECT_EQ(Run(body, args), ExitCode::kSuccess);
+      const std::string what = std::string(c.deadKept ? "kept" : "plain") + " then " + (c.keep ? "kept" : "plain") +
+                               (writes ? "" : ", writing nothing");
+      EXPECT_EQ(lines, "  ※ 前回の更新が完了していません。" + c.note + "\n") << what;
+      EXPECT_EQ(Bytes(Side(".dbuk")), c.backupIsB1 ? b1 : b0) << what;
+      if (!writes) EXPECT_EQ(Bytes(binder), half) << what;
+      // Settled, written or not: no marker and no copy of the dead run stays.
+      for (const char* gone : {".dbuk-run", ".dbuk-undo", ".dbuk-older", ".dbuk-found"})
+        EXPECT_FALSE(Has(gone)) << what << " " << gone;
+    }
+  }
+}
+
+// "restore" after a run that died half-way puts the binder before it back and
+// leaves the backup as that run made it, so that it repeats; a half-written
+// binder never takes the place of what an earlier "restore" set aside.
+TEST_F(CopiesLeftTest, RestoreRepeatsAndKeepsWhatWasSetAside) {
+  for (bool kept : {false, true}) {
+    for (bool setAside : {false, true}) {
+      Arrange(kept);
+      if (setAside) platform::WriteAllBytes(Side(".dbuk-old"), "set aside by an earlier restore");
+      const std::string what = std::string(kept ? "kept" : "plain") + (setAside ? ", set aside before" : "");
+      EXPECT_EQ(Restore(), ExitCode::kSuccess) << what;
+      EXPECT_EQ(Bytes(binder), b1) << what;
+      EXPECT_EQ(Bytes(Side(".dbuk")), kept ? b0 : b1) << what;
+      EXPECT_EQ(Bytes(Side(".dbuk-old")), setAside ? "set aside by an earlier restore" : half) << what;
+      EXPECT_EQ(lines.find("書きかけの状態は退避していません") != std::string::npos, setAside) << what << "\n" << lines;
+      EXPECT_FALSE(Has(".dbuk-run")) << what;
+      if (kept) continue;  // beside a kept backup the next restore brings that backup, as without a dead run
+      for (int again = 2; again <= 3; ++again) {
+        EXPECT_EQ(Restore(), ExitCode::kSuccess) << what << " " << again;
+        EXPECT_EQ(Bytes(binder), b1) << what << " " << again << ": the same backup again";
+        EXPECT_EQ(Bytes(Side(".dbuk")), b1) << what << " " << again;
+      }
+    }
+  }
+}
+
 TEST_F(GuardTest, StaleMarkerKeepsTheOlderBackupAndRollsBackOnlyThisCommand) {
   EarlierCommand();
   std::string older = Bytes(Side(".dbuk"));
