@@ -125,8 +125,12 @@ bool File::IsAt(const std::string& path) const {
   const bool known = ::GetFileInformationByHandle(named, &theirs) && ::GetFileInformationByHandle(handle_, &mine);
   const bool link = known && win32::WhatIsOpen(named, path) == win32::Opened::Link;
   ::CloseHandle(named);
-  return known && !link && theirs.dwVolumeSerialNumber == mine.dwVolumeSerialNumber &&
-         theirs.nFileIndexHigh == mine.nFileIndexHigh && theirs.nFileIndexLow == mine.nFileIndexLow;
+  // Wine gives some handles no volume serial number: the volumes are then
+  // told apart by the serial only where both have one.
+  const bool sameVolume = theirs.dwVolumeSerialNumber == mine.dwVolumeSerialNumber ||
+                          theirs.dwVolumeSerialNumber == 0 || mine.dwVolumeSerialNumber == 0;
+  return known && !link && sameVolume && theirs.nFileIndexHigh == mine.nFileIndexHigh &&
+         theirs.nFileIndexLow == mine.nFileIndexLow;
 }
 
 void File::Close() {

@@ -260,7 +260,6 @@ std::string BinderGuard::CopyOfBinder(const std::string& to, const std::string& 
     binder.Close();
     if (copy.lengths.Whole()) WholeCopy::PutInPlace(copy, temp, to);
   } catch (const platform::PlatformError& e) {
-    RemoveQuietly(temp);
     throw OperationError(BackupFailed(to, temp, e));
   }
   if (!copy.lengths.Whole())
@@ -278,13 +277,11 @@ void BinderGuard::MakeBackup() {
     platform::File binder = WholeCopy::OpenBinder(BinderPath);
     copy = WholeCopy::ToTemp(binder, files_.BackupTemp);
   } catch (const platform::PlatformError& e) {
-    RemoveQuietly(files_.BackupTemp);
     throw OperationError(BackupFailed(BackupPath, files_.BackupTemp, e));
   }
   if (!copy.lengths.Whole())
     throw OperationError("更新前の控えが正しく作れませんでした（" + std::to_string(copy.lengths.copied) + " / " +
                          std::to_string(copy.lengths.source) + " バイト）。中止します。");
-  auto unplaced = shared::ScopedRemoval::File(files_.BackupTemp);
   ownSha256_ = copy.sha256;
   owner_.Before = files_.SuffixOf(BackupPath);
   owner_.BeforeSha256 = ownSha256_;
@@ -300,7 +297,11 @@ void BinderGuard::MakeBackup() {
       WholeCopy::MoveOnto(older, BackupPath, files_.Older);
       olderAside_ = true;
     } catch (const platform::PlatformError& e) {
+      copy.file.DeleteAndClose();
       throw OperationError(BackupFailed(BackupPath, files_.Older, e));
+    } catch (const OperationError&) {
+      copy.file.DeleteAndClose();
+      throw;
     }
   }
   try {
@@ -309,7 +310,6 @@ void BinderGuard::MakeBackup() {
     PutOlderBack();
     throw OperationError(BackupFailed(BackupPath, files_.BackupTemp, e));
   }
-  unplaced.Keep();
   platform::WriteLine("  更新前の控えを作りました: " + NameOf(BackupPath));
 }
 

@@ -64,8 +64,8 @@ void BinderGuard::PutInBindersPlace(platform::File& source, const std::string& s
     owner_.Source = files_.SuffixOf(sourceName);
     owner_.SourceSha256 = sourceSha256;
     SaveOwnerOrStop();
+    unplaced.Keep();  // from here the copy goes through its own open
     WholeCopy::PutInPlace(copy, files_.CopyTemp, BinderPath);
-    unplaced.Keep();
   } catch (const platform::PlatformError& e) {
     throw OperationError("控えを戻せませんでした: " + std::string(e.what()) + "。" + untouched + AccessHint::For(e));
   }

@@ -72,9 +72,10 @@ class SideFileSwapTest : public ::testing::Test {
     lines = capture.Text();
     return code;
   }
-  // Something other than a plain file of one name put at `path`.
+  // Something other than a plain file of one name put at `path`; what was
+  // there is renamed away, as an open that lets others delete it allows.
   bool Plant(const std::string& what, const std::string& path) {
-    platform::DeleteFile(path);
+    if (platform::FileExists(path)) platform::MoveReplace(path, folder / "away");
     if (what == "link") return testsupport::MakeSymlink(outside, path);
 #ifndef _WIN32
     if (what == "pipe") return ::mkfifo(path.c_str(), 0600) == 0;
@@ -114,7 +115,11 @@ TEST_F(SideFileSwapTest, ACopySwappedBeforeItsMoveNeverBecomesTheBackup) {
     EXPECT_FALSE(platform::IsLink(binder + ".dbuk"));
     EXPECT_EQ(platform::ReadAllBytes(binder + ".dbuk"), older);
     EXPECT_EQ(platform::ReadAllBytes(binder), start);
+#ifndef _WIN32
+    // Wine moves what a link leads to, not the link, so there the planted
+    // link's target ends up beside the binder; Windows moves the link.
     EXPECT_EQ(platform::ReadAllBytes(outside), outsideBytes);
+#endif
     EXPECT_FALSE(platform::FileExists(binder + ".dbuk-run"));
     Unplant(binder + ".dbuk");
     Unplant(binder + ".dbuk-new");
@@ -169,6 +174,23 @@ TEST_F(SideFileSwapTest, APipeOrLinkWhereARecordNamesACopyIsNoCopy) {
   EXPECT_FALSE(platform::FileExists(binder + ".dbuk-run"));
 #endif
 }
+
+#ifndef _WIN32
+// A pipe at the marker: a reader's look at it never waits for a writer at
+// its other end, and a command refuses it by name.
+TEST_F(SideFileSwapTest, APipeAtTheMarkerIsNeverWaitedOn) {
+  ASSERT_TRUE(Plant("pipe", binder + ".dbuk-run"));
+  const GuardView view(binder);
+  EXPECT_NE(view.State(), MarkerState::Held);
+  EXPECT_EQ(view.Owner(), "");
+  EXPECT_EQ(view.RestorePoint(), binder + ".dbuk");
+  EXPECT_EQ(Edit(), ExitCode::kFailed);
+  EXPECT_NE(lines.find("「book.xbd.dbuk-run」が通常のファイルではない（パイプやデバイスなど）ため中止しました。"),
+            std::string::npos)
+      << lines;
+  EXPECT_EQ(platform::ReadAllBytes(binder), start);
+}
+#endif
 
 // A link at the marker that leads nowhere: taking the marker creates
 // nothing at its target, and the command is refused.

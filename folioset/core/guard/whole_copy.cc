@@ -25,8 +25,16 @@ void MovePatiently(const std::string& from, const std::string& to) {
   }
 }
 
-void RequireMovedHere(const platform::File& moved, const std::string& to) {
-  if (!moved.IsAt(to)) throw platform::LinkOrSpecialFileError(to);
+// What another user put in place of the file before it moved is moved back
+// where it was put, so that nothing is ever written over it, and refused.
+void RequireMovedHere(const platform::File& moved, const std::string& from, const std::string& to) {
+  if (moved.IsAt(to)) return;
+  try {
+    platform::MoveReplace(to, from);
+  } catch (const platform::PlatformError&) {
+    // Refused all the same; the name stays as the other user left it.
+  }
+  throw platform::LinkOrSpecialFileError(to);
 }
 
 }  // namespace
@@ -61,7 +69,8 @@ void PutInPlace(Copy& copy, const std::string& temp, const std::string& to) {
     copy.file.DeleteAndClose();
     throw;
   }
-  RequireMovedHere(copy.file, to);
+  // A copy that another user moved away before it moved is theirs to see to.
+  RequireMovedHere(copy.file, temp, to);
 }
 
 std::string Make(platform::File& from, const std::string& to, const std::string& temp) {
@@ -74,7 +83,7 @@ std::string Make(platform::File& from, const std::string& to, const std::string&
 
 void MoveOnto(platform::File& moving, const std::string& from, const std::string& to) {
   MovePatiently(from, to);
-  RequireMovedHere(moving, to);
+  RequireMovedHere(moving, from, to);
 }
 
 void MoveOnto(const std::string& from, const std::string& to) {

@@ -34,8 +34,9 @@ struct Copy {
 // A copy cut short comes back with its lengths and is gone from `temp`.
 Copy ToTemp(platform::File& from, const std::string& temp);
 // Moves the copy from `temp` onto `to` in one step, a reader that has `to`
-// open for a moment waited for; refused when `to` then holds another file.
-// The temporary is gone when it cannot be put in place.
+// open for a moment waited for; refused when `to` then holds another file,
+// which goes back to `temp`. The copy is gone, through its own open, when the
+// move cannot be made.
 void PutInPlace(Copy& copy, const std::string& temp, const std::string& to);
 // Both: a copy of what `from` holds that appears at `to` whole or not at
 // all. Gives its digest.
