@@ -239,6 +239,22 @@ TEST_F(StatusTest, StaleMarkerSaysHowFarTheRunThatLeftItGot) {
   }
 }
 
+// Copies that no record vouches for are listed with what becomes of them:
+// only what an earlier version left is never touched.
+TEST_F(StatusTest, CopiesNoRecordVouchesForAreListedWithWhatBecomesOfThem) {
+  FixturePage hand;
+  fixture::WriteBinder(binder, fixture::Docs({{"hand", {hand}}}));
+  platform::WriteAllBytes(binder + ".dbuk-older", "a backup set aside");
+  platform::WriteAllBytes(binder + ".dbuk-prev", "an earlier version's file");
+  const std::string out = Status({"status", binder}).out;
+  EXPECT_NE(out.find("  ※ 記録にない控えのファイルがあります（次にこのバインダーを変える処理が消すか置き換えることがあります）: "
+                     "book.xbd.dbuk-older\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  ※ 記録にない控えのファイルがあります（そのまま残しています）: book.xbd.dbuk-prev\n"), std::string::npos)
+      << out;
+}
+
 TEST_F(StatusTest, HeldMarkerIsReportedWithItsOwnerAndTheBinderIsNotProbed) {
   FixturePage hand;
   fixture::WriteBinder(binder, fixture::Docs({{"hand", {hand}}}));
