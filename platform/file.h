@@ -74,8 +74,8 @@ class File {
   bool DeleteAndClose() noexcept;
 
  private:
-  // What an open takes besides any file: the two refusing kinds never wait
-  // for the other end of a pipe or for a device.
+  // Which files an open accepts; the two that refuse some never wait for the
+  // other end of a pipe or for a device.
   enum class Takes { Anything, RegularFile, PlainFileOfOneName };
   static File OpenWith(const std::string& path, Access access, Share share, Disposition disposition,
                        bool deletable, Takes takes);
