@@ -11,6 +11,12 @@ PlatformError ErrorFromCode(long code, const std::string& subject) {
   return PlatformError(KindOfCode(code), message, code);
 }
 
+PlatformError NotRegularFileError(const std::string& path) {
+  return PlatformError(ErrorKind::NotFound,
+                       "通常のファイルではありません（フォルダ・デバイス・パイプは読みません） : " + text::OnOneLine(path))
+      .AsRead();
+}
+
 PlatformError LinkOrSpecialFileError(const std::string& path) {
   return PlatformError(ErrorKind::LinkOrSpecialFile, "リンクまたは通常のファイルではないため開きませんでした : " + path);
 }

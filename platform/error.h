@@ -52,6 +52,9 @@ bool IsAlreadyExistsCode(long code);
 PlatformError ErrorFromCode(long code, const std::string& subject = {});
 // The LinkOrSpecialFile refusal of `path`.
 PlatformError LinkOrSpecialFileError(const std::string& path);
+// The refusal, as a failed read of kind NotFound, of a file of data that is a
+// folder, a device, a pipe or a socket: "通常のファイルではありません（…） : <path>".
+PlatformError NotRegularFileError(const std::string& path);
 // The platform's own error for a file that is not there.
 PlatformError MissingFileError(const std::string& path);
 // ErrorFromCode for the calling thread's last error (GetLastError or errno).

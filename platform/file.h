@@ -47,6 +47,12 @@ class File {
   // Nothing is made through a link: a file is created only where no name is.
   static File OpenRefusingLinks(const std::string& path, Access access, Share share, Disposition disposition,
                                 bool deletable = false);
+  // Open for reading a file of data that its name may reach through a link:
+  // nothing is waited for (a pipe's writer, a device), and what the handle
+  // turns out to be decides, not a look at the name before. Anything but a
+  // regular file (a folder, a device, a pipe, a socket) is refused with
+  // NotRegularFileError; a missing file is the platform's own error.
+  static File OpenRegularForReading(const std::string& path, Share share);
 
   File() = default;
   File(File&& other) noexcept;
@@ -76,8 +82,11 @@ class File {
   bool DeleteAndClose() noexcept;
 
  private:
+  // Which files an open accepts; the two that refuse some never wait for the
+  // other end of a pipe or for a device.
+  enum class Takes { Anything, RegularFile, PlainFileOfOneName };
   static File OpenWith(const std::string& path, Access access, Share share, Disposition disposition,
-                       bool deletable, bool refuseLinks);
+                       bool deletable, Takes takes);
 
   std::string path_;  // for the messages of later failures
 #ifdef _WIN32

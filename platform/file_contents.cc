@@ -4,7 +4,7 @@
 namespace platform {
 
 std::string ReadAllBytes(const std::string& path) {
-  File file = File::Open(path, Access::Read, Share::All, Disposition::OpenExisting);
+  File file = File::OpenRegularForReading(path, Share::All);
   // Exactly the size the file has now; growing the buffer to look for the end
   // would double its capacity and copy every byte.
   std::string bytes(std::size_t(file.Size()), '\0');

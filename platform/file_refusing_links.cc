@@ -9,11 +9,11 @@ namespace platform {
 File File::OpenRefusingLinks(const std::string& path, Access access, Share share, Disposition disposition,
                              bool deletable) {
   if (disposition == Disposition::OpenExisting || disposition == Disposition::CreateNew)
-    return OpenWith(path, access, share, disposition, deletable, /*refuseLinks=*/true);
+    return OpenWith(path, access, share, disposition, deletable, Takes::PlainFileOfOneName);
   // Twice, for a file made or deleted by another opener in between.
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
-      File file = OpenWith(path, access, share, Disposition::OpenExisting, deletable, /*refuseLinks=*/true);
+      File file = OpenWith(path, access, share, Disposition::OpenExisting, deletable, Takes::PlainFileOfOneName);
       if (disposition == Disposition::CreateAlways) {
         file.Seek(0);
         file.Truncate();
@@ -23,7 +23,7 @@ File File::OpenRefusingLinks(const std::string& path, Access access, Share share
       if (e.Kind() != ErrorKind::NotFound) throw;
     }
     try {
-      return OpenWith(path, access, share, Disposition::CreateNew, deletable, /*refuseLinks=*/true);
+      return OpenWith(path, access, share, Disposition::CreateNew, deletable, Takes::PlainFileOfOneName);
     } catch (const PlatformError& e) {
       if (!IsAlreadyExistsCode(e.Code())) throw;
     }

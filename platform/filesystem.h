@@ -24,6 +24,10 @@ bool FileExists(const std::string& path);
 // writer; a link counts as what it leads to (on Windows only a handle opened
 // with no access tells what a link leads to).
 bool RegularFileExists(const std::string& path);
+// Something that is no file of data is at `path` (a folder, device, pipe or
+// socket, also at the end of a link); false when nothing is there. For a name
+// that another program opens: nothing is opened to tell.
+bool NonRegularFileExists(const std::string& path);
 // The check before reading a file of data: throws PlatformError(NotFound)
 // unless RegularFileExists, with the platform's own text when nothing is there.
 void RequireRegularFile(const std::string& path);
@@ -72,7 +76,9 @@ void MoveNoOverwrite(const std::string& from, const std::string& to);
 // A rename onto `to` that replaces it in one step (a saved file put into place).
 void MoveReplace(const std::string& from, const std::string& to);
 
-// Raw bytes; text is UTF-8 without byte-order mark.
+// Raw bytes; text is UTF-8 without byte-order mark. Only a regular file is
+// read (File::OpenRegularForReading): a folder, device, pipe or socket, also
+// at the end of a link, is refused at once.
 std::string ReadAllBytes(const std::string& path);
 void WriteAllBytes(const std::string& path, const std::string& bytes);
 

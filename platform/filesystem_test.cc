@@ -111,6 +111,34 @@ TEST(Filesystem, ADeviceIsNoRegularFile) {
   for (const std::string& device : devices) EXPECT_FALSE(RegularFileExists(device)) << device;
 }
 
+// A whole-file read judges what it opened, not the name looked at before:
+// none of these is read, and each is refused at once.
+TEST(Filesystem, ReadAllBytesReadsNothingButARegularFile) {
+  testsupport::TempFolder temp;
+#ifdef _WIN32
+  const std::string others[] = {temp.Path(), "NUL", "COM1", temp / "AUX.json", "\\\\.\\pipe\\qm-none"};
+#else
+  const std::string others[] = {temp.Path(), "/dev/null"};  // a regression reads the device's end at once
+#endif
+  for (const std::string& path : others) {
+    try {
+      ReadAllBytes(path);
+      ADD_FAILURE() << "read " << path;
+    } catch (const PlatformError& e) {
+      EXPECT_EQ(e.Kind(), ErrorKind::NotFound) << path;
+      EXPECT_TRUE(e.Reading()) << path;
+      EXPECT_EQ(std::string(e.what()), NotRegularFileError(path).what());
+    }
+    EXPECT_TRUE(NonRegularFileExists(path)) << path;
+  }
+  EXPECT_EQ(std::string(NotRegularFileError(temp / "a\x1B[2J.json").what()),
+            "通常のファイルではありません（フォルダ・デバイス・パイプは読みません） : " + (temp / "a␛[2J.json"));
+  const std::string file = temp.Write("f.json", "{}");
+  EXPECT_EQ(ReadAllBytes(file), "{}");
+  EXPECT_FALSE(NonRegularFileExists(file));
+  EXPECT_FALSE(NonRegularFileExists(temp / "missing"));
+}
+
 // The calls below would stop at the NUL and find the file before it.
 TEST(Filesystem, APathHoldingNulNamesNoFile) {
   testsupport::TempFolder temp;

@@ -6,7 +6,7 @@ namespace platform {
 void RequireRegularFile(const std::string& path) {
   if (RegularFileExists(path)) return;
   if (!Exists(path)) throw MissingFileError(path);
-  throw PlatformError(ErrorKind::NotFound, "通常のファイルではありません（フォルダ・デバイス・パイプは読みません） : " + path);
+  throw NotRegularFileError(path);
 }
 
 }  // namespace platform

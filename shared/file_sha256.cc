@@ -1,7 +1,6 @@
 #include "shared/file_sha256.h"
 
 #include "platform/file.h"
-#include "platform/filesystem.h"
 #include "platform/sha256.h"
 
 namespace shared {
@@ -11,9 +10,7 @@ constexpr std::size_t kBufferSize = 4096;
 }
 
 std::string Sha256(const std::string& path) {
-  using platform::Access, platform::Disposition, platform::Share;
-  platform::RequireRegularFile(path);
-  platform::File file = platform::File::Open(path, Access::Read, Share::Read, Disposition::OpenExisting);
+  platform::File file = platform::File::OpenRegularForReading(path, platform::Share::Read);
   std::string hex = Sha256(file);
   file.Close();
   return hex;

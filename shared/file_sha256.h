@@ -12,7 +12,7 @@ namespace shared {
 // 64 upper-case hexadecimal digits. The file is opened for reading with read
 // sharing only, so a file that someone is writing fails with a sharing
 // violation instead of being hashed half-written; a folder, device or pipe
-// is never opened (platform::RequireRegularFile). Throws PlatformError.
+// is never read (platform::File::OpenRegularForReading). Throws PlatformError.
 std::string Sha256(const std::string& path);
 // The same of what remains to be read of a file the caller opened.
 std::string Sha256(platform::File& file);

@@ -248,7 +248,14 @@ TEST_F(CaptureRunTest, EarlyEndingsPrintTheirLinesAndMakeNothing) {
 #else
   const std::string device = "/dev/null";  // a regression would read it to its end at once
   testsupport::UnreadFifo fifo{temp_ / "pipe.dwg"};
+  testsupport::UnreadFifo settingsPipe{temp_ / "pipe.json"};  // a regression reads it as empty
 #endif
+  // Settings that are no file: refused as a read of the settings, at once.
+  auto notAFile = [](const std::string& path) {
+    return std::vector<std::string>{"設定ファイルを読めません: " + path,
+                                    "  " + std::string(platform::NotRegularFileError(path).what()),
+                                    "  QuillmateUi の⚙で「自動検出」→「保存」しても作り直せます。"};
+  };
   struct Case {
     const char* what;
     std::function<void()> setUp;
@@ -283,6 +290,12 @@ TEST_F(CaptureRunTest, EarlyEndingsPrintTheirLinesAndMakeNothing) {
        {"設定ファイルの書き方が正しくありません（2 行目あたり）: " + config_,
         "  フォルダのパスは円記号を 2 つ重ねて書いてください（例: \"C:\\\\Users\\\\...\"）。",
         "  QuillmateUi の⚙で「自動検出」→「保存」しても作り直せます。"}},
+      {"a device as the settings", [] {}, [&] { return std::vector<std::string>{dwg_, "--config", device}; },
+       notAFile(device)},
+#ifndef _WIN32
+      {"a pipe as the settings", [] {},
+       [&] { return std::vector<std::string>{dwg_, "--config", settingsPipe.Path()}; }, notAFile(settingsPipe.Path())},
+#endif
       {"blank staging", [] {}, [&] { return std::vector<std::string>{dwg_, "--config", config_, "--staging", " "}; },
        {"--staging のフォルダが空です。"}},
       {"console not set", [&] { settings_.Set("accoreConsole", JsonValue()); }, [&] {

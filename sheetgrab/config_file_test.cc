@@ -9,7 +9,12 @@
 #include "platform/folders.h"
 #include "platform/path.h"
 #include "platform/system.h"
+#include "platform/error.h"
+#include "testsupport/links.h"
 #include "testsupport/temp_folder.h"
+#ifndef _WIN32
+#include "testsupport/unread_fifo.h"
+#endif
 
 namespace sheetgrab {
 namespace {
@@ -296,6 +301,33 @@ TEST_F(LoadConfigTest, AFileThatCannotBeReadIsAReadError) {
     FAIL() << "read a folder";
   } catch (const ConfigError& e) {
     EXPECT_EQ(e.GetKind(), Kind::Read);
+  }
+}
+
+// Settings that another user of the folder replaced, or a name typed for
+// "--config": what the open reaches is judged, so nothing waits or reads
+// without end, and a link to real settings is still read.
+TEST_F(LoadConfigTest, OnlyARegularFileIsReadAndAnythingElseIsAReadErrorAtOnce) {
+#ifdef _WIN32
+  const std::string others[] = {folder_.Path(), "COM1", "NUL", folder_ / "AUX.json"};
+#else
+  testsupport::UnreadFifo pipe{folder_ / "pipe.json", Settings()};  // a regression takes what it feeds
+  const std::string toDevice = folder_ / "null.json";
+  ASSERT_TRUE(testsupport::MakeSymlink("/dev/null", toDevice));
+  const std::string others[] = {folder_.Path(), pipe.Path(), toDevice, "/dev/null"};
+#endif
+  for (const std::string& path : others) {
+    try {
+      Program::LoadConfig(path);
+      ADD_FAILURE() << "read " << path;
+    } catch (const ConfigError& e) {
+      EXPECT_EQ(e.GetKind(), Kind::Read) << path;
+      EXPECT_EQ(std::string(e.what()), platform::NotRegularFileError(path).what());
+    }
+  }
+  const std::string link = folder_ / "linked.json";
+  if (testsupport::MakeSymlink(Write(Settings()), link)) {
+    EXPECT_EQ(Program::LoadConfig(link), Expected());
   }
 }
 

@@ -2,8 +2,9 @@
 // Test-only, POSIX: a named pipe for code that must never read one. Opening
 // a pipe for reading waits for a writer, so a reader of a plain pipe would
 // hang the test; this one has a writer waiting for every reader, which lets
-// it go at once with an empty read and counts it, so that a regression fails
-// the test instead.
+// it go at once with an empty read (or with the bytes it is told to feed, so
+// that what a regression reads is something it would take) and counts it, so
+// that a regression fails the test instead.
 #include <atomic>
 #include <string>
 #include <thread>
@@ -12,7 +13,8 @@ namespace testsupport {
 
 class UnreadFifo {
  public:
-  explicit UnreadFifo(std::string path);  // makes the pipe; throws PlatformError
+  // Makes the pipe; throws PlatformError.
+  explicit UnreadFifo(std::string path, std::string feeds = {});
   ~UnreadFifo();
   UnreadFifo(const UnreadFifo&) = delete;
   UnreadFifo& operator=(const UnreadFifo&) = delete;
@@ -25,6 +27,7 @@ class UnreadFifo {
   void LetReadersGo();
 
   std::string path_;
+  std::string feeds_;
   std::atomic<bool> opened_{false};
   std::atomic<bool> closing_{false};
   std::thread writer_;

@@ -10,11 +10,17 @@ constexpr char32_t kControlPictures = 0x2400;  // U+2400 "␀" to U+241F, in the
 constexpr char32_t kDeletePicture = 0x2421;
 constexpr char32_t kReplacement = 0xFFFD;
 
+// The marks, embeddings, overrides and isolates that reorder the text around
+// them: "abc\u202Efdp.exe" reads as "abcexe.pdf".
+bool IsBidiControl(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 // What stands for `c` on the console; `c` itself when it is no control.
 char32_t Shown(char32_t c) {
   if (c < 0x20) return kControlPictures + c;
   if (c == 0x7F) return kDeletePicture;
-  if ((c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029) return kReplacement;
+  if ((c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 || IsBidiControl(c)) return kReplacement;
   return c;
 }
 

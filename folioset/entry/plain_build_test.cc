@@ -225,13 +225,14 @@ TEST_F(PlainBuildTest, APageFileThatIsNoRegularFileIsRefusedBeforeAnyWrite) {
 }
 
 // Only a file is read as a manifest: one that is a folder or a pipe is refused
-// by name, and a missing one with the system's own words.
+// by what its open reaches, and a missing one with the system's own words.
 TEST_F(PlainBuildTest, AManifestThatIsNoRegularFileIsRefusedUnread) {
   const std::string folder = temp_ / "folder.manifest.json";
   platform::CreateDirectories(folder);
   std::vector<std::string> refused = {folder};
 #ifndef _WIN32
-  ::testsupport::UnreadFifo fifo{temp_ / "pipe.manifest.json"};
+  // It feeds a real manifest, which a regression would build from.
+  ::testsupport::UnreadFifo fifo{temp_ / "pipe.manifest.json", platform::ReadAllBytes(manifests_[0])};
   refused.push_back(fifo.Path());
 #endif
   for (const std::string& manifest : refused) {
@@ -239,9 +240,6 @@ TEST_F(PlainBuildTest, AManifestThatIsNoRegularFileIsRefusedUnread) {
     EXPECT_EQ(output_, "エラー: 通常のファイルではありません（フォルダ・デバイス・パイプは読みません） : " + manifest + "\n");
     EXPECT_FALSE(platform::Exists(binder_));
   }
-#ifndef _WIN32
-  EXPECT_FALSE(fifo.Opened());
-#endif
 }
 
 // A one-character name outside the ANSI code page leaves the document under

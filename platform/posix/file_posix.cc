@@ -13,16 +13,21 @@
 namespace platform {
 
 File File::Open(const std::string& path, Access access, Share share, Disposition disposition, bool deletable) {
-  return OpenWith(path, access, share, disposition, deletable, /*refuseLinks=*/false);
+  return OpenWith(path, access, share, disposition, deletable, Takes::Anything);
+}
+
+File File::OpenRegularForReading(const std::string& path, Share share) {
+  return OpenWith(path, Access::Read, share, Disposition::OpenExisting, /*deletable=*/false, Takes::RegularFile);
 }
 
 File File::OpenWith(const std::string& path, Access access, Share share, Disposition disposition, bool,
-                    bool refuseLinks) {
+                    Takes takes) {
   // Writers also read: the share locks need a readable descriptor.
   if (disposition != Disposition::OpenExisting) BeforeFileStep(FileStep::Create, path);
   int flags = O_CLOEXEC | O_NOCTTY | (access == Access::Read ? O_RDONLY : O_RDWR);
   // Without waiting for the other end of a pipe that is to be refused anyway.
-  if (refuseLinks) flags |= O_NOFOLLOW | O_NONBLOCK;
+  if (takes != Takes::Anything) flags |= O_NONBLOCK;
+  if (takes == Takes::PlainFileOfOneName) flags |= O_NOFOLLOW;
   switch (disposition) {
     case Disposition::OpenExisting: break;
     case Disposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
@@ -33,7 +38,9 @@ File File::OpenWith(const std::string& path, Access access, Share share, Disposi
   do fd = ::open(path.c_str(), flags, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    if (refuseLinks && (errno == ELOOP || errno == EISDIR)) throw LinkOrSpecialFileError(path);
+    if (takes == Takes::PlainFileOfOneName && (errno == ELOOP || errno == EISDIR)) throw LinkOrSpecialFileError(path);
+    // A socket, or a device with nothing behind it, opens as no file at all.
+    if (takes == Takes::RegularFile && errno == ENXIO) throw NotRegularFileError(path);
     PlatformError error = ErrorFromCode(errno, path);
     throw access == Access::Read ? error.AsRead() : error;
   }
@@ -42,7 +49,9 @@ File File::OpenWith(const std::string& path, Access access, Share share, Disposi
   file.fd_ = fd;
   struct stat st;
   if (::fstat(fd, &st) != 0) ThrowLastError(path);
-  if (refuseLinks && (!S_ISREG(st.st_mode) || st.st_nlink > 1)) throw LinkOrSpecialFileError(path);
+  if (takes == Takes::PlainFileOfOneName && (!S_ISREG(st.st_mode) || st.st_nlink > 1))
+    throw LinkOrSpecialFileError(path);
+  if (takes == Takes::RegularFile && !S_ISREG(st.st_mode)) throw NotRegularFileError(path);
   if (S_ISDIR(st.st_mode)) throw ErrorFromCode(EISDIR, path);
   posix::TakeShareLocks(fd, access != Access::Read, access, share, path);
   // Truncate only once the share modes allow this open.

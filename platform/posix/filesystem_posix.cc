@@ -148,6 +148,11 @@ bool RegularFileExists(const std::string& path) {
   return StatOf(path, st) && S_ISREG(st.st_mode);
 }
 
+bool NonRegularFileExists(const std::string& path) {
+  struct stat st;
+  return StatOf(path, st) && !S_ISREG(st.st_mode);
+}
+
 bool DirectoryExists(const std::string& path) {
   struct stat st;
   return StatOf(path, st) && S_ISDIR(st.st_mode);

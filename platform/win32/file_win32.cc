@@ -6,18 +6,27 @@
 #include "platform/file.h"
 #include "platform/file_steps.h"
 #include "platform/filesystem.h"
+#include "platform/win32/device_path.h"
 #include "platform/win32/opened_file.h"
 #include "platform/win32/wide_path.h"
 
 namespace platform {
 
 File File::Open(const std::string& path, Access access, Share share, Disposition disposition, bool deletable) {
-  return OpenWith(path, access, share, disposition, deletable, /*refuseLinks=*/false);
+  return OpenWith(path, access, share, disposition, deletable, Takes::Anything);
+}
+
+File File::OpenRegularForReading(const std::string& path, Share share) {
+  // A port or a pipe is not opened at all: the open alone may wait for it or
+  // connect to it. Only the text tells, so nothing is asked of the name.
+  if (win32::NamesADevice(FullPath(path))) throw NotRegularFileError(path);
+  return OpenWith(path, Access::Read, share, Disposition::OpenExisting, /*deletable=*/false, Takes::RegularFile);
 }
 
 File File::OpenWith(const std::string& path, Access access, Share share, Disposition disposition, bool deletable,
-                    bool refuseLinks) {
+                    Takes takes) {
   if (disposition != Disposition::OpenExisting) BeforeFileStep(FileStep::Create, path);
+  const bool refuseLinks = takes == Takes::PlainFileOfOneName;
   DWORD desired = access == Access::Read    ? GENERIC_READ
                   : access == Access::Write ? GENERIC_WRITE
                                             : GENERIC_READ | GENERIC_WRITE;
@@ -34,7 +43,8 @@ File File::OpenWith(const std::string& path, Access access, Share share, Disposi
   if (h == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();
     // A folder, a junction among them, refuses an open for its data.
-    if (refuseLinks && error == ERROR_ACCESS_DENIED && DirectoryExists(path)) throw LinkOrSpecialFileError(path);
+    if (error == ERROR_ACCESS_DENIED && takes != Takes::Anything && DirectoryExists(path))
+      throw refuseLinks ? LinkOrSpecialFileError(path) : NotRegularFileError(path);
     PlatformError failed = ErrorFromCode(long(error), path);
     throw access == Access::Read ? failed.AsRead() : failed;
   }
@@ -42,6 +52,7 @@ File File::OpenWith(const std::string& path, Access access, Share share, Disposi
   file.path_ = path;
   file.handle_ = h;
   if (refuseLinks && win32::WhatIsOpen(h, path) != win32::Opened::PlainFile) throw LinkOrSpecialFileError(path);
+  if (takes == Takes::RegularFile && !win32::IsFileOfData(h)) throw NotRegularFileError(path);
   return file;
 }
 

@@ -1,14 +1,15 @@
 #include <windows.h>
 
+#include <optional>
 #include <string_view>
 
 #include "platform/error.h"
 #include "platform/file_steps.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "platform/win32/device_path.h"
 #include "platform/win32/opened_file.h"
 #include "platform/win32/wide_path.h"
-#include "text/compare.h"
 #include "text/utf.h"
 
 namespace platform {
@@ -28,29 +29,15 @@ WIN32_FILE_ATTRIBUTE_DATA AttributeDataOrThrow(const std::string& path) {
   return data;
 }
 
-bool StartsWithIgnoreCase(std::string_view s, std::string_view head) {
-  return s.size() >= head.size() && text::EqualsIgnoreCase(s.substr(0, head.size()), head);
-}
-
-// `unc` after its leading "\\": a server's pipes are "server\pipe\...".
-bool IsServerPipe(std::string_view unc) {
-  std::size_t share = unc.find('\\');
-  return share != std::string_view::npos && StartsWithIgnoreCase(unc.substr(share), "\\pipe\\");
-}
-
-// A full path that leads to a device, told from the text alone so that nothing
-// is asked of the device (asking a pipe's attributes connects to it): the
-// device namespace, where FullPath puts a legacy device name ("COM1",
-// "AUX.xdw", "NUL" in any folder, as this version of Windows counts them);
-// "\\?\" before anything but a drive or "UNC\"; a server's pipes.
-bool NamesADevice(std::string_view full) {
-  if (full.starts_with("\\\\.\\")) return true;
-  if (full.starts_with("\\\\?\\")) {
-    std::string_view rest = full.substr(4);
-    if (StartsWithIgnoreCase(rest, "UNC\\")) return IsServerPipe(rest.substr(4));
-    return !(rest.size() >= 3 && rest[1] == ':' && rest[2] == '\\');
+// Whether `path` leads to a device by its text alone; none when it names
+// nothing (a NUL in it, or no full form to be had).
+std::optional<bool> NamesADevice(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return std::nullopt;
+  try {
+    return win32::NamesADevice(FullPath(path));
+  } catch (const PlatformError&) {
+    return std::nullopt;
   }
-  return full.starts_with("\\\\") && IsServerPipe(full.substr(2));
 }
 
 bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
@@ -133,6 +120,12 @@ void Copy(const std::string& from, const std::string& to, BOOL failIfExists) {
 
 bool Exists(const std::string& path) { return AttributesOf(path) != INVALID_FILE_ATTRIBUTES; }
 
+bool NonRegularFileExists(const std::string& path) {
+  const std::optional<bool> device = NamesADevice(path);
+  if (!device) return false;
+  return *device || (Exists(path) && !RegularFileExists(path));
+}
+
 bool IsLink(const std::string& path) {
   if (AttributesOf(path) == INVALID_FILE_ATTRIBUTES) return false;
   HANDLE handle = ::CreateFileW(win32::WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
@@ -150,12 +143,7 @@ bool FileExists(const std::string& path) {
 }
 
 bool RegularFileExists(const std::string& path) {
-  if (path.find('\0') != std::string::npos) return false;
-  try {
-    if (NamesADevice(FullPath(path))) return false;
-  } catch (const PlatformError&) {
-    return false;
-  }
+  if (NamesADevice(path).value_or(true)) return false;
   // Devices and pipes that the name alone does not give away (those of the
   // host under Wine) have no attribute data.
   WIN32_FILE_ATTRIBUTE_DATA data;

@@ -52,6 +52,12 @@ bool OpenedWhereNamed(HANDLE handle, const std::string& path) {
 
 }  // namespace
 
+bool IsFileOfData(HANDLE handle) {
+  if (::GetFileType(handle) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  return ::GetFileInformationByHandle(handle, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 Opened WhatIsOpen(HANDLE handle, const std::string& path) {
   if (::GetFileType(handle) != FILE_TYPE_DISK) return Opened::Other;
   BY_HANDLE_FILE_INFORMATION info;

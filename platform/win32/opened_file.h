@@ -18,4 +18,8 @@ enum class Opened { PlainFile, Link, ManyNames, Folder, Other };
 // least FILE_READ_ATTRIBUTES.
 Opened WhatIsOpen(HANDLE handle, const std::string& path);
 
+// Whether what an open (through any links) reached is a file of data on a
+// disk: no device, pipe, console or folder.
+bool IsFileOfData(HANDLE handle);
+
 }  // namespace platform::win32

@@ -45,16 +45,29 @@ TEST_F(RemoveRenameTest, RemoveClosesTheGapAndDropsTheWholeCache) {
   for (int d : {1, 4}) EXPECT_FALSE(platform::Exists(BuiltCache::DirFor(binder, d)));
 }
 
+// Stored as typed, and shown as every name is: a control character or an
+// override that would make the line read otherwise is made visible.
 TEST_F(RemoveRenameTest, RenameTakesTheNameAsTyped) {
   const std::string cached = BuiltCache::DirFor(binder, 3);
   platform::CreateDirectories(cached);
-  for (const std::string name : {" A", "新しい名前", "全角　空白"}) {
+  const std::pair<std::string, std::string> names[] = {
+      {" A", " A"},
+      {"新しい名前", "新しい名前"},
+      {"全角　空白", "全角　空白"},
+      {"図面\u202Efdp.exe", "図面\uFFFDfdp.exe"},
+      {"\u2067A-101\u2069", "\uFFFDA-101\uFFFD"},
+      {"a\x1B[2Jb", "a␛[2Jb"},
+  };
+  for (const auto& [name, shown] : names) {
     fixture::Outcome r = fixture::RunMain({"rename", binder, "3", name});
     ASSERT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(r.out, "  更新前の控えを作りました: b.xbd.dbuk\n■ 文書3 の名前を「" + name + "」に変更しました\n");
+    EXPECT_EQ(r.out, "  更新前の控えを作りました: b.xbd.dbuk\n■ 文書3 の名前を「" + shown + "」に変更しました\n");
     EXPECT_EQ(fixture::ReadBinder(binder).documents[2].name, name);
   }
   EXPECT_TRUE(platform::Exists(cached));
+  fixture::Outcome r = fixture::RunMain({"rename", binder, "3", "\u202E"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "文書名「\uFFFD」は短すぎます。2 文字以上で指定してください（DocuWorks の制限です）。\n");
 }
 
 // Names are measured as DocuWorks measures them, in UTF-16 units, and a name

@@ -10,6 +10,7 @@
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
+#include "text/one_line.h"
 #include "text/white_space.h"
 #include "text/whole_number.h"
 
@@ -18,7 +19,7 @@ namespace folioset::Program {
 namespace {
 
 void ReportTooShort(const std::string& name) {
-  platform::WriteLine("文書名「" + name + "」は短すぎます。" + std::to_string(Xdw::kShortestDocName) +
+  platform::WriteLine("文書名「" + text::OnOneLine(name) + "」は短すぎます。" + std::to_string(Xdw::kShortestDocName) +
                       " 文字以上で指定してください（DocuWorks の制限です）。");
 }
 
@@ -67,7 +68,7 @@ int Rename(const std::vector<std::string>& args) {
              "XDW_SetDocumentNameInBinderW");
   SaveBinder(handle.Get(), "XDW_SaveDocument");
   WritesDone();
-  platform::WriteLine("■ 文書" + std::to_string(*number) + " の名前を「" + name + "」に変更しました");
+  platform::WriteLine("■ 文書" + std::to_string(*number) + " の名前を「" + text::OnOneLine(name) + "」に変更しました");
   return ExitCode::kSuccess;
 }
 

@@ -398,7 +398,7 @@ class UpdateRun {
     if (std::optional<std::string> name = UnsafeLayoutName(r.Selection))
       return Unusable{UnsafeLayoutReason(*name) + "、印刷できません。", &misnamed_};
     if (std::optional<IntMap::value_type> rotation = UnturnableRotation(r.Rotations))
-      return Unusable{UnturnableRotationReason(*rotation) + "、ページを回せません。", &misturned_};
+      return Unusable{UnturnableRotationLine(*rotation), &misturned_};
     return std::nullopt;
   }
 

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "folioset/commands/common/commands.h"
+#include "folioset/commands/common/print_request.h"
 #include "folioset/commands/view_diff/view_diff.h"
+#include "folioset/core/build/build_document.h"
 #include "folioset/core/exit_code.h"
 #include "folioset/core/guard/binder_guard.h"
 #include "folioset/core/guard/guarded_run.h"
@@ -58,6 +60,11 @@ int RunOnDocument(const std::vector<std::string>& args, Mode mode, const std::st
     }
     if (!DwgLink::Exists(doc.Dwg)) {
       platform::WriteLine("DWG が見つかりません: " + text::OnOneLine(doc.Dwg));
+      return ExitCode::kFailed;
+    }
+    // Refused before the print, as "update" refuses it: the build could not turn the page.
+    if (std::optional<BuiltCache::IntMap::value_type> rotation = UnturnableRotation(commands::RecordedRotations(doc))) {
+      platform::WriteLine("文書" + std::to_string(number) + " " + UnturnableRotationLine(*rotation));
       return ExitCode::kFailed;
     }
   }

@@ -212,6 +212,25 @@ TEST_F(ViewDiffTest, FrontRefusals) {
   EXPECT_THROW(Do({"view", plain, "1", "--out", out}), OperationError);
 }
 
+// What the build could not turn is refused before the print, in the words of
+// "update", not with the failed call of the build.
+TEST_F(ViewDiffTest, DiffRefusesARecordedRotationThatNoPageCanTakeBeforeThePrint) {
+  xdwformat::Document doc = fixture::Doc("doc1", {});
+  for (const auto& [layout, rotate] : {std::pair{"L1", 90}, std::pair{"L2", 45}}) {
+    xdwformat::Page page = xdwtools::FixturePage(42000, 29700, int(doc.pages.size()) + 1);
+    page.userAttributes.push_back({Program::kSrcTagAttribute, fixture::TagBytes({.dwg = dwg,
+                                                                                 .layout = layout,
+                                                                                 .digest = Program::Sha256(dwg),
+                                                                                 .rotate = rotate})});
+    doc.pages.push_back(page);
+  }
+  fixture::WriteBinder(binder, {doc});
+  Outcome run = Do({"diff", binder, "1", "--out", out});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "文書1 レイアウト「L2」に記録された回転 45° は 90° の倍数でないため、ページを回せません。\n");
+  EXPECT_TRUE(script.Runs().empty());
+}
+
 TEST_F(ViewDiffTest, BusyWhileAnotherCommandHoldsTheMarkerButNotForAStaleOne) {
   WriteBinder({{{"L1", 1}}});
   WriteMarker();

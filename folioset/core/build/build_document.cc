@@ -179,9 +179,9 @@ std::optional<BuiltCache::IntMap::value_type> UnturnableRotation(const BuiltCach
   return std::nullopt;
 }
 
-std::string UnturnableRotationReason(const BuiltCache::IntMap::value_type& rotation) {
+std::string UnturnableRotationLine(const BuiltCache::IntMap::value_type& rotation) {
   return "レイアウト「" + text::OnOneLine(rotation.first) + "」に記録された回転 " + std::to_string(rotation.second) +
-         "° は 90° の倍数でないため";
+         "° は 90° の倍数でないため、ページを回せません。";
 }
 
 }  // namespace folioset::Program

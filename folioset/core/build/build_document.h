@@ -40,8 +40,8 @@ BuildResult BuildDocument(const std::string& manifest, const std::string& work, 
 // a multiple of 90°), so that a document recording it is refused before it is
 // printed; none when every page can be turned.
 std::optional<BuiltCache::IntMap::value_type> UnturnableRotation(const BuiltCache::IntMap& rotations);
-// "レイアウト「<name>」に記録された回転 <deg>° は 90° の倍数でないため": the
-// start of the line that refuses it.
-std::string UnturnableRotationReason(const BuiltCache::IntMap::value_type& rotation);
+// "レイアウト「<name>」に記録された回転 <deg>° は 90° の倍数でないため、ページを回せません。":
+// what every command that would build the document says of it, after "文書<n> ".
+std::string UnturnableRotationLine(const BuiltCache::IntMap::value_type& rotation);
 
 }  // namespace folioset::Program

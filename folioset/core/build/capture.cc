@@ -131,6 +131,9 @@ std::optional<std::vector<std::string>> ScanLayouts(const std::string& capture, 
   platform::ProcessOptions options;
   options.program = capture;
   options.arguments = {dwg, "--scan-only"};
+  // Made anew: the scan's open of its output would write through a link put
+  // at the name, or wait at a pipe for a reader.
+  platform::DeleteFile(listing);
   options.stdoutFile = listing;
   if (platform::Process::Start(options).WaitForExit() != 0) return std::nullopt;
   std::optional<std::string> line = LastLine(platform::ReadAllBytes(listing));

@@ -36,9 +36,10 @@ std::optional<std::string> UnsafeLayoutName(const std::vector<std::string>& layo
 std::string UnsafeLayoutReason(const std::string& name);
 
 // The names of the layouts Sheetgrab lists for the drawing ("--scan-only"),
-// its standard output kept in the file `listing`; none when that run does not
-// end with 0 or its last line is not a listing. Throws PlatformError when an
-// existing program does not start.
+// its standard output kept in the file `listing`, which is made anew (a link
+// or pipe at that name is removed, never followed); none when that run does
+// not end with 0 or its last line is not a listing. Throws PlatformError when
+// an existing program does not start or the listing cannot be made or read.
 std::optional<std::vector<std::string>> ScanLayouts(const std::string& capture, const std::string& dwg,
                                                     const std::string& listing);
 

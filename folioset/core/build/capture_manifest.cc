@@ -57,7 +57,6 @@ std::optional<std::string> CaptureManifest(const std::string& staging, const std
 }
 
 text::JsonValue ReadManifestJson(const std::string& manifest) {
-  platform::RequireRegularFile(manifest);
   std::string bytes = platform::ReadAllBytes(manifest);
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
   return text::ParseJson(bytes);

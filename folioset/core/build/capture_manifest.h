@@ -26,7 +26,7 @@ std::optional<std::string> CaptureManifest(const std::string& staging, const std
 
 // The one reading of a manifest file: its bytes as JSON, a leading
 // byte-order mark skipped; only a regular file is read
-// (platform::RequireRegularFile). Throws PlatformError and text::JsonError.
+// (platform::ReadAllBytes). Throws PlatformError and text::JsonError.
 text::JsonValue ReadManifestJson(const std::string& manifest);
 
 // The full path of a page's "file": taken from the manifest's folder, a

@@ -10,6 +10,7 @@
 #include "platform/folders.h"
 #include "platform/path.h"
 #include "testsupport/capture_script.h"
+#include "testsupport/links.h"
 #include "testsupport/temp_folder.h"
 
 namespace folioset {
@@ -95,6 +96,26 @@ TEST_F(RunCaptureTest, AMissingProgramIsALineAndFalse) {
   EXPECT_FALSE(Run(dwg_, std::nullopt, staging_, missing));
   EXPECT_EQ(output_, "  Sheetgrab が見つかりません: " + missing + "\n");
 }
+
+#ifndef _WIN32  // Wine's delete follows a Unix link to what it leads to
+// What stood at the listing's name before the scan is taken away, never
+// written through: the file a link leads to keeps its bytes, and the listing
+// read is the scan's own.
+TEST_F(RunCaptureTest, AScanMakesItsListingAnewInPlaceOfALink) {
+  const std::string fresh = temp_ / "fresh.layouts.txt";
+  const std::optional<Strings> listed = Program::ScanLayouts(testsupport::CaptureScript::Program(), dwg_, fresh);
+  ASSERT_TRUE(listed && !listed->empty());
+  const std::string outside = temp_.Write("outside.txt", "keep");
+  for (const std::string& target : {outside, std::string("/dev/null")}) {
+    const std::string listing = temp_ / "A-101.layouts.txt";
+    ASSERT_TRUE(testsupport::MakeSymlink(target, listing));
+    EXPECT_EQ(Program::ScanLayouts(testsupport::CaptureScript::Program(), dwg_, listing), listed) << target;
+    EXPECT_FALSE(platform::IsLink(listing)) << target;
+    platform::DeleteFile(listing);
+  }
+  EXPECT_EQ(platform::ReadAllBytes(outside), "keep");
+}
+#endif
 
 TEST_F(RunCaptureTest, NamesThatSheetgrabWouldTakeForOptionsOrSplitAreRefusedUnstarted) {
   for (const std::string name : {"--scan-only", "--staging", "--config", "--layouts", "a|b", "|"}) {

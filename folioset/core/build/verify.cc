@@ -8,42 +8,23 @@
 #include "folioset/core/xdw/xdw.h"
 #include "platform/console.h"
 #include "platform/path.h"
-#include "text/json.h"
 #include "text/one_line.h"
 
 namespace folioset::Program {
 
 namespace {
 
-struct Shown {
-  std::string Dwg, Layout;
-};
-
-// The two members the listing shows, when the tag is an object that holds
-// both as text or null; none for anything else.
-std::optional<Shown> ShownMembers(const std::string& bytes) {
-  text::JsonValue root;
-  try {
-    root = text::ParseJson(bytes);
-  } catch (const text::JsonError&) {
-    return std::nullopt;
-  }
-  if (!root.IsObject()) return std::nullopt;
-  const text::JsonValue* dwg = root.Find("dwg");
-  const text::JsonValue* layout = root.Find("layout");
-  auto usable = [](const text::JsonValue* v) { return v && (v->IsString() || v->IsNull()); };
-  if (!usable(dwg) || !usable(layout)) return std::nullopt;
-  return Shown{dwg->AsString(), layout->AsString()};
-}
-
 std::string PageLine(Xdw::Handle handle, int page) {
   const std::string head = "  p" + std::to_string(page) + ": ";
   Xdw::AttributeRead tag = Xdw::ReadPageAttribute(handle, page, kSrcTagAttribute);
   if (tag.Size <= 0) return head + "属性なし (rc=" + std::to_string(tag.Size) + ")";
   if (tag.Failed()) return head + "読み出し失敗 rc=" + std::to_string(tag.Result);
-  std::optional<Shown> shown = ShownMembers(tag.Bytes);
+  // Read as the commands read it, so that a page listed with its drawing is
+  // one they take as printed from it.
+  std::optional<TagValues> shown = ParseTag(tag.Bytes);
   if (!shown) return head + "出自属性として読めません (" + std::to_string(tag.Size) + " バイト)";
-  std::string line = head + text::OnOneLine(platform::FileNameOf(shown->Dwg) + " / " + shown->Layout);
+  std::string line =
+      head + text::OnOneLine(platform::FileNameOf(shown->Dwg.value_or("")) + " / " + shown->Layout.value_or(""));
   Xdw::PageInfo info;
   if (Xdw::XDW_GetPageInformation(handle, page, &info) >= 0 && info.Annotations >= 1)
     line += "  注釈=" + std::to_string(info.Annotations);

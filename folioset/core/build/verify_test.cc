@@ -41,7 +41,16 @@ TEST(Verify, ListsEveryPageAndGoesOnOverTagsThatAreNotOurs) {
   second.name = "手書き";
   second.pages = {PageWithTag("not json"), PageWithTag("[1,2]"), PageWithTag(R"({"rotate":90})"),
                   PageWithTag(R"({"dwg":"a.dwg","layout":3})"), PageWithTag(R"({"dwg":"/x/b.dwg","layout":"L"})")};
-  content.binder.documents = {first, second};
+  // A member the listing does not show, mistyped, makes the commands take the
+  // page as added by hand: the listing must not show it as printed.
+  xdwformat::Document third;
+  third.name = "回転違い";
+  third.pages = {PageWithTag(R"({"dwg":"/x/c.dwg","layout":"M","rotate":"90"})"),
+                 PageWithTag(R"({"dwg":"/x/c.dwg","layout":"M","rotate":45.5})"),
+                 PageWithTag(R"({"dwg":"/x/c.dwg","layout":"M","rotate":4294967386})"),
+                 PageWithTag(R"({"dwg":"/x/c.dwg","layout":"M","dwgSha256":7})"),
+                 PageWithTag(R"({"dwg":"/x/c.dwg","layout":"M","rotate":-90})")};
+  content.binder.documents = {first, second, third};
   const std::string path = temp / "book.xbd";
   xdwformat::WriteFile(path, content);
 #ifdef _WIN32
@@ -50,15 +59,20 @@ TEST(Verify, ListsEveryPageAndGoesOnOverTagsThatAreNotOurs) {
   const std::string firstName = "C:\\図面\\A-101.dwg";  // no backslash folders here
 #endif
   EXPECT_EQ(Listing(path), "\n■ 検証: book.xbd\n"
-                           "  種別=バインダー  内部文書数=2  総ページ数=8\n"
+                           "  種別=バインダー  内部文書数=3  総ページ数=13\n"
                            "  p1: " + firstName + " / 平面図  注釈=2\n"
                            "  p2: 属性なし (rc=0)\n"
                            "  p3:  / \n"
                            "  p4: 出自属性として読めません (8 バイト)\n"
                            "  p5: 出自属性として読めません (5 バイト)\n"
-                           "  p6: 出自属性として読めません (13 バイト)\n"
+                           "  p6:  / \n"  // as the commands read it: no drawing, no layout
                            "  p7: 出自属性として読めません (26 バイト)\n"
-                           "  p8: b.dwg / L\n");
+                           "  p8: b.dwg / L\n"
+                           "  p9: 出自属性として読めません (45 バイト)\n"
+                           "  p10: 出自属性として読めません (45 バイト)\n"
+                           "  p11: 出自属性として読めません (51 バイト)\n"
+                           "  p12: 出自属性として読めません (45 バイト)\n"
+                           "  p13: c.dwg / M\n");
 }
 
 TEST(Verify, ADocumentIsListedAsOneAndAFileThatDoesNotOpenFails) {

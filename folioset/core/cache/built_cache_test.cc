@@ -8,7 +8,11 @@
 #include "platform/system.h"
 #include "standins/xdwapi/format/file_io.h"
 #include "standins/xdwapi/format/one_page.h"
+#include "testsupport/links.h"
 #include "testsupport/temp_folder.h"
+#ifndef _WIN32
+#include "testsupport/unread_fifo.h"
+#endif
 #include "text/compare.h"
 
 namespace folioset {
@@ -210,6 +214,23 @@ TEST_F(BuiltCacheTest, MetadataThatDoesNotHoldMissesAndKeepsTheEntry) {
   platform::DeleteFile(Meta());
   EXPECT_FALSE(ReuseDefault());
 }
+
+#ifndef _WIN32
+// Metadata that another user replaced by a pipe is never read, even one that
+// would feed the very bytes of a matching entry, and nothing waits for it.
+TEST_F(BuiltCacheTest, MetadataThatIsNoFileMissesAtOnce) {
+  SaveDefault(binder);
+  const std::string good = platform::ReadAllBytes(Meta());
+  platform::DeleteFile(Meta());
+  {
+    testsupport::UnreadFifo pipe{Meta(), good};
+    EXPECT_FALSE(ReuseDefault());
+  }
+  platform::WriteAllBytes(tmp / "meta.json", good);
+  ASSERT_TRUE(testsupport::MakeSymlink(tmp / "meta.json", Meta()));
+  EXPECT_TRUE(ReuseDefault());  // a link to a file is read as the file
+}
+#endif
 
 TEST_F(BuiltCacheTest, MetadataThatDisagreesWithItsDocumentMisses) {
   struct Case {

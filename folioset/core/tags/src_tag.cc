@@ -5,6 +5,7 @@
 
 #include "folioset/core/xdw/attributes.h"
 #include "folioset/core/xdw/xdw.h"
+#include "text/json.h"
 
 namespace folioset::Program {
 namespace {
@@ -18,33 +19,25 @@ bool TakeText(const text::JsonValue& root, const char* name, std::optional<std::
   return true;
 }
 
-}  // namespace
-
-TagValues ReadTagBody(const text::JsonValue& root) {
-  if (!root.IsObject()) return {};
+std::optional<TagValues> TagBody(const text::JsonValue& root) {
+  if (!root.IsObject()) return std::nullopt;
   TagValues tag;
   if (!TakeText(root, "dwg", tag.Dwg) || !TakeText(root, "dwgSha256", tag.DwgSha256) ||
       !TakeText(root, "layout", tag.Layout) || !TakeText(root, "dwgUnc", tag.DwgUnc) ||
       !TakeText(root, "dwgRel", tag.DwgRel) || !TakeText(root, "pathMode", tag.PathMode)) {
-    return {};
+    return std::nullopt;
   }
   if (const text::JsonValue* rotate = root.Find("rotate")) {
     std::optional<std::int32_t> degrees = rotate->IsNumber() ? rotate->AsInt32() : std::nullopt;
-    if (!degrees) return {};
+    if (!degrees) return std::nullopt;
     tag.Rotate = *degrees;
   }
   return tag;
 }
 
-namespace {
-
 TagValues TagOf(const Xdw::AttributeRead& read) {
   if (!read.Present()) return {};
-  try {
-    return ReadTagBody(text::ParseJson(read.Bytes));
-  } catch (const text::JsonError&) {
-    return {};
-  }
+  return ParseTag(read.Bytes).value_or(TagValues{});
 }
 
 Tag Short(const TagValues& full) { return {full.Dwg, full.DwgSha256, full.Layout, full.Rotate}; }
@@ -56,6 +49,14 @@ Xdw::AttributeRead TagRead(Xdw::Handle handle, int page, FailedRead failed) {
 }
 
 }  // namespace
+
+std::optional<TagValues> ParseTag(std::string_view bytes) {
+  try {
+    return TagBody(text::ParseJson(bytes));
+  } catch (const text::JsonError&) {
+    return std::nullopt;
+  }
+}
 
 TagValues ReadTagFull(Xdw::Handle handle, int page, FailedRead failed) { return TagOf(TagRead(handle, page, failed)); }
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "folioset/core/tags/attribute_names.h"
 #include "folioset/core/xdw/failed_read.h"
 #include "folioset/core/xdw/types.h"
-#include "text/json.h"
 
 namespace folioset::Program {
 
@@ -45,8 +45,9 @@ TagValues ReadTagFull(Xdw::Handle handle, int page, FailedRead failed);
 Tag ReadTag(Xdw::Handle handle, int page, FailedRead failed);
 // The tag's bytes as stored; none when the page has no tag.
 std::optional<std::string> ReadTagBytes(Xdw::Handle handle, int page, FailedRead failed);
-// The values from the root of a parsed tag; the all-default values when any
-// member has the wrong type or the root is not an object.
-TagValues ReadTagBody(const text::JsonValue& root);
+// The one reading of a tag's stored bytes, for every reader of tags: none
+// when they are no tag of ours (not JSON, not an object, a member of the
+// wrong type); a member that is missing or null is none.
+std::optional<TagValues> ParseTag(std::string_view bytes);
 
 }  // namespace folioset::Program

@@ -17,41 +17,41 @@ namespace {
 using Program::FailedRead;
 using Program::TagValues;
 
-TagValues Parsed(const std::string& json) { return Program::ReadTagBody(text::ParseJson(json)); }
-
 const TagValues kNone{};
 
-TEST(SrcTagBody, ReadsEveryMemberOrNothingAtAll) {
+TEST(ParseTag, ReadsEveryMemberOrNothingAtAll) {
   TagValues full{"D:\\図面\\a.dwg", "AB12", "平面図", "\\\\srv\\s\\a.dwg", "..\\a.dwg", "rel", 90};
   struct Case {
     const char* what;
     std::string json;
-    TagValues expected;
+    std::optional<TagValues> expected;
   } cases[] = {
       {"all members",
        R"({"dwg":"D:\\図面\\a.dwg","layout":"平面図","dwgSha256":"AB12","rotate":90,"stampedUtc":"2024-01-02T03:04:05Z",)"
        R"("dwgUnc":"\\\\srv\\s\\a.dwg","dwgRel":"..\\a.dwg","pathMode":"rel"})",
        full},
-      {"nulls and missing members", R"({"dwg":"x","layout":null})", {"x", {}, {}, {}, {}, {}, 0}},
-      {"empty texts are values", R"({"dwg":"","pathMode":""})", {"", {}, {}, {}, {}, "", 0}},
-      {"unknown members skipped", R"({"dwg":"x","extra":[1,{"a":2}],"Dwg":5})", {"x", {}, {}, {}, {}, {}, 0}},
-      {"negative rotation", R"({"dwg":"x","rotate":-90})", {"x", {}, {}, {}, {}, {}, -90}},
-      {"largest rotation", R"({"rotate":2147483647})", {{}, {}, {}, {}, {}, {}, 2147483647}},
-      {"rotate as a string", R"({"dwg":"x","rotate":"90"})", kNone},
-      {"rotate with a fraction", R"({"dwg":"x","rotate":90.0})", kNone},
-      {"rotate with an exponent", R"({"dwg":"x","rotate":9e1})", kNone},
-      {"rotate beyond 32 bits", R"({"dwg":"x","rotate":3000000000})", kNone},
-      {"rotate null", R"({"dwg":"x","rotate":null})", kNone},
-      {"rotate true", R"({"dwg":"x","rotate":true})", kNone},
-      {"dwg a number", R"({"dwg":5,"layout":"a"})", kNone},
-      {"layout an object", R"({"dwg":"x","layout":{}})", kNone},
-      {"pathMode an array", R"({"dwg":"x","pathMode":["rel"]})", kNone},
-      {"dwgSha256 false", R"({"dwg":"x","dwgSha256":false})", kNone},
-      {"root an array", R"([{"dwg":"x"}])", kNone},
-      {"root a string", R"("x")", kNone},
-      {"root null", "null", kNone},
+      {"nulls and missing members", R"({"dwg":"x","layout":null})", TagValues{"x", {}, {}, {}, {}, {}, 0}},
+      {"empty texts are values", R"({"dwg":"","pathMode":""})", TagValues{"", {}, {}, {}, {}, "", 0}},
+      {"unknown members skipped", R"({"dwg":"x","extra":[1,{"a":2}],"Dwg":5})", TagValues{"x", {}, {}, {}, {}, {}, 0}},
+      {"negative rotation", R"({"dwg":"x","rotate":-90})", TagValues{"x", {}, {}, {}, {}, {}, -90}},
+      {"largest rotation", R"({"rotate":2147483647})", TagValues{{}, {}, {}, {}, {}, {}, 2147483647}},
+      {"rotate as a string", R"({"dwg":"x","rotate":"90"})", std::nullopt},
+      {"rotate with a fraction", R"({"dwg":"x","rotate":90.0})", std::nullopt},
+      {"rotate with an exponent", R"({"dwg":"x","rotate":9e1})", std::nullopt},
+      {"rotate beyond 32 bits", R"({"dwg":"x","rotate":3000000000})", std::nullopt},
+      {"rotate null", R"({"dwg":"x","rotate":null})", std::nullopt},
+      {"rotate true", R"({"dwg":"x","rotate":true})", std::nullopt},
+      {"dwg a number", R"({"dwg":5,"layout":"a"})", std::nullopt},
+      {"layout an object", R"({"dwg":"x","layout":{}})", std::nullopt},
+      {"pathMode an array", R"({"dwg":"x","pathMode":["rel"]})", std::nullopt},
+      {"dwgSha256 false", R"({"dwg":"x","dwgSha256":false})", std::nullopt},
+      {"root an array", R"([{"dwg":"x"}])", std::nullopt},
+      {"root a string", R"("x")", std::nullopt},
+      {"root null", "null", std::nullopt},
+      {"not JSON", R"({"dwg":"x",})", std::nullopt},
+      {"empty", "", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(Parsed(c.json), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(Program::ParseTag(c.json), c.expected) << c.what;
 }
 
 // Tags as DocuWorks holds them: bytes under the page attribute.

@@ -2,6 +2,8 @@
 
 #include "folioset/core/xdw/api.h"
 #include "folioset/core/xdw/xdw.h"
+#include "platform/error.h"
+#include "platform/filesystem.h"
 
 namespace folioset::Xdw {
 namespace {
@@ -10,7 +12,12 @@ bool g_handleStayedOpen = false;
 
 }  // namespace
 
-Document Document::Open(const std::string& path, bool write) { return Document(Xdw::Open(path, write)); }
+Document Document::Open(const std::string& path, bool write) {
+  // The library opens the name itself, and would wait for a pipe's writer or
+  // read a device without end: only a regular file, or nothing, goes to it.
+  if (platform::NonRegularFileExists(path)) throw platform::NotRegularFileError(path);
+  return Document(Xdw::Open(path, write));
+}
 
 Document& Document::operator=(Document&& other) noexcept {
   if (this != &other) {

@@ -13,6 +13,8 @@ class Document {
   // Takes over a handle that is already open (or none).
   explicit Document(Handle handle) : handle_(handle) {}
   // Xdw::Open, owned: OperationError with the code and the path on failure.
+  // A folder, device or pipe at `path` is never handed to the library:
+  // platform::NotRegularFileError.
   static Document Open(const std::string& path, bool write);
 
   Document(Document&& other) noexcept : handle_(other.Release()) {}
