@@ -115,6 +115,7 @@ const char* Sentence(Finding finding) {
     case Finding::KeptBackupChanged: return "the run changed the kept backup";
     case Finding::FailureChangedWhatItFound:
       return "a failed or refused run did not leave the binder, its restore point and its story as it found them";
+    case Finding::FirstRunLived: return "the first run was not killed at its step";
   }
   return "?";
 }
