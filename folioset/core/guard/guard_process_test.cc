@@ -364,6 +364,22 @@ TEST(SweepSlices, TogetherJudgeEveryPointOnce) {
   }
 }
 
+// A clean run that fails and says why counts, although the command would
+// succeed when tried again: only a run that left no trace is tried again.
+TEST_F(GuardProcessTest, SweepReportsACleanRunThatFailsOnlyTheFirstTime) {
+  fixture::SweepPlan plan = EditPlan(binder, {});
+  int setUps = 0;
+  plan.setUp = [&] {
+    Fresh(false);
+    if (++setUps == 1) platform::DeleteFile(binder);  // the first time in a folder, the binder is missing
+  };
+  plan.positions = NoDocuWorksCall;
+  std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(plan);
+  ASSERT_EQ(problems.size(), 1u) << fixture::Described(problems);
+  EXPECT_EQ(problems[0].finding, fixture::Finding::CleanRunFailed) << fixture::Described(problems);
+  EXPECT_EQ(setUps, 1) << "tried again";
+}
+
 TEST_F(GuardProcessTest, SweepCatchesAnUnguardedCommandThatSavesTwice) {
   fixture::SweepPlan plan = EditPlan(binder, {"--unguarded"});
   plan.setUp = [&] { Fresh(false); };
