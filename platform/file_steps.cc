@@ -1,10 +1,13 @@
 #include "platform/file_steps.h"
 
+#include <utility>
+
 namespace platform {
 namespace {
 
 FileStepHook g_hook = nullptr;
 thread_local int t_compoundDepth = 0;
+thread_local bool t_cutShort = false;
 
 }  // namespace
 
@@ -22,8 +25,14 @@ const char* FileStepName(FileStep step) {
 void SetFileStepHook(FileStepHook hook) { g_hook = hook; }
 
 void BeforeFileStep(FileStep step, const std::string& path) {
-  if (g_hook && t_compoundDepth == 0) g_hook(step, path);
+  if (t_compoundDepth != 0) return;
+  t_cutShort = false;
+  if (g_hook) g_hook(step, path);
 }
+
+void CutThisCopyShort() { t_cutShort = true; }
+
+bool CopyCutShort() { return std::exchange(t_cutShort, false); }
 
 CompoundFileStep::CompoundFileStep(FileStep step, const std::string& path) {
   BeforeFileStep(step, path);

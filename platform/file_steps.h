@@ -23,6 +23,14 @@ void SetFileStepHook(FileStepHook hook);
 // changes (a move's and a copy's target).
 void BeforeFileStep(FileStep step, const std::string& path);
 
+// Called by a hook at a copy: that copy then ends without an error after half
+// of the source's bytes, as a copy that the system reports done but that
+// never reached its end would.
+void CutThisCopyShort();
+// Called by the platform layer's copy once the hook has seen it: whether the
+// hook cut it short.
+bool CopyCutShort();
+
 // One step made of others (a copy made of an open and its writes): passes the
 // hook once, and the steps inside it, on this thread, not again.
 class CompoundFileStep {

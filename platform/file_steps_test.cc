@@ -16,11 +16,13 @@ namespace {
 
 std::vector<std::string> g_seen;
 std::string g_refused;  // "step path" that the hook fails
+std::string g_cut;      // "copy path" that the hook cuts short
 
 void Record(FileStep step, const std::string& path) {
   std::string entry = std::string(FileStepName(step)) + " " + path;
   g_seen.push_back(entry);
   if (entry == g_refused) throw PlatformError(ErrorKind::Other, "refused by the test");
+  if (entry == g_cut) CutThisCopyShort();
 }
 
 class FileSteps : public ::testing::Test {
@@ -28,6 +30,7 @@ class FileSteps : public ::testing::Test {
   void SetUp() override {
     g_seen.clear();
     g_refused.clear();
+    g_cut.clear();
     temp.Write("a", "alpha");
     SetFileStepHook(Record);
   }
@@ -90,6 +93,22 @@ TEST_F(FileSteps, AStepTheHookRefusesChangesNothing) {
   File held = File::Open(a, Access::ReadWrite, Share::Read, Disposition::OpenExisting, true);
   EXPECT_FALSE(held.DeleteAndClose());
   EXPECT_EQ(ReadAllBytes(a), "alpha");
+}
+
+// A copy the hook cuts short ends without an error after half the source,
+// either way of copying; the next copy is whole again.
+TEST_F(FileSteps, ACopyTheHookCutsShortKeepsHalfTheSource) {
+  temp.Write("a", "0123456789");
+  for (bool overwrite : {false, true}) {
+    DeleteFile(b);
+    g_cut = "copy " + b;
+    EXPECT_NO_THROW(overwrite ? CopyFileOverwrite(a, b) : CopyFileNoOverwrite(a, b));
+    EXPECT_EQ(ReadAllBytes(b), "01234") << overwrite;
+    g_cut.clear();
+    CopyFileOverwrite(a, b);
+    EXPECT_EQ(ReadAllBytes(b), "0123456789") << overwrite;
+  }
+  EXPECT_EQ(ReadAllBytes(a), "0123456789");
 }
 
 }  // namespace

@@ -16,12 +16,12 @@ platform::Process StartRetrying(const platform::ProcessOptions& options) {
     } catch (const platform::PlatformError& e) {
       // A program that is not there will not appear by waiting.
       if (e.Kind() == platform::ErrorKind::NotFound)
-        throw StartFailure("the test could not start " + options.program + ": " + e.what());
+        throw StartFailure("could not start " + options.program + ": " + e.what());
       last = e.what();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
   }
-  throw StartFailure("the test could not start " + options.program + " (" + std::to_string(kTries) +
+  throw StartFailure("could not start " + options.program + " (" + std::to_string(kTries) +
                      " tries): " + last);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A test harness that could not start a program: a failure of the test's own
-// machinery, reported as such and never as the program's result.
+// The test machinery (a test or a stand-in) could not start a program: its own
+// failure, reported as such and never as the program's result.
 #include <stdexcept>
 #include <string>
 

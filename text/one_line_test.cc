@@ -16,6 +16,7 @@ TEST(OnOneLine, ShowsControlCharactersAndKeepsEverythingElse) {
       {"a\nb\rc\td\a", "a␊b␍c␉d␇"},
       {"\x1F\x7F", "␟␡"},
       {"x\xC2\x85y\xC2\x9B" "31m", "x\uFFFDy\uFFFD" "31m"},  // NEL and the 8-bit CSI
+      {"\xC2\x80-\xC2\x9F", "\uFFFD-\uFFFD"},                  // both ends of C1
       {"\xC2\xA0", "\xC2\xA0"},                            // the first character after C1 stays
       {"1\u20282\u2029", "1\uFFFD2\uFFFD"},
       {"\u2027\u202F", "\u2027\u202F"},   // the neighbours of the separators and overrides stay

@@ -72,9 +72,16 @@ class Sequence {
     for (int i = 1; i <= steps; ++i) {
       if (plan_.firstSteps && !plan_.firstSteps(i, steps)) continue;
       start.PutBack();
-      Run(plan_.first, {"", std::to_string(i) + ":die"});
-      first_ = "first run killed at step " + std::to_string(i) + " (" + clean.steps[size_t(i - 1)].step + " " +
-               platform::FileNameOf(clean.steps[size_t(i - 1)].path) + "), then ";
+      RunResult killed = Run(plan_.first, {"", std::to_string(i) + ":die"});
+      const std::string killedAt = "first run killed at step " + std::to_string(i) + " (" +
+                                   clean.steps[size_t(i - 1)].step + " " +
+                                   platform::FileNameOf(clean.steps[size_t(i - 1)].path) + ")";
+      first_ = killedAt + ", then ";
+      // A first run that lived on would leave the second nothing to meet.
+      if (killed.code != kDied) {
+        Problem(Finding::FirstRunLived, killed, {"first", killedAt, i, "die", /*fileStep=*/true});
+        continue;
+      }
       SecondRunsFrom(Snapshot(files_));
     }
     return problems_;
@@ -209,7 +216,7 @@ class Sequence {
 }  // namespace
 
 std::function<bool(int step, int steps)> EveryNthStep(int every) {
-  return [every](int step, int steps) { return step % every == 1 || step == steps; };
+  return [every](int step, int steps) { return (step - 1) % every == 0 || step == steps; };
 }
 
 std::vector<SweepProblem> SequenceProblems(const SequencePlan& plan) { return Sequence(plan).Problems(); }

@@ -1,6 +1,7 @@
 #include "folioset/testsupport/fault_sweep.h"
 
 #include <algorithm>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -115,6 +116,7 @@ const char* Sentence(Finding finding) {
     case Finding::KeptBackupChanged: return "the run changed the kept backup";
     case Finding::FailureChangedWhatItFound:
       return "a failed or refused run did not leave the binder, its restore point and its story as it found them";
+    case Finding::FirstRunLived: return "the first run was not killed at its step";
   }
   return "?";
 }
@@ -197,10 +199,20 @@ class Sweep {
     made.fileSteps = plan_.fileSteps;
     made.keptBackup = plan_.keptBackup;
     made.keptBytes = BytesOrMissing(files_.Backup);
+    const std::string binderAtStart = state_(plan_.binder), markerAtStart = BytesOrMissing(files_.Marker);
     RunResult clean = Run({});
-    // Under Wine a child's start is refused now and then under load: the
-    // clean run is tried again from the same start before it counts as failed.
-    for (int again = 0; again < 2 && !IsSuccess(plan_, clean.code); ++again) {
+    // Under Wine a started program now and then never gets to run under
+    // load. Only such a run, one that left no trace of its own, is tried
+    // again from the same start, and each attempt is shown; any other failure
+    // counts.
+    auto leftNoTrace = [&](const RunResult& run) {
+      return (run.out.empty() || run.out == "<missing>") && run.calls.empty() && run.steps.empty() &&
+             state_(plan_.binder) == binderAtStart && BytesOrMissing(files_.Marker) == markerAtStart;
+    };
+    for (int again = 0; again < 2 && !IsSuccess(plan_, clean.code) && leftNoTrace(clean); ++again) {
+      std::cerr << "the run without faults of " << platform::FileNameOf(plan_.command.program)
+                << " left no trace of its own (exit " << clean.code << ", output \"" << clean.out
+                << "\"): tried again\n";
       SetUp();
       clean = Run({});
     }

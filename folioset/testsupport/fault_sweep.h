@@ -169,6 +169,7 @@ enum class Finding {
   LostSetAside,           // what an earlier "restore" set aside is in no side file any more
   KeptBackupChanged,      // with plan.keptBackup, a run changed the older backup
   FailureChangedWhatItFound,  // a failed or refused run changed the binder, its restore point or the story
+  FirstRunLived,          // the first run of a pair was not killed at the step it was to die at
 };
 
 struct SweepProblem {

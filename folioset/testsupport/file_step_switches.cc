@@ -17,6 +17,7 @@ std::string g_prefix;
 std::string g_trace;
 int g_faultAt = 0;
 bool g_dies = false;
+bool g_cuts = false;
 int g_seen = 0;
 bool g_tracing = false;  // the trace's own writes are no steps of the program
 
@@ -37,6 +38,7 @@ void OnStep(platform::FileStep step, const std::string& path) {
   Trace(step, path);
   if (g_seen != g_faultAt) return;
   if (g_dies) std::_Exit(kDied);
+  if (g_cuts) return platform::CutThisCopyShort();
   throw platform::PlatformError(platform::ErrorKind::Other, "テストが止めた操作です: " + path);
 }
 
@@ -51,6 +53,7 @@ void InstallFileStepSwitches() {
   if (colon != std::string::npos) {
     g_faultAt = std::atoi(fault.substr(0, colon).c_str());
     g_dies = fault.substr(colon + 1) == "die";
+    g_cuts = fault.substr(colon + 1) == "cut";
   }
   platform::SetFileStepHook(OnStep);
 }

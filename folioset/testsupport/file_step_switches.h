@@ -6,7 +6,8 @@
 //                       "<step> <path>" and a line feed
 //   QM_FILE_STEP_FAULT  "N:die" ends the process with exit code 99 just before
 //                       the N-th such step (1-based); "N:fail" fails that step
-//                       as the system would, and only that one
+//                       as the system would, and only that one; "N:cut"
+//                       cuts the N-th step short when it is a copy
 // Nothing happens without QM_FILE_STEP_PREFIX.
 
 namespace folioset::fixture {

@@ -48,6 +48,7 @@ void CopyFile(const std::string& from, const std::string& to, Disposition dispos
   // the source's last-write time, and a copy that fails is removed. Mode and
   // time are set on the open copy: by then its name may lead elsewhere.
   CompoundFileStep step(FileStep::Copy, to);
+  const bool cutShort = CopyCutShort();
   File source = File::Open(from, Access::Read, Share::Read | Share::Delete, Disposition::OpenExisting);
   struct stat st;
   if (::fstat(posix::DescriptorOf(source), &st) != 0) ThrowLastError(from);
@@ -55,6 +56,10 @@ void CopyFile(const std::string& from, const std::string& to, Disposition dispos
   try {
     std::vector<char> buffer(1 << 16);
     while (std::size_t n = source.Read(buffer.data(), buffer.size())) target.Write(buffer.data(), n);
+    if (cutShort) {
+      target.Seek(std::int64_t(st.st_size / 2));
+      target.Truncate();
+    }
     const int fd = posix::DescriptorOf(target);
     (void)::fchmod(fd, st.st_mode & 07777);  // refused over another owner's file, which keeps its mode
     struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};

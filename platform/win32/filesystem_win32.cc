@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/error.h"
+#include "platform/file.h"
 #include "platform/file_steps.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
@@ -99,8 +100,17 @@ void Move(const std::string& from, const std::string& to, DWORD flags) {
   }
 }
 
+// A copy that a test's hook cut short keeps the first half of its bytes.
+void CutShort(const std::string& to) {
+  File copy = File::Open(to, Access::Write, Share::None, Disposition::OpenExisting);
+  copy.Seek(copy.Size() / 2);
+  copy.Truncate();
+  copy.Close();
+}
+
 void Copy(const std::string& from, const std::string& to, BOOL failIfExists) {
-  BeforeFileStep(FileStep::Copy, to);
+  CompoundFileStep step(FileStep::Copy, to);
+  const bool cutShort = CopyCutShort();
   if (!::CopyFileW(win32::WidePath(from).c_str(), win32::WidePath(to).c_str(), failIfExists)) {
     DWORD error = ::GetLastError();
     if (error == ERROR_ACCESS_DENIED) {
@@ -114,6 +124,7 @@ void Copy(const std::string& from, const std::string& to, BOOL failIfExists) {
     }
     throw ErrorFromCode(long(error), error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? to : from);
   }
+  if (cutShort) CutShort(to);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "standins/accoreconsole/script_check.h"
 #include "standins/accoreconsole/standin_config.h"
 #include "standins/xdwapi/format/one_page.h"
+#include "testsupport/start_failure.h"
 #include "text/compare.h"
 #include "text/utf.h"
 #include "text/white_space.h"
@@ -40,6 +41,19 @@ void Say(const std::string& line) {
 int Refuse(int code, const std::string& why) {
   platform::WriteStderrBytes("accoreconsole stand-in: " + why + "\n");
   return code;
+}
+
+// A start the system refuses is tried again, as a loaded machine refuses one
+// now and then; the last refusal is said on standard error and the run goes
+// on without the process.
+bool StartOrSay(const platform::ProcessOptions& options) {
+  try {
+    testsupport::StartRetrying(options);
+    return true;
+  } catch (const testsupport::StartFailure& e) {
+    platform::WriteStderrBytes(std::string("accoreconsole stand-in: ") + e.what() + "\n");
+    return false;
+  }
 }
 
 std::string ProgramBesideMe(const std::string& name) {
@@ -215,15 +229,14 @@ int RunConsole(const std::vector<std::string>& args) {
       // its streams, so that a reader of the console's output sees its end.
       platform::ProcessOptions printer{ProgramBesideMe("dwprinter"), {jobPath}};
       printer.detached = true;
-      platform::Process::Start(printer);
+      StartOrSay(printer);
     }
   }
   if (Hangs(cfg, plot)) {
     // Shares the console's output and dies with the console's tree.
     platform::ProcessOptions spooler{ProgramBesideMe("accoreconsole"), {"--hold", std::to_string(cfg.hangMs), cfg.holdFile}};
     spooler.inCallerTree = true;
-    platform::Process::Start(spooler);
-    if (!cfg.holdFile.empty()) {
+    if (StartOrSay(spooler) && !cfg.holdFile.empty()) {
       // Say so only once the grandchild holds its file, so that a test knows
       // it was alive before the kill.
       for (int i = 0; i < 400 && !platform::FileExists(cfg.holdFile + ".ready"); ++i) Sleep(50);

@@ -2,7 +2,6 @@
 // of two documents, with the DocuWorks stand-in killing or failing each call.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <regex>
 
 #include "folioset/testsupport/binder_fixture.h"
@@ -37,21 +36,6 @@ std::string WithoutStamps(const std::string& binder) {
     }
   }
   return xdwformat::Encode(*content);
-}
-
-// What the sweep reports that the binder's design accepts:
-// - a death between two saves (a split, then each replacement) leaves the
-//   saves before it: the marker stays with the backup, and the sweep has
-//   checked that "restore" brings the state before back;
-// - a close that fails keeps the stand-in's handle, and with it the binder,
-//   until the process ends, so the rollback cannot copy over it and leaves
-//   the marker for "restore".
-bool Accepted(const fixture::SweepProblem& problem) {
-  using fixture::Finding;
-  if (problem.finding == Finding::DeathHalfWritten) return true;
-  if (!problem.fault) return false;
-  const fixture::InjectedFault& fault = *problem.fault;
-  return fault.function == "XDW_CloseDocumentHandle" && !fault.Dies() && problem.run.code == 1;
 }
 
 // One sweep: with the DocuWorks stand-in killing or failing each call, or
@@ -115,17 +99,12 @@ std::vector<fixture::SweepProblem> SweepUpdate(const Sliced& sliced) {
 #endif
   }
 
-  std::vector<fixture::SweepProblem> problems;
-  std::string accepted;
-  for (fixture::SweepProblem& problem : fixture::SweepProblems(plan, slice)) {
-    if (Accepted(problem)) {
-      std::string described = fixture::Described(problem);
-      accepted += described.substr(0, described.find('\n') + 1);
-      continue;
-    }
-    problems.push_back(std::move(problem));
-  }
-  if (!accepted.empty()) std::cout << "accepted by design:\n" << accepted;
+  // Nothing is let through: a death between two saves (a split, then each
+  // replacement) leaves the saves before it with the marker and the backup,
+  // and a close that fails keeps the stand-in's handle, and with it the
+  // binder, so that the rollback cannot copy over it and leaves the marker;
+  // the sweep recovers both by "restore" as "status" advises and checks that.
+  std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(plan, slice);
   BuiltCache::DropAll(binder);
   return problems;
 }

@@ -519,6 +519,9 @@ TEST_F(UpdateCaptureTest, ADocumentThatCannotBeRebuiltWholeIsRefusedOnItsOwn) {
        {"  ✘ 文書1 レイアウト名「B␀C」は NUL 文字を含むため、印刷できません。"}, kUnprintableName},
       {"a rotation the API refuses", {{"A", {"a1"}}, {"B", {}, 45}}, {}, {},
        {"  ✘ 文書1 レイアウト「B」に記録された回転 45° は 90° の倍数でないため、ページを回せません。"}, kUnturnable},
+      // The remainder of a negative angle is negative.
+      {"a negative rotation the API refuses", {{"A", {"a1"}}, {"B", {}, -45}}, {}, {},
+       {"  ✘ 文書1 レイアウト「B」に記録された回転 -45° は 90° の倍数でないため、ページを回せません。"}, kUnturnable},
   };
   ChangePlan();
   int n = 0;

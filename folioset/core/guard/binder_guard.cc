@@ -272,6 +272,8 @@ std::string BinderGuard::CopyOfBinder(const std::string& to, const std::string& 
 // only once the record names it with its digest, and comes back if the new
 // one cannot be put in its place.
 void BinderGuard::MakeBackup() {
+  if (platform::DirectoryExists(BackupPath))
+    throw OperationError(BackupFailed(BackupPath, files_.BackupTemp, platform::PlatformError(platform::ErrorKind::Other, "")));
   WholeCopy::Copy copy;
   try {
     platform::File binder = WholeCopy::OpenBinder(BinderPath);
@@ -286,8 +288,6 @@ void BinderGuard::MakeBackup() {
   owner_.Before = files_.SuffixOf(BackupPath);
   owner_.BeforeSha256 = ownSha256_;
   owner_.Keep = false;
-  if (platform::DirectoryExists(BackupPath))
-    throw OperationError(BackupFailed(BackupPath, files_.BackupTemp, platform::PlatformError(platform::ErrorKind::Other, "")));
   if (platform::Exists(BackupPath)) {
     try {
       platform::File older = WholeCopy::OpenSide(BackupPath);

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <thread>
 
 #include "folioset/core/exit_code.h"
@@ -57,12 +61,14 @@ class GuardProcessTest : public ::testing::Test {
   void Fresh(bool interrupted) { FreshBinder(binder, interrupted); }
   // A guarded edit of its own process that holds once it has taken the guard,
   // until the file `go` appears; wait for Ready() before relying on the hold.
-  ::testsupport::HelperProcess StartHeldEdit(const std::string& name, const std::string& output) {
+  ::testsupport::HelperProcess StartHeldEdit(const std::string& name, const std::string& output,
+                                             const std::vector<std::string>& extra = {}) {
     platform::DeleteFile(ready);
     platform::DeleteFile(go);
     platform::ProcessOptions o;
     o.program = GuardedEdit();
     o.arguments = {"edit", binder, name, "--ready", ready, "--go", go};
+    o.arguments.insert(o.arguments.end(), extra.begin(), extra.end());
     o.stdoutFile = folder / output;
     ::testsupport::HelperProcess edit(o);
     for (int i = 0; i < 3000 && !Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -317,6 +323,70 @@ TEST_P(GuardSequenceTest, NoSecondRunLosesWhatTheFirstLeft) {
 INSTANTIATE_TEST_SUITE_P(Pairs, GuardSequenceTest, ::testing::ValuesIn(kTwoRuns),
                          [](const ::testing::TestParamInfo<TwoRuns>& info) { return std::string(info.param.what); });
 
+// The sample of a pair's steps under Wine: the first of every `every`, and the last.
+TEST(EveryNthStep, ChoosesTheFirstOfEachRunOfStepsAndTheLast) {
+  struct Case {
+    int every, steps;
+    std::vector<int> chosen;
+  } cases[] = {
+      {1, 4, {1, 2, 3, 4}},
+      {3, 7, {1, 4, 7}},
+      {3, 8, {1, 4, 7, 8}},
+      {5, 1, {1}},
+  };
+  for (const Case& c : cases) {
+    const auto choose = fixture::EveryNthStep(c.every);
+    std::vector<int> chosen;
+    for (int step = 1; step <= c.steps; ++step)
+      if (choose(step, c.steps)) chosen.push_back(step);
+    EXPECT_EQ(chosen, c.chosen) << "every " << c.every << " of " << c.steps;
+  }
+}
+
+// However a sweep is cut, its slices together judge every point once. The
+// state differs at every look, so each point judged shows as a problem.
+TEST(SweepSlices, TogetherJudgeEveryPointOnce) {
+  const std::string name = "the slices of a sweep of the save";
+  const std::string binder = platform::FullPath(fixture::SweepFolder(name) / "book.xbd");
+  fixture::SweepPlan plan = EditPlan(binder, {});
+  plan.name = name;
+  plan.setUp = [&] { FreshBinder(binder, false); };
+  plan.positions = [](const std::string& function, int n) { return function == "XDW_SaveDocument" && n == 1; };
+  plan.state = [looks = std::make_shared<int>(0)](const std::string&) { return std::to_string(++*looks); };
+  const std::set<std::string> points = {"XDW_SaveDocument:1:die", "XDW_SaveDocument:1:" + plan.failCode,
+                                        "XDW_SaveDocument:1:die-midway"};
+  for (int count = 1; count <= 3; ++count) {
+    std::map<std::string, int> judged;  // each point by the number of slices that judged it
+    for (fixture::SweepSlice slice : fixture::Slices(count)) {
+      std::set<std::string> inSlice;
+      for (const fixture::SweepProblem& p : fixture::SweepProblems(plan, slice)) {
+        ASSERT_TRUE(p.fault) << fixture::Described(p);
+        inSlice.insert(p.fault->Entry());
+      }
+      for (const std::string& point : inSlice) ++judged[point];
+    }
+    std::map<std::string, int> once;
+    for (const std::string& point : points) once[point] = 1;
+    EXPECT_EQ(judged, once) << "in " << count << " slices";
+  }
+}
+
+// A clean run that fails and says why counts, although the command would
+// succeed when tried again: only a run that left no trace is tried again.
+TEST_F(GuardProcessTest, SweepReportsACleanRunThatFailsOnlyTheFirstTime) {
+  fixture::SweepPlan plan = EditPlan(binder, {});
+  int setUps = 0;
+  plan.setUp = [&] {
+    Fresh(false);
+    if (++setUps == 1) platform::DeleteFile(binder);  // the first time in a folder, the binder is missing
+  };
+  plan.positions = NoDocuWorksCall;
+  std::vector<fixture::SweepProblem> problems = fixture::SweepProblems(plan);
+  ASSERT_EQ(problems.size(), 1u) << fixture::Described(problems);
+  EXPECT_EQ(problems[0].finding, fixture::Finding::CleanRunFailed) << fixture::Described(problems);
+  EXPECT_EQ(setUps, 1) << "tried again";
+}
+
 TEST_F(GuardProcessTest, SweepCatchesAnUnguardedCommandThatSavesTwice) {
   fixture::SweepPlan plan = EditPlan(binder, {"--unguarded"});
   plan.setUp = [&] { Fresh(false); };
@@ -359,12 +429,26 @@ TEST_F(GuardProcessTest, TwoCommandsAtOnceOneRunsTheOtherIsBusy) {
   EXPECT_FALSE(platform::FileExists(binder + ".dbuk-run"));
 }
 
-// A writer held at its start while a reader has the binder open for a moment,
-// as "status" has: the writer waits for the reader instead of failing.
+// Polls `done` until it holds, for a minute at most.
+bool Await(const std::function<bool()>& done) {
+  for (int i = 0; i < 6000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done();
+}
+
+// A reader that has the binder open for a moment, as "status" has, met by a
+// writer at its start and at its save: the writer waits for the reader to
+// let go instead of failing. The writer says when it meets the reader, and
+// the reader lets go only then.
 TEST_F(GuardProcessTest, AReaderBesideAWriterNeverFailsIt) {
-  for (int round = 0; round < 2; ++round) {
+  const std::string met = folder / "met", letGo = folder / "let-go";
+  for (const bool atSave : {false, true}) {
+    SCOPED_TRACE(atSave ? "at the save" : "at the start");
     Fresh(false);
-    ::testsupport::HelperProcess edit = StartHeldEdit("書き手", "writer.txt");
+    platform::DeleteFile(met);
+    platform::DeleteFile(letGo);
+    std::vector<std::string> cues = {"--met", met, "--let-go", letGo};
+    if (atSave) cues.insert(cues.end(), {"--pause-at", "save"});
+    ::testsupport::HelperProcess edit = StartHeldEdit("書き手", "writer.txt", cues);
     ASSERT_TRUE(Ready());
 
     ::testsupport::HelperProcess reader(
@@ -373,14 +457,12 @@ TEST_F(GuardProcessTest, AReaderBesideAWriterNeverFailsIt) {
          .captureStdout = true});
     std::atomic<bool> held{false};
     reader->ReadUtf16Lines([&](std::string line) { held = held || line == "held"; });
-    for (int i = 0; i < 3000 && !held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(held);
+    ASSERT_TRUE(Await([&] { return held.load(); }));
     Go();
-    // The first round lets go while the writer tests the binder, the second
-    // while it may be saving.
-    std::this_thread::sleep_for(std::chrono::milliseconds(round == 0 ? 300 : 30));
+    EXPECT_TRUE(Await([&] { return platform::FileExists(met); })) << "the writer never met the reader";
     reader->KillTree();
     reader->WaitForExit();
+    platform::WriteAllBytes(letGo, "");
     EXPECT_EQ(edit->WaitForExit(), ExitCode::kSuccess) << platform::ReadAllBytes(folder / "writer.txt");
   }
 }
@@ -409,11 +491,14 @@ TEST_F(GuardProcessTest, AWriterWaitsOutAReadersLookAtTheMarker) {
   EXPECT_FALSE(platform::FileExists(marker));
 }
 
-// "status" in a loop beside writing commands, as real processes.
+// "status" in a loop beside writing commands, as real processes: each writer
+// is held, at its start or at its save, until a whole "status" has run beside
+// it, and the polling goes on while it writes.
 TEST_F(GuardProcessTest, StatusPollingBesideWritesNeverFailsThem) {
   Fresh(false);
   const std::string folioset = ::testsupport::ExecutablePath(::testsupport::BinFolder(), "Folioset");
   std::atomic<bool> done{false};
+  std::atomic<int> statuses{0};  // the runs of "status" that have ended
   std::string refused;  // a start the system refused ends the polling, not the test binary
   std::thread polling([&] {
     while (!done) {
@@ -424,16 +509,24 @@ TEST_F(GuardProcessTest, StatusPollingBesideWritesNeverFailsThem) {
       try {
         ::testsupport::HelperProcess status(o);
         status->WaitForExit();
+        ++statuses;
       } catch (const std::exception& e) {
         refused = e.what();
         return;
       }
     }
   });
-  for (int round = 0; round < 10; ++round) {
-    fixture::RunResult run =
-        fixture::RunCommand({GuardedEdit(), {"edit", binder, "版" + std::to_string(round)}, {}}, {}, folder.Path());
-    EXPECT_EQ(run.code, ExitCode::kSuccess) << run.out;
+  for (int round = 0; round < 10 && refused.empty(); ++round) {
+    const std::string output = "writer" + std::to_string(round) + ".txt";
+    std::vector<std::string> atSave;
+    if (round % 2 == 1) atSave = {"--pause-at", "save"};
+    ::testsupport::HelperProcess edit = StartHeldEdit("版" + std::to_string(round), output, atSave);
+    ASSERT_TRUE(Ready()) << round;
+    // One that started after the writer got here, run to its end.
+    const int seen = statuses;
+    EXPECT_TRUE(Await([&] { return statuses >= seen + 2 || !refused.empty(); })) << "no status beside round " << round;
+    Go();
+    EXPECT_EQ(edit->WaitForExit(), ExitCode::kSuccess) << platform::ReadAllBytes(folder / output);
   }
   done = true;
   polling.join();

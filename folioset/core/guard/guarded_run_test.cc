@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <optional>
 
 #include "folioset/core/exit_code.h"
@@ -15,6 +17,7 @@
 #include "folioset/core/xdw/document.h"
 #include "folioset/testsupport/instant_patience.h"
 #include "folioset/testsupport/refused_file_step.h"
+#include "folioset/testsupport/short_copy.h"
 #include "folioset/testsupport/sample_binder.h"
 #include "platform/console.h"
 #include "platform/error.h"
@@ -208,6 +211,70 @@ TEST_F(GuardTest, MarkerTellsHowFarTheRunGot) {
   }
   platform::WriteAllBytes(Side(".dbuk-run"), "");
   EXPECT_EQ(GuardView(binder).Progress(), RunProgress::NotWritten) << "made, never written: its run never wrote";
+}
+
+// The record that the binder is about to change cannot be written: the
+// command stops before the change, the binder as it was.
+TEST_F(GuardTest, AMarkerThatCannotTellOfTheChangeStopsTheCommand) {
+  std::optional<fixture::RefusedFileStep> refused;
+  bool changed = false;
+  EXPECT_EQ(Run([&] {
+              refused.emplace("write " + Side(".dbuk-run"));
+              EditSampleBinder(binder, "新しい名前");
+              changed = true;
+              return 0;
+            }),
+            ExitCode::kFailed);
+  refused.reset();
+  EXPECT_FALSE(changed);
+  EXPECT_NE(lines.find("エラー: 進行中の目印に書き込めないため、バインダーを変える前に中止しました（book.xbd.dbuk-run）: "),
+            std::string::npos)
+      << lines;
+  EXPECT_EQ(Bytes(binder), start);
+  EXPECT_FALSE(Has(".dbuk-run"));
+}
+
+// A run keeping the older backup that finished its writes and died before it
+// cleaned up: whatever command comes next, its copy of the binder is gone
+// afterwards, as it would be had the run ended.
+TEST_F(GuardTest, AFinishedRunKeepingTheBackupLeavesNoCopyAfterTheNextCommand) {
+  struct Case {
+    const char* what;
+    std::function<int()> next;
+  } cases[] = {
+      {"a command that changes nothing", [&] { return Run([] { return int(ExitCode::kSuccess); }); }},
+      {"restore",
+       [&] {
+         platform::ConsoleCapture capture;
+         return Program::Restore({"restore", binder});
+       }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    for (const std::string& side : SideFiles(binder).All()) platform::DeleteFile(side);
+    EarlierCommand();
+    const std::string beforeKept = start;
+    std::map<std::string, std::string> left;  // the side files as the run left them when it died
+    EXPECT_EQ(Run(
+                  [&] {
+                    EditSampleBinder(binder, "控えを残す版");
+                    Program::WritesDone();
+                    for (const std::string& side : SideFiles(binder).All())
+                      if (platform::FileExists(side)) left[side] = Bytes(side);
+                    return int(ExitCode::kSuccess);
+                  },
+                  {"edit", "--keep-backup"}),
+              ExitCode::kSuccess)
+        << c.what;
+    for (const std::string& side : SideFiles(binder).All()) platform::DeleteFile(side);
+    for (const auto& [side, bytes] : left) platform::WriteAllBytes(side, bytes);
+    ASSERT_EQ(GuardView(binder).Progress(), RunProgress::WritesDone) << c.what;
+
+    EXPECT_EQ(c.next(), ExitCode::kSuccess) << c.what;
+    for (const std::string& side : SideFiles(binder).All())
+      EXPECT_FALSE(platform::FileExists(side) && Bytes(side) == beforeKept) << c.what << ": " << side << " is left";
+    EXPECT_FALSE(Has(".dbuk-run")) << c.what;
+  }
 }
 
 // An older backup that differs from the binder, and the marker of a run that
@@ -497,7 +564,11 @@ TEST_F(GuardTest, ABackupThatAReaderHoldsStopsTheCommandBeforeItWrites) {
   EXPECT_FALSE(Has(".dbuk-run"));
 }
 
-TEST_F(GuardTest, BackupThatCannotBePutInPlaceNamesTheBackup) {
+// A backup that cannot be put in place, or that comes out short, stops the
+// command before it changes anything.
+TEST_F(GuardTest, BackupThatCannotBeMadeWholeStopsTheCommand) {
+  std::optional<fixture::ShortCopy> shortCopy;
+  const std::size_t size = start.size();
   struct Case {
     const char* what;
     std::function<void()> arrange;
@@ -506,15 +577,24 @@ TEST_F(GuardTest, BackupThatCannotBePutInPlaceNamesTheBackup) {
       {"a folder of its name", [&] { platform::CreateDirectories(Side(".dbuk")); },
        "エラー: 更新前の控えを作れないため中止しました（book.xbd.dbuk）。同じ名前のフォルダがあります。"
        "フォルダの名前を変えてください。\n"},
+      // The system reported the copy done, but it never reached its end.
+      {"a copy cut short", [&] { shortCopy.emplace(); },
+       "エラー: 更新前の控えが正しく作れませんでした（" + std::to_string(size / 2) + " / " + std::to_string(size) +
+           " バイト）。中止します。\n"},
   };
   for (const Case& c : cases) {
+    SetUp();
     c.arrange();
     EXPECT_EQ(Run(EditThen(0)), ExitCode::kFailed) << c.what;
+    shortCopy.reset();
+    if (platform::DirectoryExists(Side(".dbuk"))) platform::RemoveDirectory(Side(".dbuk"));
     EXPECT_EQ(lines, c.message) << c.what;
     EXPECT_EQ(lines.find(".dbuk-tmp"), std::string::npos) << c.what;
     EXPECT_EQ(Bytes(binder), start) << c.what;
     EXPECT_FALSE(Has(".dbuk-tmp")) << c.what;
     EXPECT_FALSE(Has(".dbuk-run")) << c.what;
+    for (const std::string& side : SideFiles(binder).All())
+      EXPECT_FALSE(platform::Exists(side)) << c.what << ": " << side << " is left";
   }
 }
 
@@ -728,54 +808,6 @@ TEST_F(GuardTest, BackupTimeIsTheBackupsLastWriteInLocalTime) {
   text::Ticks utc = text::FromCivil({2024, 3, 4, 5, 6, 7, 0});
   platform::SetLastWriteTimeUtc(Side(".dbuk"), utc);
   EXPECT_EQ(BinderGuard::BackupTime(binder), (BinderGuard::BackupStamp{true, platform::ToLocalTime(utc)}));
-}
-
-}  // namespace
-}  // namespace folioset
-
-namespace folioset {
-namespace {
-
-// A side file that is a link would be written through to wherever it leads,
-// and one that is a folder is in the way: both are refused by name before the
-// command starts, and nothing is written.
-TEST_F(GuardTest, ALinkOrAFolderAtASideFileIsRefusedByName) {
-  const std::string victim = folder / "victim.txt";
-  for (const char* suffix : {".dbuk-run", ".dbuk-tmp", ".dbuk-undo", ".dbuk-found"}) {
-    for (bool link : {true, false}) {
-      SetUp();
-      platform::WriteAllBytes(victim, "not to be touched");
-      if (link) {
-        if (!testsupport::MakeSymlink(victim, Side(suffix))) {
-          ADD_FAILURE() << "no link could be made here";
-          continue;
-        }
-      } else {
-        platform::CreateDirectories(Side(suffix));
-      }
-      const std::string expected =
-          std::string("「book.xbd") + suffix + "」" +
-          (link ? "がリンクになっているため中止しました。リンクを削除してください。"
-                : "という名前のフォルダがあるため中止しました。フォルダの名前を変えてください。");
-      try {
-        Run(EditThen(ExitCode::kSuccess));
-        ADD_FAILURE() << suffix << ": no error";
-      } catch (const OperationError& e) {
-        EXPECT_EQ(e.what(), expected) << suffix;
-      }
-      EXPECT_EQ(Bytes(binder), start) << suffix;
-      EXPECT_EQ(Bytes(victim), "not to be touched") << suffix;
-      EXPECT_FALSE(Has(".dbuk")) << suffix;
-      if (link) {
-        testsupport::RemoveSymlink(Side(suffix));
-      } else {
-        platform::RemoveDirectory(Side(suffix));
-      }
-      if (std::string(suffix) != ".dbuk-run") {
-        EXPECT_FALSE(Has(".dbuk-run")) << suffix;
-      }
-    }
-  }
 }
 
 }  // namespace
