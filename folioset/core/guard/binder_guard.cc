@@ -125,7 +125,8 @@ bool BinderGuard::Delete(const std::string& path) {
 std::unique_ptr<BinderGuard> BinderGuard::TakeOver(const std::string& binder, const std::string& command,
                                                    bool keepBackup, bool restoring) {
   SideFiles files(binder);
-  RefuseWhatIsInTheWay({files.Marker});
+  const std::string untouched = restoring ? "「" + NameOf(binder) + "」は元のままです。" : "";
+  RefuseWhatIsInTheWay({files.Marker}, untouched);
   bool existed = platform::FileExists(files.Marker);
   Grab grab;
   try {
@@ -156,7 +157,7 @@ std::unique_ptr<BinderGuard> BinderGuard::TakeOver(const std::string& binder, co
   // wrong with it; "restore" reads it first.
   std::vector<std::string> written = files.Written();
   if (!restoring) written.erase(std::remove(written.begin(), written.end(), files.Backup), written.end());
-  RefuseWhatIsInTheWay(written, restoring ? "「" + NameOf(binder) + "」は元のままです。" : "");
+  RefuseWhatIsInTheWay(written, untouched);
   guard->WriteOwner(command);
   guard->SettleFoundRun();
   MarkerJson own;

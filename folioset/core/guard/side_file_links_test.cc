@@ -78,7 +78,7 @@ TEST(SideFileLinks, ALinkOrAFolderAtASideFileIsRefusedByNameAndWhatItLeadsToStay
             "「book.xbd" + suffix + "」" +
             (planted == Planted::Folder ? "という名前のフォルダがあるため中止しました。フォルダの名前を変えてください。"
                                         : "がリンクになっているため中止しました。リンクを削除してください。") +
-            (restoring && side != sides.Marker ? "「book.xbd」は元のままです。" : "");
+            (restoring ? "「book.xbd」は元のままです。" : "");
         bool ran = false;
         try {
           platform::ConsoleCapture capture;
