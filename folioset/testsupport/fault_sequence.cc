@@ -178,9 +178,7 @@ class Sequence {
       // "restore" leaves the backup as the second run left it: its own copy
       // of the binder it found, unless it kept the older backup or took over
       // the first run's changes.
-      const bool keeps = here.point != kMissing && std::any_of(plan_.second.arguments.begin(),
-                                                                plan_.second.arguments.end(),
-                                                                Program::IsKeepBackupOption);
+      const bool keeps = here.point != kMissing && Program::KeepBackup(plan_.second.arguments);
       wantedPoint = here.story == RunProgress::Writing ? here.restoredPoint : keeps ? here.point : here.binder;
       if (again.code != 0 || Binder() != wanted) Problem(Finding::RestoreMissedBefore, again, fault);
       if (HasMarker()) Problem(Finding::RestoreLeftMarker, again, fault);

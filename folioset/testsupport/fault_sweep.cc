@@ -188,8 +188,7 @@ class Sweep {
         state_(plan.state ? plan.state : BytesOrMissing),
         scratch_(plan.scratch.empty() ? platform::ParentOf(plan.binder) : plan.scratch),
         files_(plan.binder),
-        keeps_(plan.keptBackup || std::any_of(plan.command.arguments.begin(), plan.command.arguments.end(),
-                                               Program::IsKeepBackupOption)) {}
+        keeps_(plan.keptBackup || Program::KeepBackup(plan.command.arguments)) {}
 
   CleanRun Clean() {
     SetUp();

@@ -160,12 +160,7 @@ std::unique_ptr<BinderGuard> BinderGuard::TakeOver(const std::string& binder, co
   RefuseWhatIsInTheWay(written, untouched);
   guard->WriteOwner(command);
   guard->SettleFoundRun();
-  MarkerJson own;
-  own.Command = guard->owner_.Command;
-  own.StartedAt = guard->owner_.StartedAt;
-  own.Pid = guard->owner_.Pid;
-  own.Machine = guard->owner_.Machine;
-  own.User = guard->owner_.User;
+  MarkerJson own = OwnerOf(guard->owner_);
   const PendingChanges& taken = guard->taken_;
   own.Wrote = taken.Changed;
   own.Before = guard->files_.SuffixOf(taken.Undo);
@@ -254,19 +249,28 @@ bool BinderGuard::BeforeIsUndo() const { return owner_.Before == files_.SuffixOf
 // The binder copied whole to `to`, through `temp`, each read through the open
 // it was judged on; gives the copy's digest. Refused as a failed or a short copy.
 std::string BinderGuard::CopyOfBinder(const std::string& to, const std::string& temp) {
+  WholeCopy::Copy copy = CopyToTemp(to, temp);
+  try {
+    WholeCopy::PutInPlace(copy, temp, to);
+  } catch (const platform::PlatformError& e) {
+    throw OperationError(BackupFailed(to, temp, e));
+  }
+  return copy.sha256;
+}
+
+// The binder copied whole to `temp`, on its way to `to`.
+WholeCopy::Copy BinderGuard::CopyToTemp(const std::string& to, const std::string& temp) {
   WholeCopy::Copy copy;
   try {
     platform::File binder = WholeCopy::OpenBinder(BinderPath);
     copy = WholeCopy::ToTemp(binder, temp);
-    binder.Close();
-    if (copy.lengths.Whole()) WholeCopy::PutInPlace(copy, temp, to);
   } catch (const platform::PlatformError& e) {
     throw OperationError(BackupFailed(to, temp, e));
   }
   if (!copy.lengths.Whole())
     throw OperationError("更新前の控えが正しく作れませんでした（" + std::to_string(copy.lengths.copied) + " / " +
                          std::to_string(copy.lengths.source) + " バイト）。中止します。");
-  return copy.sha256;
+  return copy;
 }
 
 // The backup of the binder as it is now. The backup it replaces moves aside
@@ -275,16 +279,7 @@ std::string BinderGuard::CopyOfBinder(const std::string& to, const std::string& 
 void BinderGuard::MakeBackup() {
   if (platform::DirectoryExists(BackupPath))
     throw OperationError(BackupFailed(BackupPath, files_.BackupTemp, platform::PlatformError(platform::ErrorKind::Other, "")));
-  WholeCopy::Copy copy;
-  try {
-    platform::File binder = WholeCopy::OpenBinder(BinderPath);
-    copy = WholeCopy::ToTemp(binder, files_.BackupTemp);
-  } catch (const platform::PlatformError& e) {
-    throw OperationError(BackupFailed(BackupPath, files_.BackupTemp, e));
-  }
-  if (!copy.lengths.Whole())
-    throw OperationError("更新前の控えが正しく作れませんでした（" + std::to_string(copy.lengths.copied) + " / " +
-                         std::to_string(copy.lengths.source) + " バイト）。中止します。");
+  WholeCopy::Copy copy = CopyToTemp(BackupPath, files_.BackupTemp);
   ownSha256_ = copy.sha256;
   owner_.Before = files_.SuffixOf(BackupPath);
   owner_.BeforeSha256 = ownSha256_;

@@ -17,6 +17,7 @@
 #include "folioset/core/guard/left_run.h"
 #include "folioset/core/guard/marker_file.h"
 #include "folioset/core/guard/side_files.h"
+#include "folioset/core/guard/whole_copy.h"
 #include "folioset/core/json/marker_json.h"
 #include "platform/file.h"
 
@@ -138,6 +139,7 @@ class BinderGuard {
   void MakeUndoCopy();
   void MakeFoundCopy();
   std::string CopyOfBinder(const std::string& to, const std::string& temp);
+  WholeCopy::Copy CopyToTemp(const std::string& to, const std::string& temp);
   void PutOlderBack();
   std::string OwnCopy() const;
   bool BeforeIsUndo() const;

@@ -39,7 +39,12 @@ GuardView::GuardView(const std::string& binder) : files_(binder) {
   state_ = Probe(files_.Marker);
   marker_ = platform::Exists(files_.Marker);
   if (marker_) bytes_ = ReadAt(files_.Marker);
-  if (state_ == MarkerState::Stale) left_ = ReadLeftRun(files_, bytes_);
+}
+
+const LeftRun* GuardView::LeftByNobody() const {
+  if (state_ != MarkerState::Stale) return nullptr;
+  if (!left_) left_ = ReadLeftRun(files_, bytes_);
+  return &*left_;
 }
 
 std::string GuardView::Owner() const {
@@ -58,13 +63,14 @@ std::string GuardView::BusyLine() const {
 
 RunProgress GuardView::Progress() const {
   if (!marker_) return RunProgress::NotWritten;
-  return left_ ? left_->Progress : ReadLeftRun(files_, bytes_).Progress;
+  const LeftRun* left = LeftByNobody();
+  return left ? left->Progress : ReadLeftRun(files_, bytes_).Progress;
 }
 
 std::string GuardView::RestorePoint() const {
-  if (left_) {
-    if (!left_->Pending.Undo.empty()) return left_->Pending.Undo;
-    if (!left_->ToBackup.empty()) return left_->ToBackup;
+  if (const LeftRun* left = LeftByNobody()) {
+    if (!left->Pending.Undo.empty()) return left->Pending.Undo;
+    if (!left->ToBackup.empty()) return left->ToBackup;
   }
   return files_.Backup;
 }
@@ -82,7 +88,7 @@ GuardView::BackupStamp GuardView::BackupTime() const {
 std::vector<std::string> GuardView::Leftovers() const {
   if (state_ == MarkerState::Held) return {};
   std::vector<std::string> named;
-  if (left_) named = left_->Named();
+  if (const LeftRun* left = LeftByNobody()) named = left->Named();
   std::vector<std::string> leftovers;
   for (const std::string& side : files_.Transient())
     if (platform::Exists(side) && std::find(named.begin(), named.end(), side) == named.end()) leftovers.push_back(side);

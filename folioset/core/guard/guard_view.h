@@ -50,9 +50,13 @@ class GuardView {
  private:
   SideFiles files_;
   MarkerState state_ = MarkerState::Absent;
-  std::optional<std::string> bytes_;  // the marker's, when there is one that could be read
-  bool marker_ = false;               // there is a marker file
-  std::optional<LeftRun> left_;       // what it tells, once nobody holds it
+  // What a marker that nobody holds tells; none otherwise. Judged on the
+  // first question that needs it, since it reads the copies it names.
+  const LeftRun* LeftByNobody() const;
+
+  std::optional<std::string> bytes_;     // the marker's, when there is one that could be read
+  bool marker_ = false;                  // there is a marker file
+  mutable std::optional<LeftRun> left_;  // LeftByNobody, once judged
 };
 
 }  // namespace folioset

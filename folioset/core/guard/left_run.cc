@@ -37,7 +37,8 @@ LeftRun JudgeChanges(const SideFiles& files, const MarkerJson& story, LeftRun le
     // The commit: the copy beside a kept backup goes or becomes the backup,
     // and the backup that was replaced goes.
     left.Progress = RunProgress::WritesDone;
-    if (before == files.Undo) (story.Keep ? left.Drop.push_back(files.Undo) : void(left.ToBackup = files.Undo));
+    if (before == files.Undo && story.Keep) left.Drop.push_back(files.Undo);
+    if (before == files.Undo && !story.Keep) left.ToBackup = files.Undo;
     if (older) left.Drop.push_back(files.Older);
     return left;
   }
@@ -56,7 +57,10 @@ LeftRun JudgeChanges(const SideFiles& files, const MarkerJson& story, LeftRun le
   }
   left.Progress = RunProgress::Writing;
   left.Pending.Changed = true;
-  if (!before.empty()) left.Pending = {true, before, story.BeforeSha256};
+  if (!before.empty()) {
+    left.Pending.Undo = before;
+    left.Pending.UndoSha256 = story.BeforeSha256;
+  }
   if (older) {
     left.Pending.Older = files.Older;
     left.Pending.OlderSha256 = story.OlderSha256;
@@ -102,7 +106,9 @@ LeftRun ReadLeftRun(const SideFiles& files, const std::optional<std::string>& ma
   if (!read->KeepsDigests) {
     // An earlier version's record: its copies are not this version's.
     if (story.Wrote && !story.WritesDone) return Unknown(left);
-    left.Story = {story.Command, story.StartedAt, story.Pid, story.Machine, story.User, story.Wrote, story.WritesDone};
+    left.Story = OwnerOf(story);
+    left.Story.Wrote = story.Wrote;
+    left.Story.WritesDone = story.WritesDone;
     if (story.WritesDone) left.Progress = RunProgress::WritesDone;
     return left;
   }

@@ -47,6 +47,11 @@ struct MarkerJson {
   bool operator==(const MarkerJson&) const = default;
 };
 
+// The owner's members of `record` alone, its story untold.
+inline MarkerJson OwnerOf(const MarkerJson& record) {
+  return {record.Command, record.StartedAt, record.Pid, record.Machine, record.User};
+}
+
 // Every member under its JSON name, in declaration order.
 template <typename Record, typename Visit>
 void ForEachMember(Record& record, Visit&& visit) {
